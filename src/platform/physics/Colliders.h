@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace sh {
+
+// A collision shape on an object. Without a RigidBody on the same object it is static
+// (moved only when its object is moved). With isTrigger it is a trigger volume: it stops
+// nothing, and every collider that begins to overlap it causes OnTriggerEnter on both objects.
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  void Awake() override;
+  void OnDestroy() override;
+  // Implementation data of the physics world.
+  struct Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+// A box of `size` (full size, in the object's local units) around `center`.
+class BoxCollider : public Collider {
+ public:
+  BoxCollider() = default;
+  explicit BoxCollider(Vec3 s, Vec3 c = Vec3(0)) : size(s), center(c) {}
+  Vec3 size{1.0f};
+  Vec3 center{0.0f};
+};
+
+// The convex hull of points in the object's local units.
+class ConvexCollider : public Collider {
+ public:
+  ConvexCollider() = default;
+  explicit ConvexCollider(std::vector<Vec3> p) : points(std::move(p)) {}
+  std::vector<Vec3> points;
+};
+
+// Makes the object's collider a dynamic body under gravity. Add it after the collider.
+class RigidBody : public Component {
+ public:
+  float mass = 1.0f;
+  bool isKinematic = false;
+  void Awake() override;
+  void OnDestroy() override;
+  Vec3 GetVelocity() const;
+  struct Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+}  // namespace sh

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace sh {
+
+class Scene;
+
+// Draws a scene: the 3D view through the scene's active Camera and Light, then the UI.
+class IRenderer {
+ public:
+  virtual ~IRenderer() = default;
+  // Draws one frame into the current target of `width` x `height` pixels.
+  virtual void Render(const Scene& scene, int width, int height) = 0;
+  // Reads back the last frame as RGBA rows, top row first; false when nothing was drawn.
+  virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+}  // namespace sh

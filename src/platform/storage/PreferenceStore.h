@@ -1,0 +1,41 @@
+#pragma once
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/storage/FileSystem.h"
+
+namespace sh {
+
+// A small key/value store of integers and texts, kept in one JSON file and written
+// atomically at every set. A damaged file is kept aside and the store starts empty;
+// a failed write keeps the value in memory, is logged once, and is retried at the next set.
+class PreferenceStore {
+ public:
+  using Value = std::variant<int, std::string>;
+
+  PreferenceStore(IFileSystem& fs, std::string path);
+  // Reads the file; a missing file is an empty store.
+  void Load();
+
+  bool HasKey(const std::string& key) const;
+  int GetInt(const std::string& key, int fallback = 0) const;
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  void SetInt(const std::string& key, int value);
+  void SetString(const std::string& key, const std::string& value);
+
+  const std::map<std::string, Value>& All() const { return values_; }
+  const std::string& Path() const { return path_; }
+  // Result of the last write.
+  const FsResult& LastWrite() const { return lastWrite_; }
+
+ private:
+  void Persist();
+  IFileSystem& fs_;
+  std::string path_;
+  std::map<std::string, Value> values_;
+  FsResult lastWrite_;
+  bool failureLogged_ = false;
+};
+
+}  // namespace sh

@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/FileSystem.h"
+
+namespace sh {
+
+enum class SaveResult { Success = 0, Error = 1, EmptyData = 2 };
+const char* SaveResultName(SaveResult result);
+
+// Writes one record as compact ASCII JSON to a path and reads it back. Both complete
+// synchronously: the completion is called before the call returns.
+class SaveFacility {
+ public:
+  using SaveDone = std::function<void(SaveResult, const std::string& message)>;
+  using LoadDone = std::function<void(std::optional<nlohmann::ordered_json>, SaveResult, const std::string& message)>;
+
+  explicit SaveFacility(IFileSystem& fs) : fs_(fs) {}
+
+  // Serialises, scrambles when asked, and replaces the file atomically.
+  void Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done, bool scramble);
+  // No file: no record, Error, a message naming the path. A file that does not unscramble
+  // or parse: no record, Error, the parser's text; the file is kept aside first.
+  void Load(const std::string& path, const LoadDone& done, bool scramble);
+  // Removes the file if it exists.
+  void Delete(const std::string& path);
+
+  // The byte scramble: each byte shifted by an amount from its position and the length.
+  static std::string Scramble(std::string bytes);
+  static std::string Unscramble(std::string bytes);
+
+ private:
+  IFileSystem& fs_;
+};
+
+}  // namespace sh
