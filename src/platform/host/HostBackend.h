@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+
+namespace sh {
+
+class Scene;
+class ISoundSource;
+
+// What the platform reported since the last poll.
+struct HostEvents {
+  bool quit = false;    // the window was closed
+  bool pause = false;   // the app went to the background (minimised, focus lost)
+  bool resume = false;  // the app came back
+};
+
+// The device side of a host: window or none, input, frame timing, drawing and sound.
+// The main loop (GameSession) is the same for every backend.
+class IHostBackend {
+ public:
+  virtual ~IHostBackend() = default;
+  // Screen size in pixels.
+  virtual Vec2 ScreenSize() const = 0;
+  // Pumps the platform's events: fills this frame's touches (the mouse is one finger) and
+  // the back key into `input`, and reports lifecycle changes.
+  virtual HostEvents PollEvents(Input& input) = 0;
+  // Real seconds since the previous frame (the headless backend: a fixed 1/60).
+  virtual double NextFrameDelta() = 0;
+  // Draws the scene and shows it.
+  virtual void Present(const Scene& scene) = 0;
+  // Writes the last presented frame as PNG; false (with a message in the debug log) on failure.
+  virtual bool SaveScreenshot(const std::string& path) = 0;
+  virtual ISoundSource& Sound() = 0;
+  // True for a backend with a real window.
+  virtual bool HasWindow() const = 0;
+};
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  std::string title = "Spoolhaven";
+  bool vsync = true;
+};
+
+// The SDL2 + OpenGL window backend; null with `error` set when no window can be opened.
+std::unique_ptr<IHostBackend> CreateWindowBackend(const WindowOptions& options, std::string& error);
+
+}  // namespace sh
