@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/audio/SoundSource.h"
+#include "platform/host/HostBackend.h"
+
+namespace sh {
+
+// No window, no GL, no audio device: frames of a fixed 1/60 s as fast as the CPU allows,
+// sounds counted, nothing drawn.
+class HeadlessBackend : public IHostBackend {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+  explicit HeadlessBackend(Vec2 screenSize = Vec2(1080, 1920)) : screen_(screenSize) {}
+
+  Vec2 ScreenSize() const override { return screen_; }
+  HostEvents PollEvents(Input&) override { return {}; }
+  double NextFrameDelta() override { return kFrameSeconds; }
+  void Present(const Scene&) override { ++presented_; }
+  bool SaveScreenshot(const std::string& path) override;
+  ISoundSource& Sound() override { return sound_; }
+  bool HasWindow() const override { return false; }
+  long Presented() const { return presented_; }
+
+ private:
+  Vec2 screen_;
+  NullSoundSource sound_;
+  long presented_ = 0;
+};
+
+}  // namespace sh

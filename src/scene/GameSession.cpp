@@ -1,0 +1,202 @@
+#include "scene/GameSession.h"
+
+#include "platform/audio/SoundSource.h"
+#include "platform/engine/DebugLog.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/services/Clock.h"
+#include "platform/services/NotificationService.h"
+#include "platform/services/SocialNetwork.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFacility.h"
+#include "platform/ui/EventSystem.h"
+
+namespace sh {
+
+GameSession::GameSession(IHostBackend& backend, GameConfig config)
+    : backend_(backend), config_(std::move(config)) {}
+
+GameSession::~GameSession() {
+  // Components observe the services; the scene goes first.
+  scene_.reset();
+}
+
+std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
+                                                 std::string& error) {
+  std::unique_ptr<GameSession> session;
+  try {
+    session.reset(new GameSession(backend, GameConfig::Load(options.assetDir + "/game.json")));
+  } catch (const ConfigError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  GameSession& s = *session;
+  s.fs_ = options.fileSystem ? options.fileSystem : &RealFileSystem();
+  s.dataFolder_ = ResolveDataFolder(options.dataDir);
+  if (const FsResult made = s.fs_->CreateDirectories(s.dataFolder_); !made) {
+    error = "data folder " + s.dataFolder_ + " cannot be created: " + made.message;
+    return nullptr;
+  }
+  s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + "/preferences.json");
+  s.prefs_->Load();
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
+  s.social_ = std::make_unique<LoggingSocialNetwork>();
+  s.scene_ = std::make_unique<Scene>(options.seed);
+  Scene* scene = s.scene_.get();
+  if (options.now || !backend.HasWindow()) {
+    auto clock = std::make_unique<GameTimeClock>(options.now.value_or(SystemClock().Now()),
+                                                 [scene] { return scene->Time(); });
+    s.gameClock_ = clock.get();
+    s.clock_ = std::move(clock);
+  } else {
+    s.clock_ = std::make_unique<SystemClock>();
+  }
+
+  Services& services = scene->GetServices();
+  services.fileSystem = s.fs_;
+  services.dataFolder = s.dataFolder_;
+  services.prefs = s.prefs_.get();
+  services.saveFacility = s.saveFacility_.get();
+  services.sound = &backend.Sound();
+  services.clock = s.clock_.get();
+  services.notifications = s.notifications_.get();
+  services.social = s.social_.get();
+  scene->SetPhysics(CreatePhysicsWorld());
+  scene->GetInput().screenSize = backend.ScreenSize();
+
+  s.context_ = std::make_unique<BuildContext>(*scene, s.config_);
+  try {
+    BuildMainScene(*s.context_);
+  } catch (const ConfigError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  return session;
+}
+
+bool GameSession::Frame() {
+  Input& input = scene_->GetInput();
+  const HostEvents events = backend_.PollEvents(input);
+  if (!scripted_.empty()) {
+    const Vec2 screen = input.screenSize;
+    input = scripted_.front();
+    input.screenSize = screen;
+    scripted_.pop_front();
+  }
+  input.screenSize = backend_.ScreenSize();
+  if (events.pause) scene_->SendApplicationPause(true);
+  if (events.resume) scene_->SendApplicationPause(false);
+  if (events.quit) windowClosed_ = true;
+
+  scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
+  if (notifications_) notifications_->Poll(clock_->Now());
+  input.backPressed = false;
+  return !windowClosed_;
+}
+
+void GameSession::RunSeconds(double seconds) {
+  const double until = scene_->Time() + seconds;
+  while (scene_->Time() < until - 1e-9)
+    if (!Frame()) return;
+}
+
+bool GameSession::ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const {
+  const SceneObject* object = scene_->Find(path);
+  ScreenRect rect;
+  if (!object || !ui::GetScreenRect(*object, scene_->GetInput().screenSize, rect)) {
+    error = "no object to touch at " + path;
+    return false;
+  }
+  centre = rect.Center();
+  return true;
+}
+
+void GameSession::QueueGesture(Vec2 from, Vec2 to, int moveFrames) {
+  Input in;
+  in.touchCount = 1;
+  in.touches[0].position = from;
+  in.touches[0].phase = TouchPhase::Began;
+  scripted_.push_back(in);
+  Vec2 last = from;
+  for (int i = 1; i <= moveFrames; ++i) {
+    const Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(moveFrames));
+    in.touches[0].position = p;
+    in.touches[0].deltaPosition = p - last;
+    in.touches[0].phase = TouchPhase::Moved;
+    scripted_.push_back(in);
+    last = p;
+  }
+  in.touches[0].position = to;
+  in.touches[0].deltaPosition = Vec2(0);
+  in.touches[0].phase = TouchPhase::Ended;
+  scripted_.push_back(in);
+  // The frame after the release has no finger.
+  scripted_.push_back(Input{});
+}
+
+bool GameSession::Tap(const std::string& path, std::string& error) {
+  Vec2 centre;
+  if (!ScreenCentre(path, centre, error)) return false;
+  QueueGesture(centre, centre, 0);
+  while (!scripted_.empty())
+    if (!Frame()) break;
+  return true;
+}
+
+bool GameSession::Drag(const std::string& fromPath, const std::string& toPath, std::string& error) {
+  Vec2 from, to;
+  if (!ScreenCentre(fromPath, from, error) || !ScreenCentre(toPath, to, error)) return false;
+  QueueGesture(from, to, 8);
+  while (!scripted_.empty())
+    if (!Frame()) break;
+  return true;
+}
+
+void GameSession::Swipe(float dx) {
+  const Vec2 screen = backend_.ScreenSize();
+  const Vec2 from(screen.x * 0.5f - dx * 0.5f, screen.y * 0.5f);
+  QueueGesture(from, from + Vec2(dx, 0), 10);
+  while (!scripted_.empty())
+    if (!Frame()) break;
+}
+
+void GameSession::Background() { scene_->SendApplicationPause(true); }
+void GameSession::Foreground() { scene_->SendApplicationPause(false); }
+
+void GameSession::AdvanceClock(double seconds) {
+  if (gameClock_) gameClock_->Advance(seconds);
+}
+
+void GameSession::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  scene_->SendApplicationQuit();
+}
+
+nlohmann::ordered_json GameSession::State() const {
+  nlohmann::ordered_json state;
+  state["gameTime"] = scene_->Time();
+  for (const auto& [key, fn] : context_->state) state[key] = fn(*scene_);
+  nlohmann::json prefs = nlohmann::json::object();
+  for (const auto& [key, value] : prefs_->All()) {
+    if (const int* i = std::get_if<int>(&value))
+      prefs[key] = *i;
+    else
+      prefs[key] = std::get<std::string>(value);
+  }
+  state["prefs"] = prefs;
+  state["sounds"] = backend_.Sound().PlayCounts();
+  nlohmann::json pending = nlohmann::json::array();
+  if (notifications_)
+    for (const auto& n : notifications_->Pending()) {
+      const auto name = n.content.userInfo.find("name");
+      pending.push_back({{"name", name == n.content.userInfo.end() ? "" : name->second},
+                         {"trigger", FormatIsoDateTime(n.trigger)}});
+    }
+  state["notifications"] = pending;
+  state["log"] = DebugLog::Last(100);
+  return state;
+}
+
+}  // namespace sh

@@ -1,0 +1,99 @@
+#pragma once
+// One run of the game on a host: the device services, the main scene, and the main loop as
+// one Frame() function, so the same loop serves the desktop, the headless host, scripts,
+// tests and benchmarks.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Scene.h"
+#include "platform/host/HostBackend.h"
+#include "platform/services/DateTime.h"
+#include "scene/BuildContext.h"
+#include "scene/Config.h"
+
+namespace sh {
+
+class IFileSystem;
+class PreferenceStore;
+class SaveFacility;
+class IClock;
+class GameTimeClock;
+class INotificationService;
+class ISocialNetwork;
+
+struct SessionOptions {
+  std::optional<std::string> dataDir;  // default: the player's data folder
+  // The clock starts here and advances with game time; without it a windowed game uses the
+  // system clock and a headless one starts at the system time and advances with game time.
+  std::optional<DateTime> now;
+  uint64_t seed = 1;
+  std::string assetDir = SPOOLHAVEN_ASSET_DIR;
+  IFileSystem* fileSystem = nullptr;  // default: the real one
+  bool desktopNotifications = false;  // deliver reminders on the desktop (the real game only)
+};
+
+class GameSession {
+ public:
+  // Builds the services and the main scene (creation hooks run); the first frame runs the
+  // start hooks. Null with `error` set when the assets are bad or the data folder unusable.
+  static std::unique_ptr<GameSession> Create(const SessionOptions& options, IHostBackend& backend,
+                                             std::string& error);
+  ~GameSession();
+
+  Scene& GetScene() { return *scene_; }
+  const Scene& GetScene() const { return *scene_; }
+  IHostBackend& Backend() { return backend_; }
+  const GameConfig& Config() const { return config_; }
+  PreferenceStore& Prefs() { return *prefs_; }
+  IClock& Clock() { return *clock_; }
+  const std::string& DataFolder() const { return dataFolder_; }
+
+  // One frame: platform events (or scripted touches), the scene's frame, drawing.
+  // Returns false once the window was closed.
+  bool Frame();
+  // Frames until `seconds` of game time have passed.
+  void RunSeconds(double seconds);
+
+  // Player actions through the real pointer-event path. Tap and Drag aim at the centre of
+  // the objects' screen rectangles, so a hidden or covered target is not hit; they return
+  // false with `error` set when a path names no UI object.
+  bool Tap(const std::string& path, std::string& error);
+  bool Drag(const std::string& fromPath, const std::string& toPath, std::string& error);
+  // A horizontal finger drag of `dx` pixels over the middle of the 3D view.
+  void Swipe(float dx);
+  void Background();
+  void Foreground();
+  // Moves the clock forward without ticking the game.
+  void AdvanceClock(double seconds);
+  // The quit hook, once; later calls do nothing.
+  void Quit();
+
+  nlohmann::ordered_json State() const;
+
+ private:
+  GameSession(IHostBackend& backend, GameConfig config);
+  void QueueGesture(Vec2 from, Vec2 to, int moveFrames);
+  bool ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const;
+
+  IHostBackend& backend_;
+  GameConfig config_;
+  std::string dataFolder_;
+  IFileSystem* fs_ = nullptr;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<SaveFacility> saveFacility_;
+  std::unique_ptr<IClock> clock_;
+  GameTimeClock* gameClock_ = nullptr;
+  std::unique_ptr<INotificationService> notifications_;
+  std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<BuildContext> context_;
+  std::deque<Input> scripted_;  // touches a script queued, one per frame
+  bool quit_ = false;
+  bool windowClosed_ = false;
+};
+
+}  // namespace sh
