@@ -44,17 +44,25 @@ class IFileSystem {
   virtual std::vector<std::string> List(const std::string& dir) = 0;
 };
 
-// The real file system (POSIX calls).
+// The real file system (POSIX calls). Every failure message names the call, the path
+// and the system's error text. Used from one thread.
 IFileSystem& RealFileSystem();
+
+// The folder part of `path`: "." for a bare name, "/" for a file in the root.
+std::string ParentFolder(const std::string& path);
 
 // Replaces the file at `path` with `bytes` so that a crash or power cut at any moment
 // leaves the old or the new content: a temporary file in the same folder, every return
 // code checked, synced, closed, renamed over the old one, the folder synced. On any
-// failure the temporary file is removed and the old file stays.
+// failure the temporary file is removed and the old file stays. The temporary file is
+// `<path>.tmp-<pid>-<counter>`; a process killed mid-write may leave one behind, never a
+// partial `path`. A failed folder sync is reported although the new content is in place.
 FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_view bytes);
 
 // Keeps an unreadable file aside as `<path>.corrupt-<YYYYmmdd-HHMMSS>` (a copy; the
-// original stays until it is replaced). Returns the new path, or empty on failure.
+// original stays until it is replaced). A numeric suffix ("-1", "-2", ...) keeps an older
+// copy of the same second. A file too large to copy is moved aside instead. Returns the new
+// path, or empty on failure.
 std::string KeepAside(IFileSystem& fs, const std::string& path);
 
 }  // namespace sh

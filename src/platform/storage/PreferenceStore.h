@@ -1,7 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/storage/FileSystem.h"
 
@@ -10,9 +13,17 @@ namespace sh {
 // A small key/value store of integers and texts, kept in one JSON file and written
 // atomically at every set. A damaged file is kept aside and the store starts empty;
 // a failed write keeps the value in memory, is logged once, and is retried at the next set.
+// The file is {"ints":{key:int,...},"strings":{key:text,...}}.
 class PreferenceStore {
  public:
   using Value = std::variant<int, std::string>;
+
+  // Limits on what Load accepts, so a hostile file cannot exhaust memory. Entries beyond
+  // them (and entries of the wrong type) are skipped, the file is kept aside, the rest kept.
+  static constexpr size_t kMaxFileBytes = 1u << 20;
+  static constexpr size_t kMaxKeys = 1024;
+  static constexpr size_t kMaxKeyBytes = 256;
+  static constexpr size_t kMaxTextBytes = 16u << 10;
 
   PreferenceStore(IFileSystem& fs, std::string path);
   // Reads the file; a missing file is an empty store.
@@ -31,6 +42,9 @@ class PreferenceStore {
 
  private:
   void Persist();
+  // Adds the usable entries of a parsed file; returns how many were skipped.
+  size_t ReadEntries(const nlohmann::json& root);
+  void SetAside(const std::string& why);
   IFileSystem& fs_;
   std::string path_;
   std::map<std::string, Value> values_;

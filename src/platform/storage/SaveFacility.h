@@ -9,27 +9,36 @@
 
 namespace sh {
 
+// EmptyData: a save of a null record (nothing is written) or a load of a zero-byte file.
 enum class SaveResult { Success = 0, Error = 1, EmptyData = 2 };
+// "Success", "Error" or "EmptyData".
 const char* SaveResultName(SaveResult result);
 
 // Writes one record as compact ASCII JSON to a path and reads it back. Both complete
 // synchronously: the completion is called before the call returns.
 class SaveFacility {
  public:
+  // The record is a few hundred bytes; a larger file is treated as unreadable rather
+  // than parsed into a memory-hungry tree.
+  static constexpr size_t kMaxFileBytes = 1u << 20;
+
   using SaveDone = std::function<void(SaveResult, const std::string& message)>;
   using LoadDone = std::function<void(std::optional<nlohmann::ordered_json>, SaveResult, const std::string& message)>;
 
   explicit SaveFacility(IFileSystem& fs) : fs_(fs) {}
 
-  // Serialises, scrambles when asked, and replaces the file atomically.
+  // Serialises, scrambles when asked, and replaces the file atomically. A record that is
+  // not an object, or holds NaN or an infinity (JSON cannot carry them), is refused with
+  // Error and the old file stays.
   void Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done, bool scramble);
   // No file: no record, Error, a message naming the path. A file that does not unscramble
-  // or parse: no record, Error, the parser's text; the file is kept aside first.
+  // or parse, is too large, nests deeper than 64 levels or is not an object: no record,
+  // Error, the parser's text; the file is kept aside first.
   void Load(const std::string& path, const LoadDone& done, bool scramble);
   // Removes the file if it exists.
   void Delete(const std::string& path);
 
-  // The byte scramble: each byte shifted by an amount from its position and the length.
+  // The byte scramble: each byte shifted by 1 to 255 from its position and the length.
   static std::string Scramble(std::string bytes);
   static std::string Unscramble(std::string bytes);
 

@@ -1,0 +1,256 @@
+#include "platform/storage/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+namespace sh {
+namespace {
+
+FsResult Failure(const char* call, const std::string& path, int error) {
+  return FsResult::Fail(std::string(call) + " " + path + ": " + std::strerror(error), error);
+}
+
+// One instance serves the whole program; it remembers which path each open handle
+// writes to, so that a failed write or sync can name the file.
+class PosixFileSystem final : public IFileSystem {
+ public:
+  bool Exists(const std::string& path) override {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+  }
+
+  std::optional<std::string> ReadFile(const std::string& path, std::string& error, size_t maxBytes) override {
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return ReadFailure("open", path, errno, error);
+    auto content = ReadAll(fd, path, error, maxBytes);
+    ::close(fd);
+    return content;
+  }
+
+  FsResult OpenForWrite(const std::string& path, Handle& handle) override {
+    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure("open", path, errno);
+    handle = fd;
+    open_[fd] = path;
+    return FsResult::Ok();
+  }
+
+  FsResult Write(Handle handle, const void* data, size_t size) override {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t written = ::write(handle, bytes, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return Failure("write", PathOf(handle), errno);
+      // A regular file that takes no bytes and reports no error would loop forever.
+      if (written == 0) return Failure("write", PathOf(handle), EIO);
+      bytes += written;
+      size -= static_cast<size_t>(written);
+    }
+    return FsResult::Ok();
+  }
+
+  FsResult Sync(Handle handle) override {
+    while (::fsync(handle) != 0) {
+      if (errno != EINTR) return Failure("fsync", PathOf(handle), errno);
+    }
+    return FsResult::Ok();
+  }
+
+  FsResult Close(Handle handle) override {
+    const std::string path = PathOf(handle);
+    open_.erase(handle);
+    // Linux releases the descriptor even when close reports EINTR, so retrying could close
+    // a descriptor that another open has reused meanwhile.
+    if (::close(handle) != 0 && errno != EINTR) return Failure("close", path, errno);
+    return FsResult::Ok();
+  }
+
+  FsResult Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Failure("rename", from + " -> " + to, errno);
+    return FsResult::Ok();
+  }
+
+  FsResult Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return Failure("unlink", path, errno);
+    return FsResult::Ok();
+  }
+
+  FsResult SyncDirectory(const std::string& dir) override {
+    const int fd = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return Failure("open", dir, errno);
+    int error = 0;
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+    ::close(fd);
+    return error == 0 ? FsResult::Ok() : Failure("fsync", dir, error);
+  }
+
+  FsResult CreateDirectories(const std::string& dir) override {
+    for (size_t end = dir.find('/', 1); ; end = dir.find('/', end + 1)) {
+      const std::string prefix = dir.substr(0, end);
+      if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+        return Failure("mkdir", prefix, errno);
+      if (end == std::string::npos) break;
+    }
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) return Failure("stat", dir, errno);
+    if (!S_ISDIR(info.st_mode)) return Failure("mkdir", dir, ENOTDIR);
+    return FsResult::Ok();
+  }
+
+  std::vector<std::string> List(const std::string& dir) override {
+    std::vector<std::string> names;
+    DIR* const stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return names;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(stream);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  static int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+      fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+
+  static std::optional<std::string> ReadFailure(const char* call, const std::string& path, int errnum,
+                                                std::string& error) {
+    error = Failure(call, path, errnum).message;
+    return std::nullopt;
+  }
+
+  // Checks the size before allocating, then reads at most one byte past the cap, so a
+  // file that grows while it is read still cannot make us allocate more than the cap.
+  static std::optional<std::string> ReadAll(int fd, const std::string& path, std::string& error,
+                                            size_t maxBytes) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return ReadFailure("fstat", path, errno, error);
+    if (S_ISDIR(info.st_mode)) return ReadFailure("read", path, EISDIR, error);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return TooLarge(path, maxBytes, error);
+    std::string content(static_cast<size_t>(info.st_size), '\0');
+    size_t filled = 0;
+    char spill[4096];
+    while (true) {
+      char* const into = filled < content.size() ? content.data() + filled : spill;
+      const size_t room = filled < content.size() ? content.size() - filled : sizeof spill;
+      const ssize_t got = ::read(fd, into, room);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return ReadFailure("read", path, errno, error);
+      if (got == 0) break;
+      if (into == spill) {
+        if (filled + static_cast<size_t>(got) > maxBytes) return TooLarge(path, maxBytes, error);
+        content.append(spill, static_cast<size_t>(got));
+      }
+      filled += static_cast<size_t>(got);
+    }
+    content.resize(filled);
+    return content;
+  }
+
+  static std::optional<std::string> TooLarge(const std::string& path, size_t maxBytes, std::string& error) {
+    error = "read " + path + ": larger than the " + std::to_string(maxBytes) + " bytes allowed";
+    return std::nullopt;
+  }
+
+  std::string PathOf(Handle handle) const {
+    const auto found = open_.find(handle);
+    return found != open_.end() ? found->second : "(handle " + std::to_string(handle) + ")";
+  }
+
+  std::map<Handle, std::string> open_;
+};
+
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Unique within the process by the counter and across processes by the pid, so two
+// writers of one path never share a temporary file.
+std::string TemporaryName(const std::string& path) {
+  static unsigned long counter = 0;
+  return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// A failed write leaves no temporary file behind; the removal's own failure is dropped
+// because the first failure is the one worth reporting.
+FsResult Abandon(IFileSystem& fs, const std::string& temporary, FsResult failure) {
+  fs.Remove(temporary);
+  return failure;
+}
+
+constexpr size_t kMaxKeptAsideBytes = 64u << 20;
+constexpr int kMaxKeepAsideSuffix = 1000;
+
+}  // namespace
+
+std::string ParentFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+IFileSystem& RealFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_view bytes) {
+  const std::string temporary = TemporaryName(path);
+  IFileSystem::Handle handle = -1;
+  if (FsResult opened = fs.OpenForWrite(temporary, handle); !opened) return opened;
+  FsResult written = fs.Write(handle, bytes.data(), bytes.size());
+  if (written) written = fs.Sync(handle);
+  if (!written) {
+    fs.Close(handle);
+    return Abandon(fs, temporary, std::move(written));
+  }
+  if (FsResult closed = fs.Close(handle); !closed) return Abandon(fs, temporary, std::move(closed));
+  if (FsResult renamed = fs.Rename(temporary, path); !renamed) return Abandon(fs, temporary, std::move(renamed));
+  // The new content is in place but its name may not survive a power cut yet; the caller
+  // hears of it so it can try again.
+  return fs.SyncDirectory(ParentFolder(path));
+}
+
+std::string KeepAside(IFileSystem& fs, const std::string& path) {
+  const std::string base = path + ".corrupt-" + TimeStamp();
+  std::string aside = base;
+  for (int suffix = 1; fs.Exists(aside); ++suffix) {
+    if (suffix > kMaxKeepAsideSuffix) return "";
+    aside = base + "-" + std::to_string(suffix);
+  }
+  std::string error;
+  if (const auto content = fs.ReadFile(path, error, kMaxKeptAsideBytes)) {
+    return AtomicWriteFile(fs, aside, *content) ? aside : "";
+  }
+  // Too large (or unreadable) to copy: moving it keeps it all the same, and nobody
+  // needs the original in place once it is known to be bad.
+  if (!fs.Exists(path) || !fs.Rename(path, aside)) return "";
+  fs.SyncDirectory(ParentFolder(path));
+  return aside;
+}
+
+}  // namespace sh

@@ -1,0 +1,143 @@
+#include "platform/storage/SaveFacility.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/DebugLog.h"
+#include "platform/storage/JsonLimits.h"
+
+namespace sh {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct Outcome {
+  SaveResult result;
+  std::string message;
+};
+
+struct ResultName {
+  SaveResult result;
+  const char* name;
+};
+constexpr ResultName kResultNames[] = {
+    {SaveResult::Success, "Success"}, {SaveResult::Error, "Error"}, {SaveResult::EmptyData, "EmptyData"}};
+
+// JSON has no NaN or infinity: nlohmann would write null, and the next load would find the
+// value gone. Returns the JSON pointer of the first such number.
+std::optional<std::string> FindNonFinite(const ordered_json& record) {
+  std::vector<std::pair<const ordered_json*, std::string>> pending{{&record, ""}};
+  while (!pending.empty()) {
+    const auto [value, where] = pending.back();
+    pending.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return where.empty() ? "/" : where;
+    if (value->is_object()) {
+      for (const auto& [key, child] : value->items()) pending.emplace_back(&child, where + "/" + key);
+    } else if (value->is_array()) {
+      for (size_t i = 0; i < value->size(); ++i) pending.emplace_back(&(*value)[i], where + "/" + std::to_string(i));
+    }
+  }
+  return std::nullopt;
+}
+
+// A shift of 1 to 255, never 0, so every byte of a scrambled file differs from the plain one.
+unsigned char Shift(size_t position, size_t length) {
+  return static_cast<unsigned char>((position * 7 + length) % 255 + 1);
+}
+
+Outcome Write(IFileSystem& fs, const ordered_json& record, const std::string& path, bool scramble) {
+  if (record.is_null()) return {SaveResult::EmptyData, "Nothing to save to " + path};
+  if (!record.is_object())
+    return {SaveResult::Error, std::string("Not saved to ") + path + ": the record is " + record.type_name() +
+                                   ", not an object"};
+  if (const auto where = FindNonFinite(record))
+    return {SaveResult::Error, "Not saved to " + path + ": " + *where + " is not a finite number"};
+  std::string bytes;
+  try {
+    bytes = record.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+  } catch (const ordered_json::exception& e) {
+    return {SaveResult::Error, "Not saved to " + path + ": " + e.what()};
+  }
+  if (scramble) bytes = SaveFacility::Scramble(std::move(bytes));
+  const FsResult written = AtomicWriteFile(fs, path, bytes);
+  return written ? Outcome{SaveResult::Success, ""} : Outcome{SaveResult::Error, written.message};
+}
+
+std::optional<ordered_json> Parse(const std::string& text, std::string& error) {
+  if (!JsonNestingWithin(text)) {
+    error = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+    return std::nullopt;
+  }
+  try {
+    ordered_json record = ordered_json::parse(text);
+    if (record.is_object()) return record;
+    error = std::string("the top level is ") + record.type_name() + ", not an object";
+  } catch (const ordered_json::exception& e) {
+    error = e.what();
+  }
+  return std::nullopt;
+}
+
+// Copied aside before the next save replaces it, so a player's progress that we failed to
+// read is never silently thrown away.
+void SetAside(IFileSystem& fs, const std::string& path, const std::string& why) {
+  const std::string aside = KeepAside(fs, path);
+  DebugLog::Log("Save file " + path + " could not be read (" + why + "); " +
+                (aside.empty() ? "a copy could not be kept" : "kept a copy at " + aside));
+}
+
+}  // namespace
+
+const char* SaveResultName(SaveResult result) {
+  for (const auto& entry : kResultNames)
+    if (entry.result == result) return entry.name;
+  return "Error";
+}
+
+void SaveFacility::Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done,
+                        bool scramble) {
+  const Outcome outcome = Write(fs_, record, path, scramble);
+  done(outcome.result, outcome.message);
+}
+
+void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scramble) {
+  if (!fs_.Exists(path)) return done(std::nullopt, SaveResult::Error, "No file at " + path);
+  std::string error;
+  auto bytes = fs_.ReadFile(path, error, kMaxFileBytes);
+  if (!bytes) {
+    SetAside(fs_, path, error);
+    return done(std::nullopt, SaveResult::Error, error);
+  }
+  if (bytes->empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
+  if (scramble) bytes = Unscramble(std::move(*bytes));
+  auto record = Parse(*bytes, error);
+  if (!record) {
+    SetAside(fs_, path, error);
+    return done(std::nullopt, SaveResult::Error, error);
+  }
+  done(std::move(record), SaveResult::Success, "");
+}
+
+void SaveFacility::Delete(const std::string& path) {
+  if (!fs_.Exists(path)) return;
+  FsResult removed = fs_.Remove(path);
+  if (removed) removed = fs_.SyncDirectory(ParentFolder(path));
+  if (!removed) DebugLog::Log("Save file could not be deleted: " + removed.message);
+}
+
+std::string SaveFacility::Scramble(std::string bytes) {
+  const size_t length = bytes.size();
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) + Shift(i, length));
+  return bytes;
+}
+
+std::string SaveFacility::Unscramble(std::string bytes) {
+  const size_t length = bytes.size();
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) - Shift(i, length));
+  return bytes;
+}
+
+}  // namespace sh
