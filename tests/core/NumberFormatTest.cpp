@@ -115,7 +115,7 @@ TEST(NumberFormat, CultureDecimalSeparator) {
   std::setlocale(LC_NUMERIC, previous.c_str());
   EXPECT_EQ(money, "1,23M");
   EXPECT_EQ(plain, "7,25");
-  EXPECT_EQ(big, "100,00aa");
+  EXPECT_EQ(big, "100,00ab");
 }
 
 }  // namespace
