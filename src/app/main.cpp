@@ -1,1 +1,154 @@
-int main() { return 0; }
+// spoolhaven: the command line. Chooses a host, runs the game, writes what was asked for.
+// Exit codes: 0 done, 1 the game could not start (bad assets, no window, unusable data
+// folder), 2 a command-line mistake, 3 a script named a path that matches nothing.
+#include <CLI/CLI.hpp>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/Script.h"
+#include "platform/engine/DebugLog.h"
+#include "platform/host/headless/HeadlessBackend.h"
+#include "scene/GameSession.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> now;
+  uint64_t seed = 1;
+  std::optional<std::string> script;
+  std::optional<std::string> stateOut;
+  std::optional<std::string> screenshot;
+  bool verbose = false;
+  int width = 540;
+  int height = 960;
+};
+
+std::optional<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+int UsageError(const CLI::App& app, const std::string& message) {
+  std::fprintf(stderr, "spoolhaven: %s\n\n%s", message.c_str(), app.help().c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Dates and numbers follow the player's culture.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+
+  CLI::App app{"Spoolhaven: an idle game about a workshop of 3D printers", "spoolhaven"};
+  Options o;
+  app.add_flag("--headless", o.headless, "Run without a window, as fast as the CPU allows");
+  app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (headless default 60)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
+  app.add_option("--now", o.now, "Start the clock at this local time, YYYY-MM-DDTHH:MM:SS");
+  app.add_option("--seed", o.seed, "Seed of the random numbers");
+  app.add_option("--script", o.script, "Run the commands in FILE (see docs/scripting.md)");
+  app.add_option("--state-out", o.stateOut, "Write the final state as JSON to FILE");
+  app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE (window host)");
+  app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(120, 8192));
+  app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 8192));
+  app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(app, e.what());
+  }
+
+  sh::DebugLog::SetVerbose(o.verbose);
+  sh::SessionOptions session;
+  session.dataDir = o.dataDir;
+  session.seed = o.seed;
+  session.desktopNotifications = !o.headless;
+  if (o.now) {
+    session.now = sh::ParseIsoDateTime(*o.now);
+    if (!session.now) return UsageError(app, "--now: expected YYYY-MM-DDTHH:MM:SS, got '" + *o.now + "'");
+  }
+  std::vector<sh::ScriptCommand> commands;
+  if (o.script) {
+    const auto text = ReadText(*o.script);
+    if (!text) return UsageError(app, "--script: cannot read " + *o.script);
+    std::string error;
+    auto parsed = sh::ParseScript(*text, *o.script, error);
+    if (!parsed) return UsageError(app, error);
+    commands = std::move(*parsed);
+  }
+
+  std::unique_ptr<sh::IHostBackend> backend;
+  if (o.headless) {
+    backend = std::make_unique<sh::HeadlessBackend>();
+  } else {
+    std::string error;
+    sh::WindowOptions window;
+    window.width = o.width;
+    window.height = o.height;
+    backend = sh::CreateWindowBackend(window, error);
+    if (!backend) {
+      std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
+      return 1;
+    }
+  }
+
+  std::string error;
+  auto game = sh::GameSession::Create(session, *backend, error);
+  if (!game) {
+    std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+    return 1;
+  }
+
+  int exitCode = 0;
+  bool open = game->Frame();
+  const sh::ScriptOutcome outcome = sh::RunScript(*game, commands, error);
+  if (outcome == sh::ScriptOutcome::BadPath) {
+    std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+    exitCode = 3;
+  }
+  if (outcome == sh::ScriptOutcome::Finished) {
+    // Headless runs end at --seconds (60 without a script); a window stays until closed.
+    const std::optional<double> limit = o.seconds ? o.seconds
+                                        : o.headless && !o.script ? std::optional<double>(60.0)
+                                                                  : std::nullopt;
+    if (limit) {
+      if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
+    } else if (!o.headless) {
+      while (open) open = game->Frame();
+    }
+  }
+
+  game->Quit();
+  if (o.stateOut && !WriteText(*o.stateOut, game->State().dump(2) + "\n")) {
+    std::fprintf(stderr, "spoolhaven: cannot write %s\n", o.stateOut->c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  if (o.screenshot && !backend->SaveScreenshot(*o.screenshot)) {
+    std::fprintf(stderr, "spoolhaven: screenshot %s not written\n", o.screenshot->c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  return exitCode;
+}

@@ -7,6 +7,10 @@
 
 namespace sh {
 
+// Frame steps such as 1/60 s do not add up exactly; a wait that ends within this much of
+// the current time is due, so it does not slip a whole frame to rounding.
+constexpr double kTimeTolerance = 1e-9;
+
 Scene::Scene(uint64_t seed) : random_(seed), eventSystem_(std::make_unique<EventSystem>()) {}
 
 Scene::~Scene() {
@@ -217,7 +221,7 @@ void Scene::Invoke(Component& owner, std::function<void()> fn, double delaySecon
 void Scene::RunDueCalls() {
   std::vector<DelayedCall> due;
   for (auto& d : delayedCalls_)
-    if (d.owner && d.at <= time_) due.push_back(std::move(d)), d.owner = nullptr;
+    if (d.owner && d.at <= time_ + kTimeTolerance) due.push_back(std::move(d)), d.owner = nullptr;
   std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.owner == nullptr; });
   std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
     return a.at != b.at ? a.at < b.at : a.order < b.order;
@@ -235,7 +239,7 @@ void Scene::RunDueRoutines() {
   for (size_t i = 0; i < count; ++i) {
     if (!routines_[i].owner || routines_[i].owner->destroyed_) continue;
     const bool due = routines_[i].resumeFrame ? frameCount_ >= routines_[i].resumeFrame
-                                              : time_ >= routines_[i].resumeAt;
+                                              : time_ >= routines_[i].resumeAt - kTimeTolerance;
     if (!due) continue;
     // Take the routine out while it runs, so a routine started inside it cannot move it.
     Routine running = std::move(routines_[i].routine);
