@@ -1,0 +1,585 @@
+// The Bullet world behind colliders, rigid bodies and trigger volumes.
+//
+// Index
+//   [SECTION] Conversions and limits
+//   [SECTION] Collider and body state
+//   [SECTION] The world: registration
+//   [SECTION] The world: one step
+//   [SECTION] The world: trigger volumes
+//   [SECTION] Component hooks
+//
+// Every collider becomes one btRigidBody: mass 0 for a static collider, a kinematic flag for
+// a kinematic body, the RigidBody's mass otherwise. Trigger volumes stay out of the world's
+// pair search (their filter mask is empty) and are tested here against the broadphase
+// candidates of their bounds, so a box of sleeping objects costs a tree query per step and
+// no narrowphase at all.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/physics/Colliders.h"
+
+namespace sh {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Conversions and limits
+//-----------------------------------------------------------------------------
+
+namespace {
+
+constexpr btScalar kGravity = -9.81f;
+// Smaller extents make Bullet's solver blow up; a flattened object keeps this much.
+constexpr float kMinHalfExtent = 1e-3f;
+constexpr float kMinScale = 1e-4f;
+constexpr float kMinMass = 1e-3f;
+// Bullet keeps a collision margin inside boxes; thin boxes need a thinner one.
+constexpr btScalar kBoxMargin = 0.04f;
+// A hull grows by its margin, so it stays small to keep objects close to their look.
+constexpr btScalar kHullMargin = 0.01f;
+// An overlap begins below zero distance and ends only beyond this gap, so an object
+// resting on the edge of a volume does not flicker in and out of it.
+constexpr btScalar kTriggerExitGap = 0.02f;
+constexpr float kPoseTolerance = 1e-5f;
+// Bodies this close to a removed or moved collider are woken so they do not hang in the air.
+constexpr btScalar kWakeGap = 0.05f;
+
+btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 ToVec(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Quat ToQuat(const btQuaternion& q) {
+  return {static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()),
+          static_cast<float>(q.z())};
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+bool Near(const Vec3& a, const Vec3& b) {
+  const Vec3 d = glm::abs(a - b);
+  return d.x <= kPoseTolerance && d.y <= kPoseTolerance && d.z <= kPoseTolerance;
+}
+bool Near(const Quat& a, const Quat& b) {
+  return std::abs(a.x - b.x) <= kPoseTolerance && std::abs(a.y - b.y) <= kPoseTolerance &&
+         std::abs(a.z - b.z) <= kPoseTolerance && std::abs(a.w - b.w) <= kPoseTolerance;
+}
+
+float SafeScale(float s) {
+  if (!std::isfinite(s)) return 1.0f;
+  return std::max(std::abs(s), kMinScale);
+}
+Vec3 SafeScale(const Vec3& s) { return {SafeScale(s.x), SafeScale(s.y), SafeScale(s.z)}; }
+
+float SafeHalfExtent(float fullSize) {
+  return std::isfinite(fullSize) ? std::max(std::abs(fullSize) * 0.5f, kMinHalfExtent) : kMinHalfExtent;
+}
+
+struct Pose {
+  Vec3 position{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+Pose WorldPose(const SceneObject& object) { return {object.WorldPosition(), object.WorldRotation()}; }
+
+// The shape and where its centre sits in the object's (scaled) local frame.
+struct BuiltShape {
+  std::unique_ptr<btCollisionShape> shape;
+  Vec3 offset{0.0f};
+};
+
+BuiltShape BuildBox(const BoxCollider& box, const Vec3& scale) {
+  const Vec3 half(SafeHalfExtent(box.size.x * scale.x), SafeHalfExtent(box.size.y * scale.y),
+                  SafeHalfExtent(box.size.z * scale.z));
+  auto shape = std::make_unique<btBoxShape>(ToBt(half));
+  shape->setMargin(std::min(kBoxMargin, static_cast<btScalar>(0.25f * std::min({half.x, half.y, half.z}))));
+  const Vec3 center = Finite(box.center) ? box.center : Vec3(0.0f);
+  return {std::move(shape), center * scale};
+}
+
+// The body turns about its centre of mass, so the hull is centred on its bounds' middle
+// (a lathe profile standing on its base would otherwise pivot on that base).
+BuiltShape BuildHull(const ConvexCollider& convex, const Vec3& scale) {
+  std::vector<Vec3> points;
+  points.reserve(convex.points.size());
+  for (const Vec3& p : convex.points)
+    if (Finite(p)) points.push_back(p * scale);
+  if (points.empty()) return {};
+  Vec3 low = points.front(), high = points.front();
+  for (const Vec3& p : points) low = glm::min(low, p), high = glm::max(high, p);
+  const Vec3 middle = 0.5f * (low + high);
+  auto shape = std::make_unique<btConvexHullShape>();
+  for (const Vec3& p : points) shape->addPoint(ToBt(p - middle), false);
+  shape->recalcLocalAabb();
+  shape->optimizeConvexHull();
+  shape->setMargin(kHullMargin);
+  return {std::move(shape), middle};
+}
+
+BuiltShape BuildShape(const Collider& collider, const Vec3& scale) {
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) return BuildBox(*box, scale);
+  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) return BuildHull(*convex, scale);
+  return {};
+}
+
+class BulletPhysicsWorld;
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Collider and body state
+//-----------------------------------------------------------------------------
+
+// What a collider was built from; any change rebuilds its Bullet object.
+struct ColliderRecipe {
+  Vec3 scale{1.0f};
+  Vec3 size{0.0f};
+  Vec3 center{0.0f};
+  std::vector<Vec3> points;
+  bool isTrigger = false;
+  bool hasBody = false;
+  bool isKinematic = false;
+  float mass = 0.0f;
+  bool operator==(const ColliderRecipe&) const = default;
+};
+
+struct Collider::Impl {
+  Collider* collider = nullptr;        // null once the component is gone
+  BulletPhysicsWorld* world = nullptr;  // null once unregistered or the world is gone
+  RigidBody* rigidBody = nullptr;
+  uint64_t id = 0;
+  ColliderRecipe recipe;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btRigidBody> object;
+  Vec3 offset{0.0f};
+  Pose pose;  // the object's world pose as Bullet last saw it
+  bool inWorld = false;
+  bool moved = true;    // placed by hand since the last trigger test
+  int sleptSteps = 0;   // consecutive steps that ended with the body asleep
+
+  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
+  bool HasBody() const { return recipe.hasBody; }
+  // Unmoved since the last trigger test, so an overlap found then still holds.
+  bool AtRest() const { return !moved && (!IsDynamic() || sleptSteps >= 2); }
+};
+
+struct RigidBody::Impl {
+  std::weak_ptr<Collider::Impl> collider;
+};
+
+namespace {
+
+using ColliderState = Collider::Impl;
+
+float SafeMass(float mass) { return std::isfinite(mass) ? std::max(mass, kMinMass) : 1.0f; }
+
+ColliderRecipe RecipeOf(const Collider& collider, const RigidBody* body) {
+  ColliderRecipe recipe;
+  recipe.scale = SafeScale(collider.Owner().LossyScale());
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+    recipe.size = box->size;
+    recipe.center = box->center;
+  }
+  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) recipe.points = convex->points;
+  recipe.isTrigger = collider.isTrigger;
+  recipe.hasBody = body != nullptr;
+  if (body) {
+    recipe.isKinematic = body->isKinematic;
+    recipe.mass = SafeMass(body->mass);
+  }
+  return recipe;
+}
+
+// Compares without copying the hull points every step.
+bool RecipeHolds(const ColliderState& state) {
+  const Collider& collider = *state.collider;
+  const ColliderRecipe& r = state.recipe;
+  if (!Near(r.scale, SafeScale(collider.Owner().LossyScale())) || r.isTrigger != collider.isTrigger) return false;
+  if (r.hasBody != (state.rigidBody != nullptr)) return false;
+  if (state.rigidBody && (r.isKinematic != state.rigidBody->isKinematic || r.mass != SafeMass(state.rigidBody->mass)))
+    return false;
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) return r.size == box->size && r.center == box->center;
+  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) return r.points == convex->points;
+  return true;
+}
+
+btTransform BodyTransform(const Pose& pose, const Vec3& offset) {
+  return btTransform(ToBt(pose.rotation), ToBt(pose.position + pose.rotation * offset));
+}
+
+struct FilterPair {
+  int group;
+  int mask;
+};
+
+// Triggers pair with nothing in the world's own search; static and kinematic objects
+// never pair with each other.
+FilterPair FilterOf(const ColliderState& state) {
+  using P = btBroadphaseProxy;
+  if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
+  if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
+  if (state.recipe.isKinematic) return {P::KinematicFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
+  return {P::DefaultFilter, P::AllFilter};
+}
+
+struct ProxyCollector : btBroadphaseAabbCallback {
+  std::vector<ColliderState*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (auto* state = static_cast<ColliderState*>(object->getUserPointer())) found.push_back(state);
+    return true;
+  }
+};
+
+struct NearestContact : btCollisionWorld::ContactResultCallback {
+  btScalar nearest = std::numeric_limits<btScalar>::max();
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    nearest = std::min(nearest, point.getDistance());
+    return 0;
+  }
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] The world: registration
+//-----------------------------------------------------------------------------
+
+class BulletPhysicsWorld final : public IPhysicsWorld {
+ public:
+  BulletPhysicsWorld()
+      : dispatcher_(&configuration_),
+        world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
+    // Several contact points per step let a hull settle flat instead of rocking and
+    // creeping on the one point GJK finds.
+    configuration_.setConvexConvexMultipointIterations(3, 3);
+    world_.setGravity(btVector3(0, kGravity, 0));
+    // Sleeping bodies keep their bounds; everything placed by hand updates its own.
+    world_.setForceUpdateAllAabbs(false);
+  }
+
+  ~BulletPhysicsWorld() override {
+    for (const auto& state : colliders_) {
+      RemoveFromWorld(*state, false);
+      state->object.reset();
+      state->shape.reset();
+      state->world = nullptr;
+    }
+  }
+
+  void Register(Collider& collider) {
+    if (collider.impl && collider.impl->world) return;
+    auto state = std::make_shared<ColliderState>();
+    state->collider = &collider;
+    state->world = this;
+    state->id = nextId_++;
+    collider.impl = state;
+    if (RigidBody* body = collider.Owner().GetComponent<RigidBody>()) Link(*state, *body);
+    colliders_.push_back(state);
+    Rebuild(*state);
+  }
+
+  void Unregister(ColliderState& state) {
+    RemoveFromWorld(state, true);
+    if (state.rigidBody && state.rigidBody->impl) state.rigidBody->impl->collider.reset();
+    state.rigidBody = nullptr;
+    state.world = nullptr;
+    std::erase_if(pairs_, [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    std::erase_if(colliders_, [&](const auto& s) { return s.get() == &state; });
+  }
+
+  void AttachBody(ColliderState& state, RigidBody& body) {
+    Link(state, body);
+    Rebuild(state);
+  }
+
+  void DetachBody(ColliderState& state) {
+    state.rigidBody = nullptr;
+    Rebuild(state);
+  }
+
+  void Step(Scene& scene, float dt) override;
+
+ private:
+  using PairKey = std::pair<uint64_t, uint64_t>;
+  struct Enter {
+    std::shared_ptr<ColliderState> trigger;
+    std::shared_ptr<ColliderState> other;
+  };
+
+  static void Link(ColliderState& state, RigidBody& body) {
+    state.rigidBody = &body;
+    if (!body.impl) body.impl = std::make_shared<RigidBody::Impl>();
+    body.impl->collider = state.collider ? state.collider->impl : nullptr;
+  }
+
+  std::shared_ptr<ColliderState> Shared(const ColliderState& state) const {
+    for (const auto& s : colliders_)
+      if (s.get() == &state) return s;
+    return nullptr;
+  }
+
+  // Makes the Bullet object anew from the component's current values and pose, keeping
+  // the velocity of a body that was already moving.
+  void Rebuild(ColliderState& state) {
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    if (state.object && state.IsDynamic()) {
+      linear = state.object->getLinearVelocity();
+      angular = state.object->getAngularVelocity();
+    }
+    RemoveFromWorld(state, true);
+    state.object.reset();
+    state.recipe = RecipeOf(*state.collider, state.rigidBody);
+    BuiltShape built = BuildShape(*state.collider, state.recipe.scale);
+    state.shape = std::move(built.shape);
+    state.offset = built.offset;
+    state.pose = WorldPose(state.collider->Owner());
+    state.moved = true;
+    state.sleptSteps = 0;
+    if (!state.shape) return;
+
+    const btScalar mass = state.IsDynamic() ? state.recipe.mass : 0;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) state.shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, state.shape.get(), inertia);
+    info.m_startWorldTransform = BodyTransform(state.pose, state.offset);
+    state.object = std::make_unique<btRigidBody>(info);
+    state.object->setUserPointer(&state);
+    int flags = state.object->getCollisionFlags();
+    if (state.recipe.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (state.recipe.hasBody && state.recipe.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    state.object->setCollisionFlags(flags);
+    if (state.recipe.isKinematic) state.object->setActivationState(DISABLE_DEACTIVATION);
+    state.object->setLinearVelocity(linear);
+    state.object->setAngularVelocity(angular);
+    if (state.collider->IsActiveAndEnabled()) AddToWorld(state);
+  }
+
+  void AddToWorld(ColliderState& state) {
+    if (state.inWorld || !state.object) return;
+    const FilterPair filter = FilterOf(state);
+    world_.addRigidBody(state.object.get(), filter.group, filter.mask);
+    state.inWorld = true;
+    state.moved = true;
+    if (!state.IsDynamic()) WakeAround(*state.object);
+  }
+
+  void RemoveFromWorld(ColliderState& state, bool wakeNeighbours) {
+    if (!state.inWorld) return;
+    btVector3 low, high;
+    state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
+    world_.removeRigidBody(state.object.get());
+    state.inWorld = false;
+    if (wakeNeighbours && !state.recipe.isTrigger) WakeAround(low, high);
+  }
+
+  void WakeAround(const btCollisionObject& object) {
+    if (object.hasContactResponse()) {
+      btVector3 low, high;
+      object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+      WakeAround(low, high);
+    }
+  }
+
+  void WakeAround(const btVector3& low, const btVector3& high) {
+    const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
+    ProxyCollector near;
+    broadphase_.aabbTest(low - gap, high + gap, near);
+    for (ColliderState* other : near.found)
+      if (other->IsDynamic() && other->object && !other->object->isActive()) {
+        other->object->activate(true);
+        other->sleptSteps = 0;
+      }
+  }
+
+  void SyncFromScene();
+  void Place(ColliderState& state, const Pose& pose);
+  void WriteBack();
+  std::vector<Enter> FindTriggerEnters();
+  bool Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping);
+
+  btDefaultCollisionConfiguration configuration_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  std::vector<std::shared_ptr<ColliderState>> colliders_;  // registration order
+  std::set<PairKey> pairs_;  // (lower id, higher id) of trigger overlaps at the last step
+  uint64_t nextId_ = 1;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] The world: one step
+//-----------------------------------------------------------------------------
+
+void BulletPhysicsWorld::Step(Scene& scene, float dt) {
+  SyncFromScene();
+  // One fixed step of exactly dt: the same inputs give the same poses on every run.
+  world_.stepSimulation(dt, 1, dt);
+  WriteBack();
+  for (const Enter& enter : FindTriggerEnters()) {
+    // A receiver may react by changing the scene; each side is checked before it is told.
+    if (!enter.trigger->collider || !enter.other->collider) continue;
+    scene.SendTriggerEnter(enter.trigger->collider->Owner(), *enter.other->collider);
+    if (!enter.trigger->collider || !enter.other->collider) continue;
+    scene.SendTriggerEnter(enter.other->collider->Owner(), *enter.trigger->collider);
+  }
+}
+
+// Follows what the game did to the objects since the last step: activity, component
+// values, and poses set by hand (static and kinematic colliders, teleported bodies).
+void BulletPhysicsWorld::SyncFromScene() {
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderState& state = *colliders_[i];
+    const bool active = state.collider->IsActiveAndEnabled();
+    if (!active) {
+      RemoveFromWorld(state, true);
+      continue;
+    }
+    if (!RecipeHolds(state)) {
+      Rebuild(state);
+      continue;
+    }
+    if (!state.inWorld) {
+      Place(state, WorldPose(state.collider->Owner()));
+      AddToWorld(state);
+      continue;
+    }
+    const Pose now = WorldPose(state.collider->Owner());
+    if (!Near(now.position, state.pose.position) || !Near(now.rotation, state.pose.rotation)) Place(state, now);
+  }
+}
+
+void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
+  if (!state.object || !Finite(pose.position) || !Finite(pose.rotation)) return;
+  const bool wasInWorld = state.inWorld;
+  btVector3 oldLow, oldHigh;
+  if (wasInWorld) state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), oldLow, oldHigh);
+  state.pose = pose;
+  state.moved = true;
+  const btTransform transform = BodyTransform(pose, state.offset);
+  state.object->setWorldTransform(transform);
+  // A kinematic body keeps its previous transform here, so Bullet derives its velocity.
+  if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
+  if (!wasInWorld) return;
+  world_.updateSingleAabb(state.object.get());
+  if (state.IsDynamic()) {
+    state.object->activate(true);
+    state.sleptSteps = 0;
+  } else if (!state.recipe.isTrigger) {
+    WakeAround(oldLow, oldHigh);
+    WakeAround(*state.object);
+  }
+}
+
+void BulletPhysicsWorld::WriteBack() {
+  for (const auto& shared : colliders_) {
+    ColliderState& state = *shared;
+    if (!state.inWorld || !state.IsDynamic()) continue;
+    const bool asleep = !state.object->isActive();
+    // A body that fell asleep during this step may still have moved in it.
+    if (!asleep || state.sleptSteps == 0) {
+      const btTransform& t = state.object->getWorldTransform();
+      const Quat rotation = ToQuat(t.getRotation());
+      SceneObject& owner = state.collider->Owner();
+      owner.SetWorldPosition(ToVec(t.getOrigin()) - rotation * state.offset);
+      owner.SetWorldRotation(rotation);
+      state.pose = WorldPose(owner);
+    }
+    state.sleptSteps = asleep ? std::min(state.sleptSteps + 1, 2) : 0;
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The world: trigger volumes
+//-----------------------------------------------------------------------------
+
+// A pair counts only when one side has a RigidBody: two static colliders never meet, so a
+// carried object moved by hand enters the box only once it is given a body.
+std::vector<BulletPhysicsWorld::Enter> BulletPhysicsWorld::FindTriggerEnters() {
+  std::vector<Enter> began;
+  std::set<PairKey> overlapping;
+  for (const auto& trigger : colliders_) {
+    if (!trigger->inWorld || !trigger->recipe.isTrigger) continue;
+    ProxyCollector candidates;
+    const btBroadphaseProxy* proxy = trigger->object->getBroadphaseHandle();
+    broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, candidates);
+    std::sort(candidates.found.begin(), candidates.found.end(),
+              [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+    for (ColliderState* other : candidates.found) {
+      if (other == trigger.get() || !other->inWorld) continue;
+      if (!trigger->HasBody() && !other->HasBody()) continue;
+      // Two volumes meet once, when the older one looks.
+      if (other->recipe.isTrigger && other->id < trigger->id) continue;
+      const PairKey key = std::minmax(trigger->id, other->id);
+      const bool was = pairs_.contains(key);
+      const bool now = trigger->AtRest() && other->AtRest() ? was : Overlaps(*trigger, *other, was);
+      if (!now) continue;
+      overlapping.insert(key);
+      if (!was) began.push_back({trigger, Shared(*other)});
+    }
+  }
+  pairs_ = std::move(overlapping);
+  for (const auto& state : colliders_) state->moved = false;
+  return began;
+}
+
+bool BulletPhysicsWorld::Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping) {
+  NearestContact contact;
+  contact.m_closestDistanceThreshold = kTriggerExitGap;
+  world_.contactPairTest(trigger.object.get(), other.object.get(), contact);
+  return wasOverlapping ? contact.nearest < kTriggerExitGap : contact.nearest < 0;
+}
+
+BulletPhysicsWorld* WorldOf(const Component& component) {
+  return dynamic_cast<BulletPhysicsWorld*>(component.GetScene().GetPhysics());
+}
+
+}  // namespace
+
+std::unique_ptr<IPhysicsWorld> CreatePhysicsWorld() { return std::make_unique<BulletPhysicsWorld>(); }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Component hooks
+//-----------------------------------------------------------------------------
+
+void Collider::Awake() {
+  if (BulletPhysicsWorld* world = WorldOf(*this)) world->Register(*this);
+}
+
+void Collider::OnDestroy() {
+  if (!impl) return;
+  if (impl->world) impl->world->Unregister(*impl);
+  impl->collider = nullptr;
+}
+
+void RigidBody::Awake() {
+  if (!impl) impl = std::make_shared<Impl>();
+  Collider* collider = Owner().GetComponent<Collider>();
+  if (collider && collider->impl && collider->impl->world && collider->impl->rigidBody != this)
+    collider->impl->world->AttachBody(*collider->impl, *this);
+}
+
+void RigidBody::OnDestroy() {
+  if (!impl) return;
+  if (const auto collider = impl->collider.lock(); collider && collider->world && collider->rigidBody == this)
+    collider->world->DetachBody(*collider);
+  impl->collider.reset();
+}
+
+Vec3 RigidBody::GetVelocity() const {
+  const auto collider = impl ? impl->collider.lock() : nullptr;
+  if (!collider || !collider->object || !collider->IsDynamic()) return Vec3(0.0f);
+  return ToVec(collider->object->getLinearVelocity());
+}
+
+}  // namespace sh
