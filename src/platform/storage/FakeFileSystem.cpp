@@ -19,7 +19,7 @@ std::string WithoutTrailingSlash(std::string path) {
 // Prefixes of a folder path, outermost first: "/a/b" gives "/a", "/a/b".
 std::vector<std::string> FolderChain(const std::string& dir) {
   std::vector<std::string> chain;
-  for (size_t end = dir.find('/', 1); ; end = dir.find('/', end + 1)) {
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
     const std::string prefix = dir.substr(0, end);
     if (!prefix.empty()) chain.push_back(prefix);
     if (end == std::string::npos) break;
@@ -36,11 +36,11 @@ struct OpNameEntry {
   const char* name;
 };
 constexpr OpNameEntry kOpNames[] = {
-    {FakeFileSystem::Op::Exists, "exists"},   {FakeFileSystem::Op::Read, "read"},
-    {FakeFileSystem::Op::Open, "open"},       {FakeFileSystem::Op::Write, "write"},
-    {FakeFileSystem::Op::Sync, "fsync"},      {FakeFileSystem::Op::Close, "close"},
-    {FakeFileSystem::Op::Rename, "rename"},   {FakeFileSystem::Op::Remove, "unlink"},
-    {FakeFileSystem::Op::SyncDir, "fsync"},   {FakeFileSystem::Op::CreateDirs, "mkdir"},
+    {FakeFileSystem::Op::Exists, "exists"}, {FakeFileSystem::Op::Read, "read"},
+    {FakeFileSystem::Op::Open, "open"},     {FakeFileSystem::Op::Write, "write"},
+    {FakeFileSystem::Op::Sync, "fsync"},    {FakeFileSystem::Op::Close, "close"},
+    {FakeFileSystem::Op::Rename, "rename"}, {FakeFileSystem::Op::Remove, "unlink"},
+    {FakeFileSystem::Op::SyncDir, "fsync"}, {FakeFileSystem::Op::CreateDirs, "mkdir"},
     {FakeFileSystem::Op::List, "readdir"},
 };
 
@@ -209,7 +209,8 @@ FsResult FakeFileSystem::CreateDirectories(const std::string& dir) {
   if (!Enter(Op::CreateDirs, folder)) return Failure("mkdir", folder, EIO);
   FsResult result;
   const auto chain = FolderChain(folder);
-  const auto blocked = std::find_if(chain.begin(), chain.end(), [&](const auto& p) { return entries_.count(p) > 0; });
+  const auto blocked =
+      std::find_if(chain.begin(), chain.end(), [&](const auto& p) { return entries_.count(p) > 0; });
   if (const int fault = TakeFault(Op::CreateDirs)) {
     result = Failure("mkdir", folder, fault);
   } else if (blocked != chain.end()) {

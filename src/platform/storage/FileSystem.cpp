@@ -98,7 +98,7 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   FsResult CreateDirectories(const std::string& dir) override {
-    for (size_t end = dir.find('/', 1); ; end = dir.find('/', end + 1)) {
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
       const std::string prefix = dir.substr(0, end);
       if (!prefix.empty() && ::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
         return Failure("mkdir", prefix, errno);
@@ -179,9 +179,8 @@ class PosixFileSystem final : public IFileSystem {
   std::map<Handle, std::string> open_;
 };
 
-std::string TimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local {};
+std::string TimeStamp(std::time_t now) {
+  std::tm local{};
   ::localtime_r(&now, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
@@ -229,26 +228,31 @@ FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_v
     return Abandon(fs, temporary, std::move(written));
   }
   if (FsResult closed = fs.Close(handle); !closed) return Abandon(fs, temporary, std::move(closed));
-  if (FsResult renamed = fs.Rename(temporary, path); !renamed) return Abandon(fs, temporary, std::move(renamed));
+  if (FsResult renamed = fs.Rename(temporary, path); !renamed)
+    return Abandon(fs, temporary, std::move(renamed));
   // The new content is in place but its name may not survive a power cut yet; the caller
   // hears of it so it can try again.
   return fs.SyncDirectory(ParentFolder(path));
 }
 
 std::string KeepAside(IFileSystem& fs, const std::string& path) {
-  const std::string base = path + ".corrupt-" + TimeStamp();
+  return KeepAside(fs, path, std::time(nullptr));
+}
+
+std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now) {
+  if (!fs.Exists(path)) return "";
+  const std::string base = path + ".corrupt-" + TimeStamp(now);
   std::string aside = base;
   for (int suffix = 1; fs.Exists(aside); ++suffix) {
     if (suffix > kMaxKeepAsideSuffix) return "";
     aside = base + "-" + std::to_string(suffix);
   }
   std::string error;
-  if (const auto content = fs.ReadFile(path, error, kMaxKeptAsideBytes)) {
-    return AtomicWriteFile(fs, aside, *content) ? aside : "";
-  }
-  // Too large (or unreadable) to copy: moving it keeps it all the same, and nobody
-  // needs the original in place once it is known to be bad.
-  if (!fs.Exists(path) || !fs.Rename(path, aside)) return "";
+  const auto content = fs.ReadFile(path, error, kMaxKeptAsideBytes);
+  if (content && AtomicWriteFile(fs, aside, *content)) return aside;
+  // Too large, unreadable, or no room for a copy: moving it keeps it all the same, and
+  // nobody needs the original in place once it is known to be bad.
+  if (!fs.Rename(path, aside)) return "";
   fs.SyncDirectory(ParentFolder(path));
   return aside;
 }

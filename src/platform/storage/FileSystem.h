@@ -2,6 +2,7 @@
 // Every file access of the game goes through IFileSystem, so tests can inject failed
 // calls, a full disk and power cuts.
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,11 @@ FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_v
 
 // Keeps an unreadable file aside as `<path>.corrupt-<YYYYmmdd-HHMMSS>` (a copy; the
 // original stays until it is replaced). A numeric suffix ("-1", "-2", ...) keeps an older
-// copy of the same second. A file too large to copy is moved aside instead. Returns the new
+// copy of the same second. A file that cannot be copied (too large, unreadable, a full
+// disk) is moved aside instead. Returns the new
 // path, or empty on failure.
 std::string KeepAside(IFileSystem& fs, const std::string& path);
+// The same, naming the copy after local time `now`.
+std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now);
 
 }  // namespace sh

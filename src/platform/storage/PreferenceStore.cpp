@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/engine/DebugLog.h"
 #include "platform/storage/JsonLimits.h"
@@ -18,7 +17,8 @@ using nlohmann::json;
 std::optional<int> AsInt(const json& value) {
   if (value.is_number_unsigned()) {
     const auto n = value.get<unsigned long long>();
-    return n <= static_cast<unsigned long long>(INT_MAX) ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+    return n <= static_cast<unsigned long long>(INT_MAX) ? std::optional<int>(static_cast<int>(n))
+                                                         : std::nullopt;
   }
   if (value.is_number_integer()) {
     const auto n = value.get<long long>();

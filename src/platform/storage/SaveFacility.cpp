@@ -35,7 +35,8 @@ std::optional<std::string> FindNonFinite(const ordered_json& record) {
     if (value->is_object()) {
       for (const auto& [key, child] : value->items()) pending.emplace_back(&child, where + "/" + key);
     } else if (value->is_array()) {
-      for (size_t i = 0; i < value->size(); ++i) pending.emplace_back(&(*value)[i], where + "/" + std::to_string(i));
+      for (size_t i = 0; i < value->size(); ++i)
+        pending.emplace_back(&(*value)[i], where + "/" + std::to_string(i));
     }
   }
   return std::nullopt;

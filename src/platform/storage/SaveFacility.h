@@ -1,9 +1,8 @@
 #pragma once
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/storage/FileSystem.h"
 
@@ -23,14 +22,16 @@ class SaveFacility {
   static constexpr size_t kMaxFileBytes = 1u << 20;
 
   using SaveDone = std::function<void(SaveResult, const std::string& message)>;
-  using LoadDone = std::function<void(std::optional<nlohmann::ordered_json>, SaveResult, const std::string& message)>;
+  using LoadDone =
+      std::function<void(std::optional<nlohmann::ordered_json>, SaveResult, const std::string& message)>;
 
   explicit SaveFacility(IFileSystem& fs) : fs_(fs) {}
 
   // Serialises, scrambles when asked, and replaces the file atomically. A record that is
   // not an object, or holds NaN or an infinity (JSON cannot carry them), is refused with
   // Error and the old file stays.
-  void Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done, bool scramble);
+  void Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done,
+            bool scramble);
   // No file: no record, Error, a message naming the path. A file that does not unscramble
   // or parse, is too large, nests deeper than 64 levels or is not an object: no record,
   // Error, the parser's text; the file is kept aside first.

@@ -1,0 +1,100 @@
+// The real file system: what it does, and that every failure names the call, the path
+// and the system's error text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/storage/FileSystem.h"
+#include "storage/TempFolder.h"
+
+namespace sh {
+namespace {
+
+using testing::HasSubstr;
+using Files = std::vector<std::string>;
+
+TEST(PosixFileSystem, CreatesWritesListsReadsAndRemoves) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  const std::string dir = temp / "a/b/c";
+  ASSERT_TRUE(fs.CreateDirectories(dir));
+  ASSERT_TRUE(fs.CreateDirectories(dir));
+  const std::string big(3u << 20, 'x');
+
+  ASSERT_TRUE(AtomicWriteFile(fs, dir + "/big", big));
+  ASSERT_TRUE(AtomicWriteFile(fs, dir + "/small", "hello"));
+  ASSERT_TRUE(AtomicWriteFile(fs, dir + "/small", "hello again"));
+
+  std::string error;
+  EXPECT_EQ(fs.ReadFile(dir + "/big", error), big);
+  EXPECT_EQ(fs.ReadFile(dir + "/small", error), "hello again");
+  EXPECT_EQ(fs.List(dir), (Files{"big", "small"}));
+  EXPECT_EQ(fs.List(temp / "a"), Files{"b"});
+  ASSERT_TRUE(fs.Remove(dir + "/big"));
+  EXPECT_FALSE(fs.Exists(dir + "/big"));
+  EXPECT_TRUE(fs.Exists(dir));
+  EXPECT_TRUE(fs.List(temp / "missing").empty());
+}
+
+TEST(PosixFileSystem, ReadingAFileAboveTheCapFailsInsteadOfAllocating) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  ASSERT_TRUE(AtomicWriteFile(fs, temp / "f", std::string(1000, 'z')));
+  std::string error;
+
+  EXPECT_EQ(fs.ReadFile(temp / "f", error, 999), std::nullopt);
+  EXPECT_THAT(error, HasSubstr(temp / "f"));
+  EXPECT_EQ(fs.ReadFile(temp / "f", error, 1000), std::string(1000, 'z'));
+  EXPECT_EQ(fs.ReadFile(temp.Path(), error), std::nullopt);
+  EXPECT_THAT(error, HasSubstr(std::strerror(EISDIR)));
+}
+
+TEST(PosixFileSystem, FailuresNameTheCallThePathAndTheReason) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  std::ofstream(temp / "file") << "x";
+  const std::string missing = temp / "missing/f";
+  IFileSystem::Handle handle = -1;
+  struct Case {
+    const char* call;
+    std::string path;
+    int error;
+    FsResult result;
+  };
+  const Case cases[] = {
+      {"open", missing, ENOENT, fs.OpenForWrite(missing, handle)},
+      {"rename", missing, ENOENT, fs.Rename(missing, temp / "g")},
+      {"unlink", missing, ENOENT, fs.Remove(missing)},
+      {"open", temp / "missing", ENOENT, fs.SyncDirectory(temp / "missing")},
+      {"mkdir", temp / "file/sub", ENOTDIR, fs.CreateDirectories(temp / "file/sub")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_FALSE(c.result.ok);
+    EXPECT_EQ(c.result.error, c.error);
+    EXPECT_THAT(c.result.message, HasSubstr(c.call));
+    EXPECT_THAT(c.result.message, HasSubstr(c.path));
+    EXPECT_THAT(c.result.message, HasSubstr(std::strerror(c.error)));
+  }
+  std::string error;
+  EXPECT_EQ(fs.ReadFile(missing, error), std::nullopt);
+  EXPECT_EQ(error, "open " + missing + ": " + std::strerror(ENOENT));
+}
+
+TEST(PosixFileSystem, AFullDiskIsReportedByTheWrite) {
+  IFileSystem& fs = RealFileSystem();
+  IFileSystem::Handle handle = -1;
+  if (!fs.OpenForWrite("/dev/full", handle)) GTEST_SKIP() << "no /dev/full here";
+  const std::string bytes(100, 'x');
+
+  const FsResult written = fs.Write(handle, bytes.data(), bytes.size());
+  fs.Close(handle);
+
+  EXPECT_EQ(written.error, ENOSPC);
+  EXPECT_EQ(written.message, std::string("write /dev/full: ") + std::strerror(ENOSPC));
+}
+
+}  // namespace
+}  // namespace sh
