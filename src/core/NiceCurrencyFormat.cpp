@@ -113,14 +113,15 @@ std::string ShortMantissa(double mantissa) {
   return DecimalText::Shortest(DecimalText::RoundHalfEven(mantissa, 0));
 }
 
-std::string Convert(const std::vector<NiceCurrencyFormat::SuffixPair>& table, double valueToConvert, int round,
-                    std::string (*mantissaText)(double)) {
+std::string Convert(const std::vector<NiceCurrencyFormat::SuffixPair>& table, double valueToConvert,
+                    int round, std::string (*mantissaText)(double)) {
   const double value = DecimalText::RoundHalfEven(valueToConvert, round);
   // Infinity would find the largest suffix and divide to NaN; it shows as itself instead.
   if (std::isinf(value)) return DecimalText::Shortest(value);
   const auto* pair = FindSuffix(table, value);
   if (pair == nullptr) return DecimalText::Shortest(value);
-  if (value >= kSuffixThreshold) return mantissaText(value / PowerOfTen(pair->DecimalValue)) + pair->SuffixName;
+  if (value >= kSuffixThreshold)
+    return mantissaText(value / PowerOfTen(pair->DecimalValue)) + pair->SuffixName;
   return DecimalText::Shortest(value >= 10.0 ? DecimalText::RoundHalfEven(value, 0) : value);
 }
 
@@ -151,15 +152,15 @@ std::string Shortest(double value) {
   if (value == 0.0) return "0";
 
   std::array<char, 64> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::scientific);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                    std::chars_format::scientific);
   const std::string_view scientific(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
   const size_t e = scientific.find('e');
   std::string digits(scientific.substr(0, e));
   digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
   int exponent = 0;
-  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), scientific.data() + scientific.size(),
-                  exponent);
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
+                  scientific.data() + scientific.size(), exponent);
 
   std::string text;
   if (exponent >= 15 || exponent <= -5) {

@@ -55,7 +55,7 @@ TEST(NumberFormat, TwoDecimalForm) {
 TEST(NumberFormat, ShortForm) {
   const Case cases[] = {
       {1500, "1.5K"}, {25000, "25K"}, {999999, "1000K"}, {9960, "10.0K"},
-      {1250, "1.2K"}, {1350, "1.4K"},  {42.5, "42"},      {0.25, "0.25"},
+      {1250, "1.2K"}, {1350, "1.4K"}, {42.5, "42"},      {0.25, "0.25"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberSystem::Output(c.value), c.expected) << "value " << c.value;
 }
@@ -84,9 +84,9 @@ TEST(NumberFormat, SuffixTable) {
   ASSERT_EQ(table.size(), 120u);
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].DecimalValue, 357 - 3 * static_cast<int>(i));
   const auto nameOf = [&](int power) { return table[static_cast<size_t>((357 - power) / 3)].SuffixName; };
-  const std::pair<int, const char*> names[] = {{0, ""},    {3, "K"},    {6, "M"},    {9, "B"},    {12, "T"},
-                                               {15, "aa"}, {90, "az"},  {93, "ba"},  {306, "dt"}, {309, "ea"},
-                                               {357, "eq"}};
+  const std::pair<int, const char*> names[] = {{0, ""},     {3, "K"},    {6, "M"},   {9, "B"},
+                                               {12, "T"},   {15, "aa"},  {90, "az"}, {93, "ba"},
+                                               {306, "dt"}, {309, "ea"}, {357, "eq"}};
   for (const auto& [power, name] : names) EXPECT_EQ(nameOf(power), name) << "E " << power;
   EXPECT_EQ(&table, &NiceCurrencyFormat::Suffixes());
 }
@@ -101,8 +101,9 @@ TEST(NumberFormat, RoundingAndDefaultText) {
   EXPECT_EQ(Fixed(1.125, 2), "1.13");
   EXPECT_EQ(Fixed(999.999, 2), "1000.00");
   EXPECT_EQ(Fixed(0.001, 0), "0");
-  const Case shortest[] = {{1000, "1000"}, {123456789012345, "123456789012345"}, {1e15, "1E+15"},
-                           {0.0001, "0.0001"}, {0.00001, "1E-05"},                {0.1, "0.1"}};
+  const Case shortest[] = {{1000, "1000"},     {123456789012345, "123456789012345"},
+                           {1e15, "1E+15"},    {0.0001, "0.0001"},
+                           {0.00001, "1E-05"}, {0.1, "0.1"}};
   for (const auto& c : shortest) EXPECT_EQ(Shortest(c.value), c.expected);
 }
 

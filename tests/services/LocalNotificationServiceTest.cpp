@@ -39,8 +39,8 @@ Argv NotifySend(const std::string& title, const std::string& body) {
 
 int LogLinesContaining(const std::string& needle) {
   const auto lines = DebugLog::Last(10000);
-  return static_cast<int>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != l.npos; }));
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return l.find(needle) != l.npos; }));
 }
 
 class LocalNotifications : public ::testing::Test {
@@ -162,8 +162,8 @@ TEST_F(LocalNotifications, SystemdTimersAreCreatedHandedOverAndStopped) {
   service->Poll(kLaunch);
   const int cancelled = service->Schedule(Reminder("later", "offlineearnings"), Later(7200));
   ASSERT_EQ(runner.runs.size(), 1u);
-  const Argv timer = {"systemd-run", "--user", "--on-calendar=2026-12-23 09:27:33", "--unit=spoolhaven-reminder-1",
-                      "--timer-property=AccuracySec=1s"};
+  const Argv timer = {"systemd-run", "--user", "--on-calendar=2026-12-23 09:27:33",
+                      "--unit=spoolhaven-reminder-1", "--timer-property=AccuracySec=1s"};
   Argv expected = timer;
   for (const auto& arg : NotifySend("Spoolhaven", "later")) expected.push_back(arg);
   EXPECT_EQ(runner.runs[0], expected);
@@ -269,12 +269,16 @@ TEST_F(LocalNotifications, DamagedFileIsKeptAsideAndTheSoundRestSurvives) {
       {"[1, 2]", {}},
       {R"({"pending": "none"})", {}},
       {std::string("\x00\xff\xfe", 3), {}},
-      {R"({"nextId":5,"pending":[)" + good + R"(,{"id":"5","trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})",
+      {R"({"nextId":5,"pending":[)" + good +
+           R"(,{"id":"5","trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})",
        {4}},
-      {R"({"pending":[)" + good + R"(,{"id":6,"trigger":"2026-02-30T07:27:33","title":"t","body":"b"}]})", {4}},
-      {R"({"pending":[)" + good + "," + good + R"(,{"id":-1,"trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})",
+      {R"({"pending":[)" + good + R"(,{"id":6,"trigger":"2026-02-30T07:27:33","title":"t","body":"b"}]})",
        {4}},
-      {R"({"pending":[)" + good + R"(,{"id":7,"trigger":"2026-12-24T07:27:33","title":"t","body":"b","userInfo":{"name":1}}]})",
+      {R"({"pending":[)" + good + "," + good +
+           R"(,{"id":-1,"trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})",
+       {4}},
+      {R"({"pending":[)" + good +
+           R"(,{"id":7,"trigger":"2026-12-24T07:27:33","title":"t","body":"b","userInfo":{"name":1}}]})",
        {4}},
       {R"({"nextId":-3.5,"pending":[)" + good + "]}", {4}},
   };
@@ -285,8 +289,9 @@ TEST_F(LocalNotifications, DamagedFileIsKeptAsideAndTheSoundRestSurvives) {
     auto service = Launch();
     EXPECT_EQ(Ids(*service), c.kept) << c.content;
     const auto files = fs.Files();
-    const auto aside = std::find_if(files.begin(), files.end(),
-                                    [](const std::string& f) { return f.find(".corrupt-") != std::string::npos; });
+    const auto aside = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+      return f.find(".corrupt-") != std::string::npos;
+    });
     ASSERT_NE(aside, files.end()) << c.content;
     EXPECT_EQ(fs.Content(*aside), c.content);
     EXPECT_EQ(LogLinesContaining("is damaged"), 1);
@@ -299,7 +304,9 @@ TEST_F(LocalNotifications, DamagedFileIsKeptAsideAndTheSoundRestSurvives) {
 }
 
 TEST_F(LocalNotifications, IdsDoNotOverflowFromAHostileNextId) {
-  fs.SetFile(kPath, R"({"nextId":2147483647,"pending":[{"id":1,"trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})");
+  fs.SetFile(
+      kPath,
+      R"({"nextId":2147483647,"pending":[{"id":1,"trigger":"2026-12-24T07:27:33","title":"t","body":"b"}]})");
   auto service = Launch();
   EXPECT_EQ(service->Schedule(Reminder("a", "dailyreward"), Later(1)), std::numeric_limits<int>::max());
   EXPECT_EQ(service->Schedule(Reminder("b", "dailyreward"), Later(1)), 2) << "wraps past the id in use";

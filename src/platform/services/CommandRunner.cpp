@@ -61,7 +61,8 @@ class SpawnSetup {
     for (auto& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, pointers.front(), &actions_, &attributes_, pointers.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, pointers.front(), &actions_, &attributes_, pointers.data(), environ) != 0)
+      return -1;
     return pid;
   }
 
@@ -81,7 +82,8 @@ bool ReadUntilClosed(int fd, std::string& output) {
   const auto deadline = std::chrono::steady_clock::now() + kCaptureTimeout;
   std::array<char, 4096> buffer{};
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd entry{fd, POLLIN, 0};
     const int ready = poll(&entry, 1, static_cast<int>(left.count()));

@@ -55,8 +55,8 @@ int DaysInMonth(int year, int month) {
 // Years 1..9999, the span every text form here can write with four digits.
 bool IsValid(const DateTime::Civil& c) {
   return c.year >= 1 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-         c.day <= DaysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 && c.minute <= 59 &&
-         c.second >= 0 && c.second <= 59;
+         c.day <= DaysInMonth(c.year, c.month) && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 &&
+         c.minute <= 59 && c.second >= 0 && c.second <= 59;
 }
 
 std::optional<DateTime> FromValidCivil(const DateTime::Civil& c) {
@@ -100,9 +100,9 @@ class Cursor {
 };
 
 bool ReadIsoCore(Cursor& in, DateTime::Civil& c, std::string_view separators) {
-  return in.Number(4, c.year) && in.Take('-') && in.Number(2, c.month) && in.Take('-') && in.Number(2, c.day) &&
-         in.TakeAnyOf(separators) && in.Number(2, c.hour) && in.Take(':') && in.Number(2, c.minute) &&
-         in.Take(':') && in.Number(2, c.second);
+  return in.Number(4, c.year) && in.Take('-') && in.Number(2, c.month) && in.Take('-') &&
+         in.Number(2, c.day) && in.TakeAnyOf(separators) && in.Number(2, c.hour) && in.Take(':') &&
+         in.Number(2, c.minute) && in.Take(':') && in.Number(2, c.second);
 }
 
 // A fraction of a second and a zone designator are read and dropped: the game keeps local

@@ -74,8 +74,8 @@ std::optional<PendingNotification> ReadEntry(const Json& entry) {
   n.trigger = *when;
   NotificationContent& c = n.content;
   if (!ReadText(entry, "title", true, c.title) || !ReadText(entry, "body", true, c.body) ||
-      !ReadText(entry, "smallIcon", false, c.smallIcon) || !ReadText(entry, "largeIcon", false, c.largeIcon) ||
-      !ReadUserInfo(entry, c.userInfo))
+      !ReadText(entry, "smallIcon", false, c.smallIcon) ||
+      !ReadText(entry, "largeIcon", false, c.largeIcon) || !ReadUserInfo(entry, c.userInfo))
     return std::nullopt;
   if (entry.contains("badgeNumber")) {
     const auto badge = IntegerField(entry, "badgeNumber");
@@ -128,7 +128,8 @@ LoadedList ReadList(const std::string& text) {
   if (doc.contains("nextId") && (!nextId || *nextId < 1 || *nextId > kMaxId)) list.problem = "bad nextId";
   const int64_t next = std::max<int64_t>(nextId.value_or(1), highestId + 1);
   list.nextId = next > kMaxId ? 1 : static_cast<int>(next);
-  if (dropped > 0) list.problem += (list.problem.empty() ? "" : ", ") + std::to_string(dropped) + " damaged entries dropped";
+  if (dropped > 0)
+    list.problem += (list.problem.empty() ? "" : ", ") + std::to_string(dropped) + " damaged entries dropped";
   return list;
 }
 
@@ -158,7 +159,8 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 LocalNotificationService::LocalNotificationService(IFileSystem& fs, std::string pendingFilePath,
-                                                   ICommandRunner& runner, NotificationDeliveryOptions options)
+                                                   ICommandRunner& runner,
+                                                   NotificationDeliveryOptions options)
     : fs_(fs),
       path_(std::move(pendingFilePath)),
       runner_(runner),
@@ -206,7 +208,8 @@ ClosedGameDelivery LocalNotificationService::DetectClosedGameDelivery() {
     const char* fromEnvironment = std::getenv("XDG_RUNTIME_DIR");
     runtimeDir = fromEnvironment != nullptr ? fromEnvironment : "";
   }
-  if (!runtimeDir.empty() && fs_.Exists(runtimeDir + "/systemd/private")) return ClosedGameDelivery::SystemdUserTimers;
+  if (!runtimeDir.empty() && fs_.Exists(runtimeDir + "/systemd/private"))
+    return ClosedGameDelivery::SystemdUserTimers;
   const auto answer = runner_.Capture({"systemctl", "--user", "is-system-running"});
   const std::string state = answer ? Trim(*answer) : "";
   const bool live = std::any_of(kLiveManagerStates.begin(), kLiveManagerStates.end(),
@@ -231,7 +234,8 @@ void LocalNotificationService::Save() {
 
 int LocalNotificationService::AllocateId() {
   const auto inUse = [&](int id) {
-    return std::any_of(pending_.begin(), pending_.end(), [&](const PendingNotification& p) { return p.id == id; });
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const PendingNotification& p) { return p.id == id; });
   };
   int id = nextId_;
   while (inUse(id)) id = id == kMaxId ? 1 : id + 1;
@@ -264,7 +268,8 @@ void LocalNotificationService::ScheduleClosedGameDelivery(const PendingNotificat
 
 std::vector<std::string> LocalNotificationService::NotifySendArgs(const NotificationContent& content) const {
   // "--" ends the options, so a title or body that starts with '-' stays text.
-  return {"notify-send", "--app-name", kAppName, "--icon", options_.desktopIcon, "--", content.title, content.body};
+  return {"notify-send",        "--app-name", kAppName,      "--icon",
+          options_.desktopIcon, "--",         content.title, content.body};
 }
 
 void LocalNotificationService::FetchPending(std::function<void(std::vector<PendingNotification>)> callback) {
@@ -274,8 +279,8 @@ void LocalNotificationService::FetchPending(std::function<void(std::vector<Pendi
 
 void LocalNotificationService::Cancel(int id) {
   EnsureLoaded();
-  const auto it =
-      std::find_if(pending_.begin(), pending_.end(), [&](const PendingNotification& p) { return p.id == id; });
+  const auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [&](const PendingNotification& p) { return p.id == id; });
   if (it == pending_.end()) return;
   pending_.erase(it);
   StopTimer(id);
@@ -311,8 +316,8 @@ void LocalNotificationService::HandOverTimersDueSoon(DateTime now) {
 
 void LocalNotificationService::DeliverDue(DateTime now) {
   std::vector<PendingNotification> due;
-  const auto firstLater = std::stable_partition(pending_.begin(), pending_.end(),
-                                                [&](const PendingNotification& p) { return p.trigger > now; });
+  const auto firstLater = std::stable_partition(
+      pending_.begin(), pending_.end(), [&](const PendingNotification& p) { return p.trigger > now; });
   due.assign(std::make_move_iterator(firstLater), std::make_move_iterator(pending_.end()));
   pending_.erase(firstLater, pending_.end());
   if (due.empty()) return;
@@ -325,7 +330,8 @@ void LocalNotificationService::DeliverDue(DateTime now) {
 void LocalNotificationService::RetireOrDeliver(const PendingNotification& n) {
   StopTimer(n.id);
   if (n.trigger <= *launchedAt_) {
-    DebugLog::Log("Notification " + std::to_string(n.id) + " came due while the game was closed: " + n.content.body);
+    DebugLog::Log("Notification " + std::to_string(n.id) +
+                  " came due while the game was closed: " + n.content.body);
     return;
   }
   ++badgeNumber_;
