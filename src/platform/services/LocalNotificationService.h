@@ -32,9 +32,10 @@ struct NotificationDeliveryOptions {
 // The local-notification service of the desktop. The pending list lives in a JSON file of
 // the data folder, so reminders survive a restart; reminders are shown with notify-send.
 //
-// The badge number is the count of reminders shown on the desktop during this run of the
-// game: the player has not opened the game for those. It starts at 0 at every launch,
-// since opening the game is what clears a badge.
+// The badge number is the count of reminders that came due during this run of the game
+// (each one delivered to the desktop once). It starts at 0 at every launch, since opening
+// the game is what clears a badge; reminders that came due while the game was closed are
+// not counted, as the player is back already.
 class LocalNotificationService final : public INotificationService {
  public:
   LocalNotificationService(IFileSystem& fs, std::string pendingFilePath, ICommandRunner& runner,
