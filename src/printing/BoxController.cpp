@@ -1,0 +1,32 @@
+#include "printing/BoxController.h"
+
+#include "core/GameManager.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Colliders.h"
+#include "printing/CompletedObjectController.h"
+
+namespace sh {
+
+void BoxController::OnTriggerEnter(Collider& other) {
+  SceneObject& obj = other.Owner();
+  if (!obj.GetComponent<CompletedObjectController>()) return;
+  StartRoutine(WaitAndDestroy(FinishedObjectRef(obj), GameManager::Instance->GetSpeedSaleTime()));
+}
+
+Routine BoxController::WaitAndDestroy(FinishedObjectRef obj, float seconds) {
+  Scene& scene = GetScene();
+  if (CompletedObjectController* landed = obj.Get(scene)) landed->ResetPrinter();
+  // A sale time used up by upgrades still leaves the object one frame in the box.
+  if (seconds > 0.0f)
+    co_await WaitSeconds{seconds};
+  else
+    co_await NextFrame{};
+  // A second contact of the same object started a second sale; whichever ends later finds
+  // the object sold or gone and does nothing.
+  CompletedObjectController* completed = obj.Get(scene);
+  if (!completed || completed->Sold()) co_return;
+  completed->OnObjectFinished();
+  scene.Destroy(completed->Owner());
+}
+
+}  // namespace sh
