@@ -4,6 +4,8 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/Clock.h"
+#include "platform/services/CommandRunner.h"
+#include "platform/services/LocalNotificationService.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/SocialNetwork.h"
 #include "platform/storage/DataFolder.h"
@@ -42,6 +44,17 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   s.prefs_->Load();
   s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
+  // Only the real game reaches the desktop; tests and headless runs keep the list alone.
+  NotificationDeliveryOptions delivery;
+  if (options.desktopNotifications) {
+    s.commandRunner_ = std::make_unique<PosixCommandRunner>();
+  } else {
+    s.commandRunner_ = std::make_unique<RecordingCommandRunner>();
+    delivery.desktopWhileRunning = false;
+    delivery.closedGame = ClosedGameDelivery::None;
+  }
+  s.notifications_ = std::make_unique<LocalNotificationService>(*s.fs_, s.dataFolder_ + "/notifications.json",
+                                                                *s.commandRunner_, delivery);
   s.scene_ = std::make_unique<Scene>(options.seed);
   Scene* scene = s.scene_.get();
   if (options.now || !backend.HasWindow()) {

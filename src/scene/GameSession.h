@@ -24,6 +24,7 @@ class IClock;
 class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
+class ICommandRunner;
 
 struct SessionOptions {
   std::optional<std::string> dataDir;  // default: the player's data folder
@@ -87,6 +88,7 @@ class GameSession {
   std::unique_ptr<SaveFacility> saveFacility_;
   std::unique_ptr<IClock> clock_;
   GameTimeClock* gameClock_ = nullptr;
+  std::unique_ptr<ICommandRunner> commandRunner_;
   std::unique_ptr<INotificationService> notifications_;
   std::unique_ptr<ISocialNetwork> social_;
   std::unique_ptr<Scene> scene_;
