@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileSystem.h"
@@ -169,8 +169,12 @@ TEST(KeepAside, CopiesTheFileBesideItAndLeavesTheOriginal) {
 
   const std::string aside = KeepAside(fs, kPath);
 
-  EXPECT_TRUE(std::regex_match(aside, std::regex("/data/LocalFileName\\.corrupt-[0-9]{8}-[0-9]{6}")))
-      << aside;
+  const std::string prefix = kPath + ".corrupt-";
+  ASSERT_EQ(aside.rfind(prefix, 0), 0u) << aside;
+  const std::string stamp = aside.substr(prefix.size());
+  EXPECT_EQ(stamp.size(), 15u) << stamp;
+  for (size_t i = 0; i < stamp.size(); ++i)
+    EXPECT_TRUE(i == 8 ? stamp[i] == '-' : std::isdigit(stamp[i])) << stamp;
   EXPECT_EQ(fs.Content(aside), kOld);
   EXPECT_EQ(fs.Content(kPath), kOld);
   fs.PowerCut();

@@ -106,6 +106,9 @@ TEST(FakeFileSystem, BehavesLikeAFileSystemWhereNothingFails) {
   EXPECT_EQ(fs.List("/d"), Files{"e"});
   EXPECT_EQ(fs.List("/d/e"), Files{"g"});
   EXPECT_TRUE(fs.Exists("/d/e"));
+  ASSERT_TRUE(WriteFile(fs, "relative", "r", true));
+  EXPECT_EQ(fs.List("."), Files{"relative"});
+  EXPECT_EQ(fs.List("/"), Files{"d"});
 
   std::string error;
   EXPECT_EQ(fs.ReadFile("/d/e/g", error, 9), std::nullopt);

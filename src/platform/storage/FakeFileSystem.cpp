@@ -27,8 +27,11 @@ std::vector<std::string> FolderChain(const std::string& dir) {
   return chain;
 }
 
+// The name of `path` inside `dir`, or empty when `path` is not a direct child of it.
 std::string NameIn(const std::string& dir, const std::string& path) {
-  return ParentFolder(path) == dir ? path.substr(dir == "/" ? 1 : dir.size() + 1) : "";
+  if (path == dir || ParentFolder(path) != dir) return "";
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 struct OpNameEntry {
@@ -36,12 +39,12 @@ struct OpNameEntry {
   const char* name;
 };
 constexpr OpNameEntry kOpNames[] = {
-    {FakeFileSystem::Op::Exists, "exists"}, {FakeFileSystem::Op::Read, "read"},
-    {FakeFileSystem::Op::Open, "open"},     {FakeFileSystem::Op::Write, "write"},
-    {FakeFileSystem::Op::Sync, "fsync"},    {FakeFileSystem::Op::Close, "close"},
-    {FakeFileSystem::Op::Rename, "rename"}, {FakeFileSystem::Op::Remove, "unlink"},
-    {FakeFileSystem::Op::SyncDir, "fsync"}, {FakeFileSystem::Op::CreateDirs, "mkdir"},
-    {FakeFileSystem::Op::List, "readdir"},
+    {FakeFileSystem::Op::Exists, "Exists"},   {FakeFileSystem::Op::Read, "Read"},
+    {FakeFileSystem::Op::Open, "Open"},       {FakeFileSystem::Op::Write, "Write"},
+    {FakeFileSystem::Op::Sync, "Sync"},       {FakeFileSystem::Op::Close, "Close"},
+    {FakeFileSystem::Op::Rename, "Rename"},   {FakeFileSystem::Op::Remove, "Remove"},
+    {FakeFileSystem::Op::SyncDir, "SyncDir"}, {FakeFileSystem::Op::CreateDirs, "CreateDirs"},
+    {FakeFileSystem::Op::List, "List"},
 };
 
 }  // namespace
@@ -230,7 +233,7 @@ std::vector<std::string> FakeFileSystem::List(const std::string& dir) {
     for (const auto& [path, inode] : entries_)
       if (auto name = NameIn(folder, path); !name.empty()) names.push_back(std::move(name));
     for (const auto& path : folders_)
-      if (auto name = NameIn(folder, path); !name.empty() && path != folder) names.push_back(std::move(name));
+      if (auto name = NameIn(folder, path); !name.empty()) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
   }
   Leave();

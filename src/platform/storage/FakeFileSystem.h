@@ -18,7 +18,7 @@
 //   its durable bytes, every handle becomes invalid (EBADF).
 // - Crash (a killed process): every handle is closed, nothing else changes; the kernel
 //   still holds what was written, so a file truncated in place stays truncated.
-// - Every IFileSystem call counts as one call, whatever its kind and outcome. Boundary n
+// - Every IFileSystem call made while up counts, whatever its kind and outcome. Boundary n
 //   of an armed cut is the moment after n calls since arming; boundary 0 is at once.
 //   When it is reached the cut (or crash) happens and the fake is down: every call fails
 //   with EIO (Exists says false, List is empty) until Restart().
@@ -90,6 +90,9 @@ class FakeFileSystem final : public IFileSystem {
   // Every call made, in order, including failed ones and those refused while down.
   const std::vector<Call>& Calls() const { return calls_; }
   int CallCount() const { return static_cast<int>(calls_.size()); }
+  // Forgets the recorded calls (long runs); does not touch an armed cut's count.
+  void ClearCalls() { calls_.clear(); }
+  // "Open", "Write", "SyncDir", ...: the enumerator's name.
   static const char* OpName(Op op);
 
  private:
