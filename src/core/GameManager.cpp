@@ -1,0 +1,227 @@
+#include "core/GameManager.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "merge/ObjectMergerManager.h"
+#include "persistence/SaveController.h"
+#include "platform/engine/DebugLog.h"
+#include "platform/services/Clock.h"
+#include "platform/services/DateTime.h"
+#include "platform/services/SocialNetwork.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace sh {
+
+GameManager* GameManager::Instance = nullptr;
+
+namespace {
+
+constexpr const char* kLastTimeOnlineKey = "LastTimeOnline";
+// Old saves spelled it so; read, never written.
+constexpr std::string_view kPrintingSpeedAlias = "Priting Speed";
+// A saved level above the maximum is kept (a designer may lower a maximum), but one beyond
+// this many times the maximum can only come from a damaged file.
+constexpr long long kLevelBoundFactor = 10;
+
+struct LevelLine {
+  std::string_view name;
+  int level = 0;
+};
+
+// Name, colon, decimal level; further pieces are ignored. False when the level piece is
+// missing or not a whole 32-bit number.
+bool ParseLevelLine(std::string_view line, LevelLine& out) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  out.name = line.substr(0, colon);
+  std::string_view piece = line.substr(colon + 1);
+  piece = piece.substr(0, piece.find(':'));
+  const char* end = piece.data() + piece.size();
+  const auto [ptr, ec] = std::from_chars(piece.data(), end, out.level);
+  return ec == std::errc() && ptr == end && !piece.empty();
+}
+
+long long LevelBound(const SaveablePrinterUpgrade& upgrade) {
+  const int maxLevel = upgrade.PrinterUpgrade ? upgrade.PrinterUpgrade->Upgrade_MaxLevel : 0;
+  return kLevelBoundFactor * std::max(maxLevel, 1);
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+  Instance = this;
+  ReportActivation();
+}
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::ReportActivation() {
+  ISocialNetwork* social = GetScene().GetServices().social;
+  if (!social) return;
+  if (social->IsInitialized())
+    social->ActivateApp();
+  else
+    social->Initialize([social] { social->ActivateApp(); });
+}
+
+void GameManager::Start() {
+  if (SaveController::Instance) SaveController::Instance->LoadGameValues();
+  for (size_t i = 0; i < UpgradesCategories.size(); ++i) {
+    // wire: UpgradesManagerUI::GenerateUpgrades(UpgradesCategories[i], static_cast<int>(i))
+  }
+  // Hooked after the load, so the levels set while loading spawn and recolour nothing.
+  if (SaveablePrinterUpgrade* printers = GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters))
+    printers->OnUpgradeLevelUp.AddListener([this] { SpawnPrinter(); });
+  if (SaveablePrinterUpgrade* filament = GetPrinterUpgradeByName(upgrade_names::kFilamentType))
+    filament->OnUpgradeLevelUp.AddListener([this] { ChangeAllPrintersObjectColor(); });
+  if (SaveablePrinterUpgrade* speed = GetPrinterUpgradeByName(upgrade_names::kPrintingSpeed))
+    speed->OnUpgradeLevelUp.AddListener([this] { ChangeAllPrintersSpeed(); });
+  // wire: OfflineEarningsUI::CheckAwayTime()
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) {
+    // wire: NotificationsManager::Instance->SendOfflineNotification()
+    StoreTimeOfLeaving();
+  } else {
+    // wire: NotificationsManager::Instance->CancelOfflineNotification()
+    ReportActivation();
+  }
+}
+
+void GameManager::OnApplicationQuit() { StoreTimeOfLeaving(); }
+
+void GameManager::StoreTimeOfLeaving() {
+  const Services& services = GetScene().GetServices();
+  if (!services.prefs || !services.clock) return;
+  services.prefs->SetString(kLastTimeOnlineKey, DateTimeText::Format(services.clock->Now()));
+}
+
+SaveablePrinterUpgrade* GameManager::GetPrinterUpgradeByName(std::string_view upgradeName) {
+  for (PrinterUpgradeCategory& category : UpgradesCategories)
+    if (SaveablePrinterUpgrade* found = category.GetUpgradeByName(upgradeName)) return found;
+  return nullptr;
+}
+
+const SaveablePrinterUpgrade* GameManager::GetPrinterUpgradeByName(std::string_view upgradeName) const {
+  return const_cast<GameManager*>(this)->GetPrinterUpgradeByName(upgradeName);
+}
+
+const PrinterObject* GameManager::GetAvailableObjectByName(std::string_view objName) const {
+  for (const PrinterObject& object : AvailableObjects)
+    if (object.ObjectName == objName) return &object;
+  return nullptr;
+}
+
+double GameManager::GetObjectPriceByName(std::string_view objName) const {
+  const PrinterObject* object = GetAvailableObjectByName(objName);
+  return object ? object->ObjectPrice : 0.0;
+}
+
+const PrinterObject* GameManager::GetObjectByIndex(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= AvailableObjects.size()) return nullptr;
+  return &AvailableObjects[static_cast<size_t>(index)];
+}
+
+std::string GameManager::GetCurrentObject() const {
+  const ObjectMergerManager* merger = ObjectMergerManager::Instance;
+  const PrinterObject* object = GetObjectByIndex(merger ? merger->currentLevel - 1 : 0);
+  return object ? object->ObjectName : std::string();
+}
+
+Color GameManager::GetCurrentObjectColor() const {
+  if (ObjectsColors.empty()) return Color(1.0f);
+  // Each colour serves two levels. A saved level beyond the table (kept from a file with
+  // a level above the maximum) shows the last colour rather than reading past the end.
+  const int index = std::max(LevelOf(upgrade_names::kFilamentType), 0) / 2;
+  return ObjectsColors[std::min(static_cast<size_t>(index), ObjectsColors.size() - 1)];
+}
+
+int GameManager::GetCurrentFilamentCapacity() const { return LevelOf(upgrade_names::kFilamentLength); }
+
+float GameManager::GetPrintingSpeed() const {
+  return PrintingSpeed.Evaluate(static_cast<float>(LevelOf(upgrade_names::kPrintingSpeed)));
+}
+
+float GameManager::GetSpeedSaleTime() const {
+  // Past level 20 the difference would be a negative wait; an object then sells at once.
+  return static_cast<float>(std::max(kBaseSaleSeconds - LevelOf(upgrade_names::kSpeedOfSale), 0));
+}
+
+PicturePtr GameManager::GetIcon(std::string_view icon) const {
+  const size_t index = icon == "Coin" ? 0 : 1;
+  return index < Icons.size() ? Icons[index] : nullptr;
+}
+
+int GameManager::LevelOf(std::string_view upgradeName) const {
+  const SaveablePrinterUpgrade* upgrade = GetPrinterUpgradeByName(upgradeName);
+  return upgrade ? upgrade->CurrentLevel : 0;
+}
+
+void GameManager::SpawnPrinter() {
+  SceneObject& printer = GetScene().Instantiate(PrinterPrefab);
+  SpawnedPrinters.push_back(&printer);
+  const float n = static_cast<float>(SpawnedPrinters.size());
+  printer.SetWorldPosition(Vec3(kPrinterSpacing * n - kPrinterSpacing, 0.0f, 0.0f));
+  // wire: PrinterController::SpawnObject(GetCurrentObject()) on printer.Child(1)
+  // wire: CameraController::ChangeBounds()
+}
+
+void GameManager::ChangeAllPrintersObjectColor() {
+  for (SceneObject* printer : SpawnedPrinters) {
+    (void)printer;
+    // wire: PrinterController::ChangeObjectColor() on printer->Child(1)
+  }
+}
+
+void GameManager::ChangeAllPrintersSpeed() {
+  for (SceneObject* printer : SpawnedPrinters) {
+    (void)printer;
+    // wire: PrinterController::ChangePrintingSpeed() on printer->Child(1)
+  }
+}
+
+std::vector<std::string> GameManager::GetUpgradesLevelsForSave() const {
+  std::vector<std::string> lines;
+  for (const PrinterUpgradeCategory& category : UpgradesCategories)
+    for (const SaveablePrinterUpgrade& upgrade : category.Category_Items)
+      lines.push_back(upgrade.GetUpgradeName() + ":" + std::to_string(upgrade.CurrentLevel));
+  return lines;
+}
+
+void GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
+  if (values.empty()) {
+    // A new game: its first golden-printer wait is 0.001 hours.
+    // wire: GoldenPrinterManager::Instance->StartTimer(0.001)
+    return;
+  }
+  for (const std::string& line : values) ApplyLevelLine(line);
+}
+
+// A damaged line is skipped on its own so the rest of the record still applies.
+void GameManager::ApplyLevelLine(const std::string& line) {
+  LevelLine parsed;
+  if (!ParseLevelLine(line, parsed)) {
+    DebugLog::Log("Skipped a saved upgrade level that does not read as name:level: " + line);
+    return;
+  }
+  const std::string_view name = parsed.name == kPrintingSpeedAlias ? upgrade_names::kPrintingSpeed : parsed.name;
+  SaveablePrinterUpgrade* upgrade = GetPrinterUpgradeByName(name);
+  if (!upgrade) {
+    DebugLog::Log("Skipped a saved level of an unknown upgrade: " + line);
+    return;
+  }
+  if (parsed.level < 0 || parsed.level > LevelBound(*upgrade)) {
+    DebugLog::Log("Skipped a saved upgrade level out of range: " + line);
+    return;
+  }
+  upgrade->CurrentLevel = parsed.level;
+  if (name == upgrade_names::kNumberOfPrinters) {
+    // wire: CameraController::ChangeBounds()
+  }
+}
+
+}  // namespace sh

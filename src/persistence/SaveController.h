@@ -1,0 +1,53 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persistence/GameValues.h"
+#include "platform/engine/Component.h"
+#include "platform/storage/SaveFacility.h"
+
+namespace sh {
+
+// The only reader and writer of the saved record: loads it once at start-up and hands each
+// value to its owner, and writes the whole record again at every change of progress.
+class SaveController : public Component {
+ public:
+  static SaveController* Instance;
+
+  static constexpr const char* kFileName = "LocalFileName";
+  // A saved level of "Number Of Printers" spawns at most this many printers; the level itself
+  // is kept (a file with a level above the maximum still gets its sound rest applied).
+  static constexpr int kMaxSpawnedPrinters = 50;
+  // The save log grows with every sale; past this size its oldest half is dropped.
+  static constexpr size_t kMaxLogBytes = 256u << 10;
+
+  GameValues gameValues;
+  std::string fullPath;
+  const bool encrypt = false;
+  // Diagnostic notes of the save cycle; never shown or written. Starts empty with each game.
+  static std::string logText;
+  // Saves asked for since the game started.
+  int saveCount = 0;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void LoadGameValues();
+  void SaveGameValues();
+  // Deletes the file; the record in memory stays and the next save writes it anew.
+  void Clear();
+  static void ClearLog();
+
+  void DataWasLoaded(std::optional<GameValues> data, SaveResult result, const std::string& message);
+  void DataWasSaved(SaveResult result, const std::string& message);
+
+ private:
+  static void AppendLog(std::string_view note);
+  void ApplyRecord();
+  std::vector<int> UsableMergeObjects() const;
+  std::optional<GameValues> ReadRecord(const std::optional<nlohmann::ordered_json>& json);
+};
+
+}  // namespace sh

@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/audio/SoundSource.h"
+#include "platform/engine/Component.h"
+
+namespace sh {
+
+// Plays the game's four sound effects as overlapping one-shots on one source.
+class AudioManager : public Component {
+ public:
+  static AudioManager* Instance;
+
+  // The scene's source; null plays nothing.
+  ISoundSource* SoundEffectsSource = nullptr;
+  AudioClipPtr OnUpgradeEffect;
+  AudioClipPtr OnLevelUpEffect;
+  AudioClipPtr OnReceiveMoneyEffect;
+  AudioClipPtr OnButtonPressEffect;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void PlayOnButtonPressEffect();
+  // The press and the upgrade sound together.
+  void PlayOnUpgradeEffect();
+  void PlayOnReceiveMoneyEffect();
+  void PlayOnLevelUpEffect();
+
+ private:
+  void Play(const AudioClipPtr& clip);
+};
+
+}  // namespace sh
