@@ -82,7 +82,8 @@ TEST(SoundSynth, TheLevelUpRisesAndTheCoinStepsUp) {
 TEST(SoundSynth, KindsDifferAndUnknownKindsGiveNothing) {
   for (size_t i = 0; i < kSynthesizedClipKinds.size(); ++i)
     for (size_t j = i + 1; j < kSynthesizedClipKinds.size(); ++j)
-      EXPECT_NE(SynthesizeClip(kSynthesizedClipKinds[i])->samples, SynthesizeClip(kSynthesizedClipKinds[j])->samples);
+      EXPECT_NE(SynthesizeClip(kSynthesizedClipKinds[i])->samples,
+                SynthesizeClip(kSynthesizedClipKinds[j])->samples);
   EXPECT_EQ(SynthesizeClip("coin")->samples, SynthesizeClip("coin")->samples) << "the same every launch";
   EXPECT_FALSE(SynthesizeClip(""));
   EXPECT_FALSE(SynthesizeClip("Coin"));

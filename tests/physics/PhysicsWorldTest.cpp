@@ -60,10 +60,10 @@ class PhysicsTest : public ::testing::Test {
 struct RestCase {
   const char* name;
   Vec3 scale;
-  bool hull;         // a unit cube as a hull standing on the object's origin
+  bool hull;  // a unit cube as a hull standing on the object's origin
   Vec3 boxCenter;
-  Vec3 parentAt;     // the body hangs under a parent placed here
-  float restY;       // expected world height of the object's origin
+  Vec3 parentAt;  // the body hangs under a parent placed here
+  float restY;    // expected world height of the object's origin
 };
 
 class RestTest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {};
@@ -258,8 +258,8 @@ std::vector<float> DropPile(uint64_t seed) {
   for (int i = 0; i < 16; ++i) {
     SceneObject& body = scene.CreateObject("Body");
     Random& random = scene.GetRandom();
-    body.transform.localPosition = Vec3(random.Range(-1.0f, 1.0f), 1.0f + 1.2f * static_cast<float>(i),
-                                        random.Range(-1.0f, 1.0f));
+    body.transform.localPosition =
+        Vec3(random.Range(-1.0f, 1.0f), 1.0f + 1.2f * static_cast<float>(i), random.Range(-1.0f, 1.0f));
     body.transform.localRotation = glm::angleAxis(random.Range(0.0f, 6.28f), glm::normalize(Vec3(1, 2, 3)));
     body.AddComponent<BoxCollider>(Vec3(random.Range(0.3f, 1.0f), 0.4f, random.Range(0.3f, 1.0f)));
     body.AddComponent<RigidBody>().mass = random.Range(0.5f, 2.0f);

@@ -10,10 +10,10 @@ namespace sh {
 namespace {
 
 constexpr int kSampleRate = 44100;
-constexpr double kPeak = 0.5;           // -6 dBFS leaves room for several effects at once
-constexpr double kClipFadeIn = 0.003;   // seconds
+constexpr double kPeak = 0.5;          // -6 dBFS leaves room for several effects at once
+constexpr double kClipFadeIn = 0.003;  // seconds
 constexpr double kClipFadeOut = 0.015;
-constexpr double kVoiceFade = 0.008;    // every voice fades out on its own before it stops
+constexpr double kVoiceFade = 0.008;  // every voice fades out on its own before it stops
 
 // A pitched voice: a sine with some triangle for brightness, gliding from `hz` to `endHz`,
 // dying away at `decay` per second after a short attack.
@@ -50,16 +50,19 @@ constexpr double kA5 = 880.00;
 
 const std::vector<Recipe>& Recipes() {
   static const std::vector<Recipe> recipes{
-      {"coin", 0.25,
+      {"coin",
+       0.25,
        {{0.000, 0.090, kB5, kB5, 28.0, 0.8, 0.3}, {0.070, 0.180, kE6, kE6, 14.0, 1.0, 0.3}},
        {}},
-      {"levelup", 0.60,
+      {"levelup",
+       0.60,
        {{0.00, 0.22, kC5, kC5, 8.0, 0.8, 0.4},
         {0.10, 0.22, kE5, kE5, 8.0, 0.8, 0.4},
         {0.20, 0.22, kG5, kG5, 8.0, 0.8, 0.4},
         {0.30, 0.30, kC6, kC6, 6.0, 1.0, 0.4}},
        {}},
-      {"upgrade", 0.40,
+      {"upgrade",
+       0.40,
        {{0.16, 0.24, kA5, kA5, 9.0, 0.7, 0.1}, {0.16, 0.24, kE6, kE6, 12.0, 0.35, 0.0}},
        {{0.00, 0.28, 300.0, 3000.0, 0.9}}},
       {"click", 0.05, {{0.0, 0.05, 1800.0, 900.0, 90.0, 1.0, 0.0, 0.001}}, {}},
@@ -85,7 +88,8 @@ void AddTone(std::vector<double>& out, const Tone& tone) {
     const double hz = tone.hz + (tone.endHz - tone.hz) * (t / tone.length);
     phase += 2.0 * std::numbers::pi * hz / kSampleRate;
     const double wave = (1.0 - tone.triangle) * std::sin(phase) + tone.triangle * Triangle(phase);
-    const double envelope = Ramp(t, tone.attack) * std::exp(-tone.decay * t) * Ramp(tone.length - t, kVoiceFade);
+    const double envelope =
+        Ramp(t, tone.attack) * std::exp(-tone.decay * t) * Ramp(tone.length - t, kVoiceFade);
     out[first + i] += tone.gain * envelope * wave;
   }
 }
@@ -129,7 +133,8 @@ std::vector<int16_t> Finish(std::vector<double>& mix) {
 
 AudioClipPtr SynthesizeClip(std::string_view kind) {
   const auto& recipes = Recipes();
-  const auto recipe = std::find_if(recipes.begin(), recipes.end(), [&](const Recipe& r) { return r.kind == kind; });
+  const auto recipe =
+      std::find_if(recipes.begin(), recipes.end(), [&](const Recipe& r) { return r.kind == kind; });
   if (recipe == recipes.end()) return nullptr;
   std::vector<double> mix(static_cast<size_t>(recipe->seconds * kSampleRate), 0.0);
   for (const Tone& tone : recipe->tones) AddTone(mix, tone);

@@ -64,7 +64,9 @@ Quat ToQuat(const btQuaternion& q) {
 }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 bool Near(const Vec3& a, const Vec3& b) {
   const Vec3 d = glm::abs(a - b);
@@ -154,7 +156,7 @@ struct ColliderRecipe {
 };
 
 struct Collider::Impl {
-  Collider* collider = nullptr;        // null once the component is gone
+  Collider* collider = nullptr;         // null once the component is gone
   BulletPhysicsWorld* world = nullptr;  // null once unregistered or the world is gone
   RigidBody* rigidBody = nullptr;
   uint64_t id = 0;
@@ -164,8 +166,8 @@ struct Collider::Impl {
   Vec3 offset{0.0f};
   Pose pose;  // the object's world pose as Bullet last saw it
   bool inWorld = false;
-  bool moved = true;    // placed by hand since the last trigger test
-  int sleptSteps = 0;   // consecutive steps that ended with the body asleep
+  bool moved = true;   // placed by hand since the last trigger test
+  int sleptSteps = 0;  // consecutive steps that ended with the body asleep
 
   bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
   bool HasBody() const { return recipe.hasBody; }
@@ -204,11 +206,14 @@ ColliderRecipe RecipeOf(const Collider& collider, const RigidBody* body) {
 bool RecipeHolds(const ColliderState& state) {
   const Collider& collider = *state.collider;
   const ColliderRecipe& r = state.recipe;
-  if (!Near(r.scale, SafeScale(collider.Owner().LossyScale())) || r.isTrigger != collider.isTrigger) return false;
-  if (r.hasBody != (state.rigidBody != nullptr)) return false;
-  if (state.rigidBody && (r.isKinematic != state.rigidBody->isKinematic || r.mass != SafeMass(state.rigidBody->mass)))
+  if (!Near(r.scale, SafeScale(collider.Owner().LossyScale())) || r.isTrigger != collider.isTrigger)
     return false;
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) return r.size == box->size && r.center == box->center;
+  if (r.hasBody != (state.rigidBody != nullptr)) return false;
+  if (state.rigidBody &&
+      (r.isKinematic != state.rigidBody->isKinematic || r.mass != SafeMass(state.rigidBody->mass)))
+    return false;
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
+    return r.size == box->size && r.center == box->center;
   if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) return r.points == convex->points;
   return true;
 }
@@ -228,7 +233,8 @@ FilterPair FilterOf(const ColliderState& state) {
   using P = btBroadphaseProxy;
   if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
   if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
-  if (state.recipe.isKinematic) return {P::KinematicFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
+  if (state.recipe.isKinematic)
+    return {P::KinematicFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   return {P::DefaultFilter, P::AllFilter};
 }
 
@@ -257,8 +263,7 @@ struct NearestContact : btCollisionWorld::ContactResultCallback {
 class BulletPhysicsWorld final : public IPhysicsWorld {
  public:
   BulletPhysicsWorld()
-      : dispatcher_(&configuration_),
-        world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
+      : dispatcher_(&configuration_), world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
     // Several contact points per step let a hull settle flat instead of rocking and
     // creeping on the one point GJK finds.
     configuration_.setConvexConvexMultipointIterations(3, 3);
@@ -293,7 +298,8 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.rigidBody && state.rigidBody->impl) state.rigidBody->impl->collider.reset();
     state.rigidBody = nullptr;
     state.world = nullptr;
-    std::erase_if(pairs_, [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    std::erase_if(pairs_,
+                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
     std::erase_if(colliders_, [&](const auto& s) { return s.get() == &state; });
   }
 
@@ -455,7 +461,8 @@ void BulletPhysicsWorld::SyncFromScene() {
       continue;
     }
     const Pose now = WorldPose(state.collider->Owner());
-    if (!Near(now.position, state.pose.position) || !Near(now.rotation, state.pose.rotation)) Place(state, now);
+    if (!Near(now.position, state.pose.position) || !Near(now.rotation, state.pose.rotation))
+      Place(state, now);
   }
 }
 
@@ -463,7 +470,8 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   if (!state.object || !Finite(pose.position) || !Finite(pose.rotation)) return;
   const bool wasInWorld = state.inWorld;
   btVector3 oldLow, oldHigh;
-  if (wasInWorld) state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), oldLow, oldHigh);
+  if (wasInWorld)
+    state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), oldLow, oldHigh);
   state.pose = pose;
   state.moved = true;
   const btTransform transform = BodyTransform(pose, state.offset);
