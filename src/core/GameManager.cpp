@@ -10,6 +10,8 @@
 #include "platform/services/DateTime.h"
 #include "platform/services/SocialNetwork.h"
 #include "platform/storage/PreferenceStore.h"
+#include "shell/CameraController.h"
+#include "upgrades/UpgradesManagerUI.h"
 
 namespace sh {
 
@@ -69,9 +71,9 @@ void GameManager::ReportActivation() {
 
 void GameManager::Start() {
   if (SaveController::Instance) SaveController::Instance->LoadGameValues();
-  for (size_t i = 0; i < UpgradesCategories.size(); ++i) {
-    // wire: UpgradesManagerUI::GenerateUpgrades(UpgradesCategories[i], static_cast<int>(i))
-  }
+  if (UpgradesManagerUI* screen = GetScene().FindObjectOfType<UpgradesManagerUI>())
+    for (size_t i = 0; i < UpgradesCategories.size(); ++i)
+      screen->GenerateUpgrades(UpgradesCategories[i], static_cast<int>(i));
   // Hooked after the load, so the levels set while loading spawn and recolour nothing.
   if (SaveablePrinterUpgrade* printers = GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters))
     printers->OnUpgradeLevelUp.AddListener([this] { SpawnPrinter(); });
@@ -167,7 +169,7 @@ void GameManager::SpawnPrinter() {
   const float n = static_cast<float>(SpawnedPrinters.size());
   printer.SetWorldPosition(Vec3(kPrinterSpacing * n - kPrinterSpacing, 0.0f, 0.0f));
   // wire: PrinterController::SpawnObject(GetCurrentObject()) on printer.Child(1)
-  // wire: CameraController::ChangeBounds()
+  if (CameraController* camera = GetScene().FindObjectOfType<CameraController>()) camera->ChangeBounds();
 }
 
 void GameManager::ChangeAllPrintersObjectColor() {
@@ -219,9 +221,8 @@ void GameManager::ApplyLevelLine(const std::string& line) {
     return;
   }
   upgrade->CurrentLevel = parsed.level;
-  if (name == upgrade_names::kNumberOfPrinters) {
-    // wire: CameraController::ChangeBounds()
-  }
+  if (name == upgrade_names::kNumberOfPrinters)
+    if (CameraController* camera = GetScene().FindObjectOfType<CameraController>()) camera->ChangeBounds();
 }
 
 }  // namespace sh

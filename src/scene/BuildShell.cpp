@@ -1,8 +1,106 @@
+// The presentation shell: the canvas with its HUD (counters on top, the action bar at the
+// bottom, the printer view free in between), the window layer and its manager, and the
+// camera's pan control.
+#include "platform/engine/DebugLog.h"
+#include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
+#include "scene/UiKit.h"
+#include "shell/CameraController.h"
+#include "shell/UIManager.h"
+#include "shell/WindowObject.h"
+#include "shell/WindowsManager.h"
 
 namespace sh {
+namespace {
 
-// Filled in as the feature lands.
-void BuildShell(BuildContext&) {}
+constexpr float kTopBarHeight = 190.0f;
+constexpr float kCounterHeight = 112.0f;
+constexpr float kBottomBarHeight = 220.0f;
+
+// A pill with an icon on the left and a big number, e.g. the money counter.
+Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& icon, Vec2 anchor, float width) {
+  const Vec2 offset(anchor.x < 0.5f ? 28.0f : -28.0f, 44.0f);
+  Image& pill = kit::MakePanel(bar, name, kit::Place::At(anchor, Vec2(width, kCounterHeight), offset),
+                               Rgba(17, 27, 43, 225), kCounterHeight * 0.5f);
+  SceneObject& body = pill.Owner();
+  kit::MakePanel(body, "Well", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(96.0f), Vec2(8.0f, 0.0f)),
+                 kit::color::kTealDark, 48.0f);
+  kit::MakeIcon(body, "Icon", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(84.0f), Vec2(14.0f, 0.0f)), icon);
+  return kit::MakeText(body, "Text", kit::Place::Margins(124.0f, 0.0f, 28.0f, 0.0f), "0", kit::kCounterSize,
+                       kit::color::kCream, TextAlign::Left, true);
+}
+
+void BuildHud(BuildContext& ctx) {
+  SceneObject& topBar = kit::MakeUi(*ctx.canvas, "TopBar", kit::Place::TopStrip(kTopBarHeight));
+  ctx.topBar = &topBar;
+  UIManager& counters = topBar.AddComponent<UIManager>();
+  counters.moneyText = &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), 470.0f);
+  counters.gemsText = &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), 300.0f);
+
+  Image& bottomBar = kit::MakePanel(*ctx.canvas, "BottomBar", kit::Place::BottomStrip(kBottomBarHeight, 24.0f, 20.0f),
+                                    Rgba(17, 27, 43, 235), 52.0f);
+  bottomBar.Owner().AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
+  ctx.bottomBar = &bottomBar.Owner();
+}
+
+void BuildWindowLayer(BuildContext& ctx) {
+  Image& shade = kit::MakePanel(*ctx.canvas, "WindowBackground", kit::Place::Fill(), kit::color::kShade, 0.0f, true);
+  shade.Owner().AddComponent<kit::DrawOnTop>();
+  shade.Owner().SetActive(false);
+  ctx.windowBackground = &shade.Owner();
+  SceneObject& windows = kit::MakeUi(*ctx.canvas, "Windows", kit::Place::Fill());
+  windows.AddComponent<kit::DrawOnTop>();
+  ctx.windows = &windows;
+}
+
+SceneObject& Managers(BuildContext& ctx) {
+  SceneObject*& managers = ctx.named["Managers"];
+  if (!managers) managers = ctx.scene.Find("Managers");
+  if (!managers) managers = &ctx.scene.CreateObject("Managers");
+  return *managers;
+}
+
+void BuildWindowsManager(BuildContext& ctx) {
+  SceneObject& object = ctx.scene.CreateObject("WindowsManager", &Managers(ctx));
+  ctx.named["WindowsManager"] = &object;
+  object.AddComponent<WindowsManager>().WindowBG = ctx.windowBackground;
+
+  ctx.AddState("windows", [](const Scene& scene) {
+    nlohmann::json state = {{"shown", nullptr}, {"queue", nlohmann::json::array()}};
+    const auto* manager = scene.FindObjectOfType<WindowsManager>();
+    if (!manager) return state;
+    if (manager->CurrentOpenedWindow) state["shown"] = manager->CurrentOpenedWindow->Owner().Name();
+    for (const WindowObject* window : manager->QueueWindows) state["queue"].push_back(window->Owner().Name());
+    return state;
+  });
+}
+
+void BuildCameraController(BuildContext& ctx) {
+  SceneObject* camera = ctx.scene.Find("Main Camera");
+  if (!camera) {
+    DebugLog::Log("BuildShell: no \"Main Camera\" to pan");
+    return;
+  }
+  camera->AddComponent<CameraController>();
+  ctx.AddState("camera", [](const Scene& scene) {
+    const auto* controller = scene.FindObjectOfType<CameraController>();
+    if (!controller) return nlohmann::json(nullptr);
+    return nlohmann::json{{"x", controller->Owner().WorldPosition().x},
+                          {"bounds", {controller->BoundsX[0], controller->BoundsX[1]}}};
+  });
+}
+
+}  // namespace
+
+void BuildShell(BuildContext& ctx) {
+  SceneObject& canvas = ctx.scene.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<RectTransform>();
+  ctx.canvas = &canvas;
+  BuildHud(ctx);
+  BuildWindowLayer(ctx);
+  BuildWindowsManager(ctx);
+  BuildCameraController(ctx);
+}
 
 }  // namespace sh

@@ -1,8 +1,177 @@
+// The upgrade screen: a window opened from the action bar, one tab per upgrade category
+// across the top of its card, one content panel per category below, one row per upgrade.
+#include <algorithm>
+#include <string>
+
+#include "core/GameManager.h"
+#include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
+#include "scene/UiKit.h"
+#include "shell/WindowObject.h"
+#include "upgrades/SaveablePrinterUpgrade.h"
+#include "upgrades/UpgradeButtonUI.h"
+#include "upgrades/UpgradeCategoryManagerUI.h"
+#include "upgrades/UpgradeManagerUI.h"
+#include "upgrades/UpgradesManagerUI.h"
 
 namespace sh {
+namespace {
 
-// Filled in as the feature lands.
-void BuildUpgradeScreen(BuildContext&) {}
+// The card's layout, top to bottom: header (from the kit), tabs, rows.
+constexpr float kPanelWidth = 1000.0f;
+constexpr float kTabsTop = 160.0f;
+constexpr float kTabHeight = 128.0f;
+constexpr float kContentTop = kTabsTop + kTabHeight + 28.0f;
+constexpr float kRowHeight = 196.0f;
+constexpr float kMinRowHeight = 132.0f;
+constexpr float kRowSpacing = 18.0f;
+constexpr float kTallestPanel = 1760.0f;
+constexpr float kShortestPanel = 1000.0f;
+
+Color UiColor(const BuildContext& ctx, const std::string& key, Color fallback) {
+  const ConfigNode root = ctx.config.Root();
+  if (!root.Has("ui") || !root["ui"].Has(key)) return fallback;
+  return root["ui"][key].ColorValue();
+}
+
+struct Sizes {
+  float panelHeight;
+  float rowHeight;
+};
+
+// Tall enough for the longest category; past the screen the rows get shorter instead.
+Sizes SizeFor(size_t rows) {
+  const float count = static_cast<float>(std::max<size_t>(rows, 1));
+  const float wanted = kContentTop + count * (kRowHeight + kRowSpacing) + kit::kMargin;
+  const float panel = std::clamp(wanted, kShortestPanel, kTallestPanel);
+  const float room = (panel - kContentTop - kit::kMargin) / count - kRowSpacing;
+  return {panel, std::clamp(room, kMinRowHeight, kRowHeight)};
+}
+
+// One upgrade row: the icon in a round well, the name and level on the left, the buy button
+// with the price on the right.
+ObjectTemplate RowTemplate(float height) {
+  return {"UpgradeRow", [height](SceneObject& root) {
+            root.AddComponent<RectTransform>().sizeDelta = Vec2(0.0f, height);
+            Image& card = root.AddComponent<Image>();
+            card.color = kit::color::kTeal;
+            card.cornerRadius = kit::kRadius;
+            card.raycastTarget = false;
+            UpgradeManagerUI& row = root.AddComponent<UpgradeManagerUI>();
+
+            const float well = height - 40.0f;
+            Image& hole = kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(20, 0)),
+                                         kit::color::kTealDark, well * 0.5f);
+            row.Upgrade_Icon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.12f), "");
+            const float textLeft = well + 44.0f;
+            const float half = height * 0.5f;
+            row.Upgrade_NameText = &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, 320, half - 4), "",
+                                                  kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
+            row.Level_NumberText = &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, 320, 18), "",
+                                                  kit::kSmallSize + 4.0f, kit::color::kCreamMuted, TextAlign::Left);
+
+            kit::ButtonStyle buy;
+            buy.face = kit::color::kGreen;
+            buy.radius = 30.0f;
+            const kit::IconButton button =
+                kit::MakeButton(root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(280.0f, height - 48.0f), Vec2(-22, 0)),
+                                buy);
+            row.Upgrade_Button = button.button;
+            // Disabled until the first refresh decides, so a row never looks buyable unchecked.
+            button.button->interactable = false;
+            row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "", kit::kBodySize,
+                                               kit::color::kCream, TextAlign::Center, true);
+          }};
+}
+
+// A category tab: the tinted face with the category's name, and the badge on its corner.
+UpgradeButtonUI& MakeTab(SceneObject& tabs, int index, const PrinterUpgradeCategory& category, float width,
+                         UpgradesManagerUI& screen, Color tint) {
+  kit::ButtonStyle style;
+  style.face = tint;
+  style.label = category.Category_Name;
+  style.labelColor = kit::color::kCream;
+  const kit::IconButton tab =
+      kit::MakeButton(tabs, "Tab" + std::to_string(index), kit::Place::Centered(Vec2(width, kTabHeight)), style);
+  UpgradeButtonUI& button = tab.object->AddComponent<UpgradeButtonUI>();
+  button.upgradesManager = &screen;
+  const kit::Badge badge = kit::MakeBadge(*tab.object);
+  button.AvailableBoostersUI = badge.object;
+  button.AvailableBoostersTextUI = badge.count;
+  badge.object->SetActive(false);
+  return button;
+}
+
+// A category's content panel; its "Rows" stack is where the rows go.
+UpgradeCategoryManagerUI& MakeContent(SceneObject& card, int index) {
+  SceneObject& content = kit::MakeUi(card, "Content" + std::to_string(index),
+                                     kit::Place::Margins(kit::kMargin, kContentTop, kit::kMargin, kit::kMargin));
+  UpgradeCategoryManagerUI& panel = content.AddComponent<UpgradeCategoryManagerUI>();
+  SceneObject& rows = kit::MakeUi(content, "Rows", kit::Place::Fill());
+  rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
+  panel.ContentSpawn = &rows;
+  return panel;
+}
+
+nlohmann::json ScreenState(const Scene& scene) {
+  const auto* screen = scene.FindObjectOfType<UpgradesManagerUI>();
+  if (!screen) return nullptr;
+  nlohmann::json tabs = nlohmann::json::array();
+  for (size_t i = 0; i < screen->UpgradeCategories.size(); ++i) {
+    const UpgradeCategoriesManagerItem& entry = screen->UpgradeCategories[i];
+    const UpgradeButtonUI* tab = entry.UpgradeCategoryButton;
+    const bool badgeShown = tab && tab->AvailableBoostersUI && tab->AvailableBoostersUI->ActiveSelf();
+    nlohmann::json rows = nlohmann::json::array();
+    for (const UpgradeManagerUI* row : entry.UpgradeItems)
+      rows.push_back({{"name", row->Upgrade_NameText->text},
+                      {"level", row->Level_NumberText->text},
+                      {"price", row->Upgrade_Price->text},
+                      {"buy", row->Upgrade_Button->interactable}});
+    tabs.push_back({{"selected", tab && tab == screen->currentSelectedUpgradesButton},
+                    {"badge", badgeShown ? nlohmann::json(tab->AvailableBoostersTextUI->text) : nlohmann::json(nullptr)},
+                    {"rows", rows}});
+  }
+  return tabs;
+}
+
+}  // namespace
+
+void BuildUpgradeScreen(BuildContext& ctx) {
+  GameManager* game = ctx.scene.FindObjectOfType<GameManager>();
+  std::vector<PrinterUpgradeCategory> none;
+  std::vector<PrinterUpgradeCategory>& categories = game ? game->UpgradesCategories : none;
+  size_t rows = 0;
+  for (const PrinterUpgradeCategory& category : categories) rows = std::max(rows, category.Category_Items.size());
+  const Sizes sizes = SizeFor(rows);
+
+  const kit::IconButton open = kit::AddBarButton(ctx, "UpgradesButton", "printing speed", "Upgrades");
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "Upgrades", "Upgrades", Vec2(kPanelWidth, sizes.panelHeight), open.button);
+  UpgradesManagerUI& screen = frame.root->AddComponent<UpgradesManagerUI>();
+  screen.printerUpgradesButtonActiveColor = UiColor(ctx, "upgradeTabActiveColor", kit::color::kAmber);
+  screen.printerUpgradesButtonInactiveColor = UiColor(ctx, "upgradeTabInactiveColor", kit::color::kTealDark);
+  screen.UpgradePrefab = RowTemplate(sizes.rowHeight);
+
+  SceneObject& tabs = kit::MakeUi(*frame.panel, "Tabs", kit::Place::TopStrip(kTabHeight, kTabsTop, kit::kMargin));
+  tabs.AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
+  screen.printerUpgradesButtonsParent = &tabs;
+  const float slots = static_cast<float>(std::max<size_t>(categories.size(), 1));
+  const float tabWidth = (kPanelWidth - 2.0f * kit::kMargin) / slots - 16.0f;
+  for (size_t i = 0; i < categories.size(); ++i) {
+    const int id = static_cast<int>(i);
+    UpgradeCategoriesManagerItem entry;
+    entry.UpgradeCategoryButton =
+        &MakeTab(tabs, id, categories[i], tabWidth, screen, screen.printerUpgradesButtonInactiveColor);
+    entry.UpgradeCategoryManager = &MakeContent(*frame.panel, id);
+    screen.UpgradeCategories.push_back(std::move(entry));
+  }
+  // Rows that were hidden missed the money changes since they were last shown.
+  frame.window->OnWindowOpenEvent.AddListener([&screen] {
+    if (screen.UpgradeCategories.empty()) return;
+    UpgradeButtonUI* tab = screen.currentSelectedUpgradesButton;
+    screen.SetCurrentButton(tab ? tab : screen.UpgradeCategories.front().UpgradeCategoryButton);
+  });
+  ctx.AddState("upgradeScreen", ScreenState);
+}
 
 }  // namespace sh

@@ -1,0 +1,76 @@
+#include "upgrades/UpgradesManagerUI.h"
+
+#include <string>
+
+#include "core/EconomyManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Widgets.h"
+#include "upgrades/UpgradeButtonUI.h"
+#include "upgrades/PrinterUpgradeCategory.h"
+#include "upgrades/UpgradeManagerUI.h"
+
+namespace sh {
+namespace {
+
+void Tint(UpgradeButtonUI* tab, Color color) {
+  if (!tab) return;
+  if (auto* picture = tab->Owner().GetComponent<Image>()) picture->color = color;
+}
+
+}  // namespace
+
+void UpgradesManagerUI::Start() {
+  if (!UpgradeCategories.empty()) SetCurrentButton(UpgradeCategories.front().UpgradeCategoryButton);
+  if (EconomyManager::Instance)
+    EconomyManager::Instance->OnMoneyUpdates.AddListener([this] { GetAvailableUpgradeableUpgradesAll(); });
+}
+
+UpgradeCategoriesManagerItem* UpgradesManagerUI::Entry(int id) {
+  if (id < 0 || static_cast<size_t>(id) >= UpgradeCategories.size()) return nullptr;
+  return &UpgradeCategories[static_cast<size_t>(id)];
+}
+
+void UpgradesManagerUI::GenerateUpgrades(PrinterUpgradeCategory& category, int id) {
+  // More categories in the data than on the screen: the extra ones have nowhere to go.
+  UpgradeCategoriesManagerItem* entry = Entry(id);
+  if (!entry || !UpgradePrefab) return;
+  SceneObject* spawn = entry->GetUpgradeSpawnContent();
+  for (SaveablePrinterUpgrade& record : category.Category_Items) {
+    SceneObject& copy = GetScene().Instantiate(UpgradePrefab, spawn);
+    // Stable names, so scripts and tests reach a row by its path.
+    copy.SetName("Row" + std::to_string(entry->UpgradeItems.size()));
+    copy.transform.localPosition = Vec3(0.0f);
+    copy.transform.localScale = Vec3(1.0f);
+    if (auto* row = copy.GetComponent<UpgradeManagerUI>()) entry->AddUpgradeItem(*row, record);
+  }
+  GetAvailableUpgradeableUpgradesNumber(id);
+}
+
+void UpgradesManagerUI::GetAvailableUpgradeableUpgradesNumber(int id) {
+  UpgradeCategoriesManagerItem* entry = Entry(id);
+  if (entry && entry->UpgradeCategoryButton)
+    entry->UpgradeCategoryButton->SetAvailableBoostersNumber(entry->CheckForAvailableUpgrades());
+}
+
+void UpgradesManagerUI::GetAvailableUpgradeableUpgradesAll() {
+  for (size_t id = 0; id < UpgradeCategories.size(); ++id) GetAvailableUpgradeableUpgradesNumber(static_cast<int>(id));
+}
+
+void UpgradesManagerUI::SetCurrentButton(UpgradeButtonUI* value) {
+  if (currentSelectedUpgradesButton) Tint(currentSelectedUpgradesButton, printerUpgradesButtonInactiveColor);
+  currentSelectedUpgradesButton = value;
+  HideOtherCategoriesContent(FindButtonsCategory(value));
+  Tint(currentSelectedUpgradesButton, printerUpgradesButtonActiveColor);
+}
+
+UpgradeCategoriesManagerItem* UpgradesManagerUI::FindButtonsCategory(const UpgradeButtonUI* button) {
+  for (UpgradeCategoriesManagerItem& entry : UpgradeCategories)
+    if (entry.UpgradeCategoryButton == button) return &entry;
+  return nullptr;
+}
+
+void UpgradesManagerUI::HideOtherCategoriesContent(const UpgradeCategoriesManagerItem* category) {
+  for (UpgradeCategoriesManagerItem& entry : UpgradeCategories) entry.ShowHideContent(&entry == category);
+}
+
+}  // namespace sh
