@@ -1,0 +1,138 @@
+// Panning the view along the printer row, in the real scene. Fingers are driven frame by
+// frame, so each frame's movement can be matched with the fixed ticks that applied it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "platform/ui/EventSystem.h"
+#include "shell/CameraController.h"
+#include "shell/WindowsManager.h"
+#include "support/GameHarness.h"
+
+namespace sh {
+namespace {
+
+class CameraPan : public ::testing::Test {
+ protected:
+  void Launch(int printers) {
+    if (printers != 1)
+      game.WriteFile("LocalFileName",
+                     R"({"upgradesLevels":["Number Of Printers:)" + std::to_string(printers) + R"("],"currentCoins":0})");
+    game.Launch();
+    camera = game.GetScene().FindObjectOfType<CameraController>();
+    ASSERT_NE(camera, nullptr);
+  }
+
+  float X() const { return camera->Owner().WorldPosition().x; }
+  Vec2 Middle() { return game.GetScene().GetInput().screenSize * 0.5f; }
+
+  // One frame with the finger in `phase`; returns the fixed ticks that ran in it.
+  int FingerFrame(Vec2 at, Vec2 delta, TouchPhase phase) {
+    Input& input = game.GetScene().GetInput();
+    input.touchCount = 1;
+    input.touches[0].position = at;
+    input.touches[0].deltaPosition = delta;
+    input.touches[0].phase = phase;
+    const uint64_t before = game.GetScene().FixedTickCount();
+    game.Session().Frame();
+    return static_cast<int>(game.GetScene().FixedTickCount() - before);
+  }
+  void Lift() {
+    FingerFrame(Middle(), Vec2(0), TouchPhase::Ended);
+    game.GetScene().GetInput().touchCount = 0;
+    game.Session().Frame();
+  }
+  // Puts a finger down at `at` and moves it by `step` pixels a frame for `frames` frames;
+  // returns how many fixed ticks saw it move.
+  int Drag(Vec2 at, float step, int frames) {
+    FingerFrame(at, Vec2(0), TouchPhase::Began);
+    int ticks = 0;
+    for (int i = 0; i < frames; ++i) {
+      at.x += step;
+      ticks += FingerFrame(at, Vec2(step, 0), TouchPhase::Moved);
+    }
+    return ticks;
+  }
+
+  test::GameHarness game;
+  CameraController* camera = nullptr;
+};
+
+TEST_F(CameraPan, OnePrinterKeepsTheCameraAtTheFirstPrinter) {
+  Launch(1);
+  EXPECT_EQ(camera->BoundsX[0], 0.0f);
+  EXPECT_EQ(camera->BoundsX[1], 0.0f);
+  Drag(Middle(), -40.0f, 10);
+  EXPECT_EQ(X(), 0.0f);
+}
+
+TEST_F(CameraPan, EachTickAppliesTheFramesMovementAndTheRangeClampsIt) {
+  Launch(4);
+  EXPECT_EQ(camera->BoundsX[1], 9.0f);
+  EXPECT_EQ(game.State()["camera"]["bounds"], nlohmann::json({0.0, 9.0}));
+
+  // Dragging to the left moves the view to the right along the row, 0.025 units per pixel,
+  // once per fixed tick: a frame without a tick moves nothing, one with two moves twice.
+  const float start = X();
+  const int ticks = Drag(Middle(), -8.0f, 12);
+  EXPECT_NEAR(X(), start + 0.2f * static_cast<float>(ticks), 1e-4f);
+
+  // A finger held still does not move the camera, whatever the delta says.
+  const float held = X();
+  for (int i = 0; i < 6; ++i) FingerFrame(Middle(), Vec2(-50.0f, 0), TouchPhase::Stationary);
+  EXPECT_EQ(X(), held);
+
+  Drag(Middle(), -400.0f, 6);
+  EXPECT_EQ(X(), 9.0f);
+  Lift();
+  Drag(Middle(), 400.0f, 6);
+  EXPECT_EQ(X(), 0.0f);
+}
+
+// Each case sets up a reason to keep the view still, then the finger drags across it.
+struct Blocker {
+  const char* name;
+  std::function<void(CameraPan&, test::GameHarness&)> arrange;
+  bool fingerOnButton;
+};
+
+class CameraBlocked : public CameraPan, public ::testing::WithParamInterface<Blocker> {};
+
+TEST_P(CameraBlocked, DragLeavesTheCameraWhereItIs) {
+  Launch(4);
+  GetParam().arrange(*this, game);
+  Vec2 start = Middle();
+  if (GetParam().fingerOnButton) {
+    ScreenRect rect;
+    ASSERT_TRUE(ui::GetScreenRect(*game.GetScene().Find("Canvas/BottomBar/UpgradesButton"),
+                                  game.GetScene().GetInput().screenSize, rect));
+    start = rect.Center();
+  }
+  const float before = X();
+  Drag(start, -30.0f, 10);
+  EXPECT_EQ(X(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blockers, CameraBlocked,
+    ::testing::Values(Blocker{"WindowShown",
+                              [](CameraPan&, test::GameHarness& g) { g.Tap("Canvas/BottomBar/UpgradesButton"); }, false},
+                      Blocker{"ClickingFlag",
+                              [](CameraPan&, test::GameHarness&) { WindowsManager::Instance->IsClicking = true; },
+                              false},
+                      Blocker{"FingerStartedOnAButton", [](CameraPan&, test::GameHarness&) {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraPan, PanningResumesOnceTheWindowIsClosed) {
+  Launch(4);
+  game.Tap("Canvas/BottomBar/UpgradesButton");
+  game.Tap("Canvas/Windows/Upgrades/Panel/Close");
+  ASSERT_FALSE(WindowsManager::Instance->IsAnyWindowOpen());
+  Drag(Middle(), -30.0f, 10);
+  EXPECT_GT(X(), 0.0f);
+}
+
+}  // namespace
+}  // namespace sh
