@@ -27,6 +27,12 @@ GameHarness::~GameHarness() {
 }
 
 GameSession& GameHarness::Launch() {
+  Create();
+  session_->Frame();
+  return *session_;
+}
+
+GameSession& GameHarness::Create() {
   session_.reset();
   SessionOptions options;
   options.dataDir = dataDir_;
@@ -35,7 +41,6 @@ GameSession& GameHarness::Launch() {
   std::string error;
   session_ = GameSession::Create(options, backend_, error);
   if (!session_) throw std::runtime_error("launch failed: " + error);
-  session_->Frame();
   return *session_;
 }
 

@@ -21,6 +21,9 @@ class GameHarness {
 
   // Starts the game (creation hooks) and runs one frame (start hooks).
   GameSession& Launch();
+  // Starts the game (creation hooks) without running a frame, so a test can listen before
+  // the start hooks run; the next Frame() of the session runs them.
+  GameSession& Create();
   // Quits the running game (quit hook), then launches again `secondsLater` by the clock.
   GameSession& Relaunch(double secondsLater = 0);
   // Ends the running game without the quit hook, as a crash or a kill would.
