@@ -1,11 +1,320 @@
+// The window host's device side: an SDL2 window with a GL 3.3 core context, the mouse (or
+// the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
+// SDL_mixer sound and PNG screenshots.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/audio/SoundSource.h"
+#include "platform/audio/sdl/MixerSoundSource.h"
+#include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
+#include "platform/render/gl/GlRenderer.h"
+
+// Screenshots are the only user of the writer; compiled here, private to this file.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 namespace sh {
+namespace {
 
-// The SDL2 window is being written; until then the game runs headless only.
-std::unique_ptr<IHostBackend> CreateWindowBackend(const WindowOptions&, std::string& error) {
-  error = "the window backend is not built yet";
-  return nullptr;
+// Raw pointer events in arrival order. The game sees one touch state per frame, so a press
+// and release within one frame still reach it as Began, then Ended on the next frame.
+struct PointerEvent {
+  enum class Kind { Down, Move, Up } kind;
+  Vec2 position;
+};
+
+class WindowBackend final : public IHostBackend {
+ public:
+  ~WindowBackend() override;
+  bool Open(const WindowOptions& options, std::string& error);
+
+  Vec2 ScreenSize() const override { return drawable_; }
+  HostEvents PollEvents(Input& input) override;
+  double NextFrameDelta() override;
+  void Present(const Scene& scene) override;
+  bool SaveScreenshot(const std::string& path) override;
+  ISoundSource& Sound() override { return *sound_; }
+  bool HasWindow() const override { return true; }
+
+ private:
+  void Handle(const SDL_Event& e, Input& input, HostEvents& events);
+  void HandleWindow(const SDL_WindowEvent& e, HostEvents& events);
+  void EmitTouch(Input& input);
+  void UpdateSize();
+  Vec2 FromWindow(int x, int y) const;
+  bool Paused() const { return minimised_ || !focused_ || background_; }
+
+  bool video_ = false;
+  bool ttf_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<ISoundSource> sound_;
+
+  Vec2 drawable_{0};
+  Vec2 windowSize_{1};
+  Uint64 lastCounter_ = 0;
+  bool minimised_ = false, focused_ = true, background_ = false;
+
+  std::deque<PointerEvent> pointer_;
+  bool mouseDown_ = false;
+  bool fingerActive_ = false;
+  SDL_FingerID finger_ = 0;
+  bool touching_ = false;  // the game has seen Began and not yet Ended
+  Vec2 reported_{0};
+};
+
+WindowBackend::~WindowBackend() {
+  // The renderer frees GL objects, so it goes while its context is still current.
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
+  renderer_.reset();
+  sound_.reset();
+  if (ttf_) TTF_Quit();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
+  // Each finger and the mouse arrive once, as themselves; we merge them into one touch.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("display: ") + SDL_GetError();
+    return false;
+  }
+  video_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The frame is drawn (multisampled, with depth) offscreen and only copied to the window.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(options.width, 1), std::max(options.height, 1),
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("window: ") + SDL_GetError();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+
+  if (TTF_Init() == 0)
+    ttf_ = true;
+  else
+    DebugLog::Log(std::string("window: SDL_ttf: ") + TTF_GetError());
+  renderer_ = GlRenderer::Create(GlRendererOptions{}, error);
+  if (!renderer_) {
+    error = "OpenGL: " + error;
+    return false;
+  }
+  std::string soundError;
+  sound_ = CreateMixerSoundSource(soundError);
+  if (!sound_) {
+    DebugLog::Log("window: no sound (" + soundError + ")");
+    sound_ = std::make_unique<NullSoundSource>();
+  }
+  UpdateSize();
+  return true;
+}
+
+void WindowBackend::UpdateSize() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  drawable_ = Vec2(w, h);
+  SDL_GetWindowSize(window_, &w, &h);
+  windowSize_ = Vec2(std::max(w, 1), std::max(h, 1));
+}
+
+// Mouse coordinates come in window units, which differ from pixels on high-DPI screens.
+Vec2 WindowBackend::FromWindow(int x, int y) const { return Vec2(x, y) * (drawable_ / windowSize_); }
+
+HostEvents WindowBackend::PollEvents(Input& input) {
+  HostEvents events;
+  input.backPressed = false;
+  const bool wasPaused = Paused();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e, input, events);
+  UpdateSize();
+  input.screenSize = drawable_;
+  EmitTouch(input);
+  // Only a change counts: losing and regaining focus within one frame is no trip away.
+  if (Paused() != wasPaused) (Paused() ? events.pause : events.resume) = true;
+  return events;
+}
+
+void WindowBackend::Handle(const SDL_Event& e, Input& input, HostEvents& events) {
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      events.quit = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      background_ = true;
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindow(e.window, events);
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                            e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+        input.backPressed = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID || fingerActive_) break;
+      mouseDown_ = true;
+      pointer_.push_back({PointerEvent::Kind::Down, FromWindow(e.button.x, e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+        pointer_.push_back({PointerEvent::Kind::Move, FromWindow(e.motion.x, e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      pointer_.push_back({PointerEvent::Kind::Up, FromWindow(e.button.x, e.button.y)});
+      break;
+    case SDL_FINGERDOWN:
+      if (fingerActive_ || mouseDown_) break;
+      fingerActive_ = true;
+      finger_ = e.tfinger.fingerId;
+      pointer_.push_back({PointerEvent::Kind::Down, Vec2(e.tfinger.x, e.tfinger.y) * drawable_});
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerActive_ && e.tfinger.fingerId == finger_)
+        pointer_.push_back({PointerEvent::Kind::Move, Vec2(e.tfinger.x, e.tfinger.y) * drawable_});
+      break;
+    case SDL_FINGERUP:
+      if (!fingerActive_ || e.tfinger.fingerId != finger_) break;
+      fingerActive_ = false;
+      pointer_.push_back({PointerEvent::Kind::Up, Vec2(e.tfinger.x, e.tfinger.y) * drawable_});
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      events.quit = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused_ = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      UpdateSize();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::EmitTouch(Input& input) {
+  auto emit = [&](TouchPhase phase, Vec2 position) {
+    input.touchCount = 1;
+    input.touches[0].phase = phase;
+    input.touches[0].deltaPosition = phase == TouchPhase::Began ? Vec2(0) : position - reported_;
+    input.touches[0].position = position;
+    reported_ = position;
+  };
+  if (!touching_) {
+    // Motion or a release without a press the game saw belongs to no gesture.
+    while (!pointer_.empty() && pointer_.front().kind != PointerEvent::Kind::Down) pointer_.pop_front();
+    if (pointer_.empty()) {
+      input.touchCount = 0;
+      return;
+    }
+    touching_ = true;
+    emit(TouchPhase::Began, pointer_.front().position);
+    pointer_.pop_front();
+    return;
+  }
+  bool moved = false;
+  Vec2 position = reported_;
+  while (!pointer_.empty() && pointer_.front().kind == PointerEvent::Kind::Move) {
+    position = pointer_.front().position;
+    pointer_.pop_front();
+    moved = true;
+  }
+  if (moved) {
+    emit(TouchPhase::Moved, position);
+    return;
+  }
+  if (pointer_.empty()) {
+    emit(TouchPhase::Stationary, reported_);
+    return;
+  }
+  // A release, or a new press whose release went missing: either way this gesture ends.
+  const PointerEvent next = pointer_.front();
+  if (next.kind == PointerEvent::Kind::Up) pointer_.pop_front();
+  touching_ = false;
+  emit(TouchPhase::Ended, next.kind == PointerEvent::Kind::Up ? next.position : reported_);
+}
+
+double WindowBackend::NextFrameDelta() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double seconds =
+      lastCounter_ ? static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+  lastCounter_ = now;
+  return std::max(seconds, 0.0);
+}
+
+void WindowBackend::Present(const Scene& scene) {
+  UpdateSize();
+  renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
+  SDL_GL_SwapWindow(window_);
+}
+
+bool WindowBackend::SaveScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  if (!renderer_->ReadPixels(rgba, width, height)) {
+    DebugLog::Log("screenshot: no frame has been drawn yet");
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    DebugLog::Log("screenshot: cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<IHostBackend> CreateWindowBackend(const WindowOptions& options, std::string& error) {
+  auto backend = std::make_unique<WindowBackend>();
+  if (!backend->Open(options, error)) return nullptr;
+  error.clear();
+  return backend;
 }
 
 }  // namespace sh
