@@ -98,6 +98,8 @@ struct Blocker {
   bool fingerOnButton;
 };
 
+void PrintTo(const Blocker& b, std::ostream* os) { *os << b.name; }
+
 class CameraBlocked : public CameraPan, public ::testing::WithParamInterface<Blocker> {};
 
 TEST_P(CameraBlocked, DragLeavesTheCameraWhereItIs) {

@@ -1,0 +1,257 @@
+// The upgrade screen in the real scene, worked by taps on its paths as a player would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "core/NumberSystem.h"
+#include "platform/ui/Widgets.h"
+#include "shell/CameraController.h"
+#include "shell/WindowsManager.h"
+#include "support/GameHarness.h"
+#include "upgrades/UpgradeButtonUI.h"
+#include "upgrades/UpgradeManagerUI.h"
+#include "upgrades/UpgradesManagerUI.h"
+
+namespace sh {
+namespace {
+
+constexpr const char* kOpen = "Canvas/BottomBar/UpgradesButton";
+constexpr const char* kPanel = "Canvas/Windows/Upgrades/Panel";
+
+std::string TabPath(int tab) { return std::string(kPanel) + "/Tabs/Tab" + std::to_string(tab); }
+std::string RowPath(int tab, int row) {
+  return std::string(kPanel) + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
+}
+std::string BuyPath(int tab, int row) { return RowPath(tab, row) + "/Buy"; }
+
+class UpgradeScreen : public ::testing::Test {
+ protected:
+  void Launch(const std::string& save = "") {
+    if (!save.empty()) game.WriteFile("LocalFileName", save);
+    game.Launch();
+    screen = game.GetScene().FindObjectOfType<UpgradesManagerUI>();
+    economy = EconomyManager::Instance;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(economy, nullptr);
+  }
+  void Open() {
+    game.Tap(kOpen);
+    ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
+  }
+
+  SceneObject& At(const std::string& path) {
+    SceneObject* object = game.GetScene().Find(path);
+    if (!object) throw std::runtime_error("nothing at " + path);
+    return *object;
+  }
+  UpgradeManagerUI& Row(int tab, int row) { return *At(RowPath(tab, row)).GetComponent<UpgradeManagerUI>(); }
+  const std::string& Price(int tab, int row) { return Row(tab, row).Upgrade_Price->text; }
+  bool BuyEnabled(int tab, int row) { return Row(tab, row).Upgrade_Button->interactable; }
+  // The badge's number, or nothing while it is hidden.
+  std::optional<std::string> Badge(int tab) {
+    const UpgradeButtonUI& button = *At(TabPath(tab)).GetComponent<UpgradeButtonUI>();
+    if (!button.AvailableBoostersUI->ActiveSelf()) return std::nullopt;
+    return button.AvailableBoostersTextUI->text;
+  }
+  Color Tint(int tab) { return At(TabPath(tab)).GetComponent<Image>()->color; }
+
+  // A change of money as the economy makes it: the value, then its event.
+  void SetMoney(double money) {
+    economy->currentMoney = money;
+    economy->OnMoneyUpdates.Invoke();
+  }
+  SaveablePrinterUpgrade& Upgrade(const std::string& name) { return *GameManager::Instance->GetPrinterUpgradeByName(name); }
+  int Sounds(const std::string& clip) {
+    const auto& counts = game.Backend().Sound().PlayCounts();
+    const auto it = counts.find(clip);
+    return it == counts.end() ? 0 : it->second;
+  }
+  nlohmann::json Saved() { return nlohmann::json::parse(game.ReadFile("LocalFileName")); }
+
+  // What a player should see against the model and the balance: each badge counts the
+  // upgrades below their maximum whose next level is affordable, and each started row's
+  // buy button is enabled exactly for those.
+  void ExpectScreenFollowsMoney() {
+    const auto& categories = GameManager::Instance->UpgradesCategories;
+    for (size_t tab = 0; tab < categories.size(); ++tab) {
+      int affordable = 0;
+      for (size_t row = 0; row < categories[tab].Category_Items.size(); ++row) {
+        const SaveablePrinterUpgrade& upgrade = categories[tab].Category_Items[row];
+        const bool can = upgrade.CurrentLevel < upgrade.PrinterUpgrade->Upgrade_MaxLevel &&
+                         upgrade.GetUpgradePrice() <= economy->currentMoney;
+        affordable += can;
+        const UpgradeManagerUI& shown = Row(static_cast<int>(tab), static_cast<int>(row));
+        if (shown.HasStarted())
+          EXPECT_EQ(shown.Upgrade_Button->interactable, can) << upgrade.GetUpgradeName();
+      }
+      const std::optional<std::string> expected =
+          affordable ? std::optional<std::string>(std::to_string(affordable)) : std::nullopt;
+      EXPECT_EQ(Badge(static_cast<int>(tab)), expected) << "tab " << tab;
+    }
+  }
+
+  test::GameHarness game;
+  UpgradesManagerUI* screen = nullptr;
+  EconomyManager* economy = nullptr;
+};
+
+// The whole screen, tapped by path: one level of every upgrade, each paid at the shown
+// price, saved at once, and every badge and button right again before the tap returns.
+TEST_F(UpgradeScreen, ScriptedRunBuysOneLevelOfEveryUpgrade) {
+  Launch(R"({"currentCoins":400})");
+  ASSERT_DOUBLE_EQ(economy->currentMoney, 400.0);
+  Open();
+  const auto& categories = GameManager::Instance->UpgradesCategories;
+  ASSERT_EQ(categories.size(), 2u);
+  double spent = 0;
+  for (int tab = 0; tab < 2; ++tab) {
+    game.Tap(TabPath(tab));
+    EXPECT_TRUE(At(RowPath(tab, 0)).ActiveInHierarchy());
+    EXPECT_FALSE(At(RowPath(1 - tab, 0)).ActiveInHierarchy());
+    for (int row = 0; row < static_cast<int>(categories[tab].Category_Items.size()); ++row) {
+      SaveablePrinterUpgrade& upgrade = *Row(tab, row).upgradeItem;
+      const std::string name = upgrade.GetUpgradeName();
+      SCOPED_TRACE(name);
+      const int level = upgrade.CurrentLevel;
+      const double price = upgrade.GetUpgradePrice();
+      EXPECT_EQ(Price(tab, row), "$" + NumberSystem::OutputTwoNumbers(price));
+      EXPECT_EQ(Row(tab, row).Upgrade_NameText->text, name);
+      ASSERT_TRUE(BuyEnabled(tab, row));
+      const double before = economy->currentMoney;
+      const int upgradeSounds = Sounds("upgrade");
+
+      game.Tap(BuyPath(tab, row));
+
+      EXPECT_EQ(upgrade.CurrentLevel, level + 1);
+      EXPECT_EQ(Row(tab, row).Level_NumberText->text, "Lvl " + std::to_string(level + 1));
+      EXPECT_EQ(Price(tab, row), "$" + upgrade.GetUpgradePriceText());
+      EXPECT_DOUBLE_EQ(economy->currentMoney, before - price);
+      spent += price;
+      EXPECT_EQ(Sounds("upgrade"), upgradeSounds + 1);
+      const nlohmann::json saved = Saved();
+      EXPECT_DOUBLE_EQ(saved["currentCoins"].get<double>(), economy->currentMoney);
+      const auto& lines = saved["upgradesLevels"];
+      EXPECT_NE(std::find(lines.begin(), lines.end(), name + ":" + std::to_string(level + 1)), lines.end());
+      ExpectScreenFollowsMoney();
+    }
+  }
+  const auto& printers = GameManager::Instance->SpawnedPrinters;
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_FLOAT_EQ(printers[1]->WorldPosition().x, 3.0f);
+  const auto* camera = game.GetScene().FindObjectOfType<CameraController>();
+  EXPECT_EQ(camera->BoundsX[1], 3.0f);
+  EXPECT_NEAR(economy->currentMoney, 400.0 - spent, 1e-9);
+
+  game.Tap(std::string(kPanel) + "/Close");
+  EXPECT_FALSE(WindowsManager::Instance->IsAnyWindowOpen());
+}
+
+// "Speed Of Sale" (maximum 15) is row 2 of the second tab; each case starts it at a saved
+// level and gives money relative to the price of its next level.
+struct BuyCase {
+  const char* name;
+  int savedLevel;
+  double moneyTimesPrice;  // money = price * moneyTimesPrice + moneyOverPrice
+  double moneyOverPrice;
+  bool enabledBefore;
+  int levelAfter;
+  const char* priceAfter;  // null: the next level's price
+  bool enabledAfter;
+};
+
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
+
+class BuyButton : public UpgradeScreen, public ::testing::WithParamInterface<BuyCase> {};
+
+TEST_P(BuyButton, FollowsLevelAndMoney) {
+  const BuyCase& c = GetParam();
+  Launch(R"({"upgradesLevels":["Speed Of Sale:)" + std::to_string(c.savedLevel) + R"("]})");
+  SaveablePrinterUpgrade& upgrade = Upgrade("Speed Of Sale");
+  const double money = upgrade.GetUpgradePrice() * c.moneyTimesPrice + c.moneyOverPrice;
+  SetMoney(money);
+  Open();
+  game.Tap(TabPath(1));
+  EXPECT_EQ(BuyEnabled(1, 2), c.enabledBefore);
+  const bool buys = c.levelAfter != c.savedLevel;
+  const double price = upgrade.GetUpgradePrice();
+  const int upgradeSounds = Sounds("upgrade");
+
+  game.Tap(BuyPath(1, 2));
+  Row(1, 2).TryToUpgrade();  // what the button would do if it were not disabled
+
+  EXPECT_EQ(upgrade.CurrentLevel, c.levelAfter);
+  EXPECT_DOUBLE_EQ(economy->currentMoney, buys ? money - price : money);
+  EXPECT_EQ(Sounds("upgrade"), upgradeSounds + (buys ? 1 : 0));
+  EXPECT_EQ(Price(1, 2), c.priceAfter ? std::string(c.priceAfter) : "$" + upgrade.GetUpgradePriceText());
+  EXPECT_EQ(BuyEnabled(1, 2), c.enabledAfter);
+  ExpectScreenFollowsMoney();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuyButton,
+    ::testing::Values(BuyCase{"ExactMoneyBuysAndLeavesZero", 0, 1, 0.0, true, 1, nullptr, false},
+                      BuyCase{"ACentShortDoesNothing", 0, 1, -0.01, false, 0, nullptr, false},
+                      // What is left pays the old price but not the new one: the badge,
+                      // refreshed by the spend, must already see the bought level.
+                      BuyCase{"TwiceThePriceLeavesTheNextLevelOutOfReach", 0, 2, 0.0, true, 1, nullptr, false},
+                      BuyCase{"LastLevelShowsMaxLevel", 14, 1, 1000.0, true, 15, "Max Level", false},
+                      BuyCase{"AtMaxLevelStaysThere", 15, 1, 1000.0, false, 15, "Max Level", false},
+                      BuyCase{"AboveMaxLevelIsNeverSold", 16, 1, 1000.0, false, 16, "Max Level", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeScreen, BadgesCountAffordableUpgradesAndHideAtZero) {
+  Launch();
+  SetMoney(0);
+  EXPECT_EQ(Badge(0), std::nullopt);
+  EXPECT_EQ(Badge(1), std::nullopt);
+  SetMoney(1e9);
+  EXPECT_EQ(Badge(0), "3");
+  EXPECT_EQ(Badge(1), "3");
+  // Just the cheapest upgrade of the second tab, which is cheaper than all of the first.
+  const double cheapest = Upgrade("Speed Of Sale").GetUpgradePrice();
+  for (const SaveablePrinterUpgrade& u : GameManager::Instance->UpgradesCategories[0].Category_Items)
+    ASSERT_GT(u.GetUpgradePrice(), cheapest);
+  SetMoney(cheapest);
+  EXPECT_EQ(Badge(0), std::nullopt);
+  EXPECT_EQ(Badge(1), "1");
+  SetMoney(0);
+  EXPECT_EQ(Badge(1), std::nullopt);
+}
+
+TEST_F(UpgradeScreen, TabsTintTheSelectionAndRefreshTheirPanel) {
+  Launch();
+  EXPECT_EQ(Tint(0), screen->printerUpgradesButtonActiveColor);
+  EXPECT_EQ(Tint(1), screen->printerUpgradesButtonInactiveColor);
+  Open();
+  game.Tap(TabPath(1));
+  EXPECT_EQ(Tint(0), screen->printerUpgradesButtonInactiveColor);
+  EXPECT_EQ(Tint(1), screen->printerUpgradesButtonActiveColor);
+  EXPECT_FALSE(At(std::string(kPanel) + "/Content0").ActiveSelf());
+  EXPECT_TRUE(At(std::string(kPanel) + "/Content1").ActiveSelf());
+  game.Run(0.1);
+  EXPECT_FALSE(BuyEnabled(1, 2));
+
+  // Money that arrived without its event shows up when the selected tab is tapped again.
+  economy->currentMoney = 1e9;
+  game.Tap(TabPath(1));
+  EXPECT_EQ(Tint(1), screen->printerUpgradesButtonActiveColor);
+  EXPECT_TRUE(BuyEnabled(1, 2));
+}
+
+TEST_F(UpgradeScreen, OpeningTheWindowCatchesUpRowsThatWereHidden) {
+  Launch();
+  // A real gain while the rows have never been on screen, so none of them listens yet.
+  economy->AddMoney(1e6, false);
+  ASSERT_FALSE(Row(0, 0).HasStarted());
+  Open();
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(BuyEnabled(0, row)) << row;
+}
+
+}  // namespace
+}  // namespace sh
