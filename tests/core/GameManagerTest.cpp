@@ -2,6 +2,9 @@
 
 #include "core/CoreScene.h"
 #include "platform/engine/DebugLog.h"
+#include "platform/services/Clock.h"
+#include "platform/storage/PreferenceStore.h"
+#include "support/GameHarness.h"
 
 namespace sh::test {
 namespace {
@@ -131,6 +134,27 @@ TEST(Printers, StandThreeUnitsApartAndEachPurchaseAddsOne) {
   core.Upgrade("Filament Type").OnUpgradeLevelUp.Invoke();
   core.Upgrade("Printing Speed").OnUpgradeLevelUp.Invoke();
   EXPECT_EQ(core.game->SpawnedPrinters.size(), 4u);
+}
+
+TEST(TimeOfLeaving, IsStoredWhenGoingToTheBackgroundAndAtQuitButNotOnComingBack) {
+  GameHarness h;
+  h.Launch();
+  PreferenceStore& prefs = h.Session().Prefs();
+  h.Run(2);
+  const std::string leaving = DateTimeText::Format(h.Session().Clock().Now());
+  const int saves = h.State()["saves"];
+  h.Session().Background();
+  // Neither the pause hook nor the quit hook writes the saved record.
+  EXPECT_EQ(h.State()["saves"], saves);
+  EXPECT_EQ(prefs.GetString("LastTimeOnline"), leaving);
+  h.Run(5);
+  h.Session().Foreground();
+  EXPECT_EQ(prefs.GetString("LastTimeOnline"), leaving);
+  h.Run(3);
+  const int savesBeforeQuit = h.State()["saves"];
+  h.Session().Quit();
+  EXPECT_EQ(prefs.GetString("LastTimeOnline"), DateTimeText::Format(h.Session().Clock().Now()));
+  EXPECT_EQ(h.State()["saves"], savesBeforeQuit);
 }
 
 }  // namespace
