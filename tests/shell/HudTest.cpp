@@ -1,0 +1,99 @@
+// The HUD and the window layer of the real scene: the counters, the layering of windows
+// above everything else on the canvas, and a layout that fits an upright phone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/EconomyManager.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Widgets.h"
+#include "shell/WindowsManager.h"
+#include "support/GameHarness.h"
+
+namespace sh {
+namespace {
+
+class Hud : public ::testing::Test {
+ protected:
+  Scene& GetScene() { return game.GetScene(); }
+  SceneObject& At(const std::string& path) {
+    SceneObject* object = GetScene().Find(path);
+    if (!object) throw std::runtime_error("nothing at " + path);
+    return *object;
+  }
+  const std::string& TextAt(const std::string& path) { return At(path).GetComponent<Text>()->text; }
+  ScreenRect RectAt(const std::string& path) {
+    ScreenRect rect;
+    EXPECT_TRUE(ui::GetScreenRect(At(path), GetScene().GetInput().screenSize, rect)) << path;
+    return rect;
+  }
+  static bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+  }
+
+  test::GameHarness game;
+};
+
+TEST_F(Hud, CountersShowTheLoadedBalancesAndFollowEveryChange) {
+  game.WriteFile("LocalFileName", R"({"currentCoins":1234.5,"currentGems":7})");
+  game.Launch();
+  EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "1.23K");
+  EXPECT_EQ(TextAt("Canvas/TopBar/Gems/Text"), "7");
+  EconomyManager::Instance->AddMoney(2'500'000.0, false);
+  EconomyManager::Instance->AddGems(5, false);
+  EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "2.50M");
+  EXPECT_EQ(TextAt("Canvas/TopBar/Gems/Text"), "12");
+}
+
+TEST_F(Hud, AShownWindowCoversEveryHudButton) {
+  game.Launch();
+  game.Tap("Canvas/BottomBar/UpgradesButton");
+  ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
+  // Whatever a build put on the canvas, the shade and the windows come last.
+  const auto& layers = At("Canvas").Children();
+  ASSERT_GE(layers.size(), 2u);
+  EXPECT_EQ(layers[layers.size() - 2]->Name(), "WindowBackground");
+  EXPECT_EQ(layers.back()->Name(), "Windows");
+  for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
+    ScreenRect rect;
+    ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
+    const SceneObject* hit = ui::Raycast(GetScene(), rect.Center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Path().rfind("Canvas/Window", 0), 0u) << button->Name() << " is reached through the window: "
+                                                          << hit->Path();
+  }
+}
+
+TEST_F(Hud, LayoutFitsAnUprightPhone) {
+  game.Launch();
+  const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
+  const ScreenRect money = RectAt("Canvas/TopBar/Money");
+  const ScreenRect bar = RectAt("Canvas/BottomBar");
+  EXPECT_TRUE(Inside(money, screen));
+  EXPECT_TRUE(Inside(bar, screen));
+  EXPECT_LT(money.max.y, screen.max.y * 0.15f);
+  EXPECT_GT(bar.min.y, screen.max.y * 0.8f);
+  // The middle of the screen is the printer view, free for the finger to pan.
+  EXPECT_EQ(ui::Raycast(GetScene(), screen.Center()), nullptr);
+
+  game.Tap("Canvas/BottomBar/UpgradesButton");
+  const std::string panelPath = "Canvas/Windows/Upgrades/Panel";
+  const ScreenRect panel = RectAt(panelPath);
+  EXPECT_TRUE(Inside(panel, screen));
+  for (int tab = 0; tab < 2; ++tab) {
+    game.Tap(panelPath + "/Tabs/Tab" + std::to_string(tab));
+    float above = RectAt(panelPath + "/Tabs/Tab" + std::to_string(tab)).max.y;
+    for (int row = 0; row < 3; ++row) {
+      const std::string path = panelPath + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
+      const ScreenRect rect = RectAt(path);
+      EXPECT_TRUE(Inside(rect, panel)) << path;
+      EXPECT_GE(rect.min.y, above) << path << " overlaps what is above it";
+      EXPECT_TRUE(Inside(RectAt(path + "/Buy"), rect)) << path;
+      above = rect.max.y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sh
