@@ -59,22 +59,24 @@ ObjectTemplate RowTemplate(float height) {
             card.raycastTarget = false;
             UpgradeManagerUI& row = root.AddComponent<UpgradeManagerUI>();
 
-            const float well = height - 40.0f;
+            const float well = height - 56.0f;
             Image& hole = kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(20, 0)),
                                          kit::color::kTealDark, well * 0.5f);
             row.Upgrade_Icon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.12f), "");
-            const float textLeft = well + 44.0f;
+            const float textLeft = well + 40.0f;
+            constexpr float kBuyWidth = 240.0f;
+            constexpr float kTextRight = kBuyWidth + 40.0f;
             const float half = height * 0.5f;
-            row.Upgrade_NameText = &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, 320, half - 4), "",
+            row.Upgrade_NameText = &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, kTextRight, half - 4), "",
                                                   kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
-            row.Level_NumberText = &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, 320, 18), "",
+            row.Level_NumberText = &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, kTextRight, 18), "",
                                                   kit::kSmallSize + 4.0f, kit::color::kCreamMuted, TextAlign::Left);
 
             kit::ButtonStyle buy;
             buy.face = kit::color::kGreen;
             buy.radius = 30.0f;
             const kit::IconButton button =
-                kit::MakeButton(root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(280.0f, height - 48.0f), Vec2(-22, 0)),
+                kit::MakeButton(root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, height - 56.0f), Vec2(-22, 0)),
                                 buy);
             row.Upgrade_Button = button.button;
             // Disabled until the first refresh decides, so a row never looks buyable unchecked.

@@ -5,6 +5,7 @@
 #include "core/EconomyManager.h"
 #include "persistence/SaveController.h"
 #include "platform/engine/DebugLog.h"
+#include "platform/render/IconPainter.h"
 #include "platform/ui/Widgets.h"
 #include "shell/AudioManager.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
@@ -13,6 +14,12 @@ namespace sh {
 namespace {
 
 constexpr const char* kMaxLevelText = "Max Level";
+
+// The data may name an icon without drawing it; the painter draws it from its name.
+PicturePtr Drawable(PicturePtr icon) {
+  if (icon && icon->rgba.empty() && !icon->iconMesh && !icon->name.empty()) return PaintIcon(icon->name);
+  return icon;
+}
 
 bool HasMoney(double amount) { return EconomyManager::Instance && EconomyManager::Instance->HasMoney(amount); }
 
@@ -31,7 +38,7 @@ int UpgradeManagerUI::MaxLevel() const {
 
 void UpgradeManagerUI::Init(SaveablePrinterUpgrade& item) {
   upgradeItem = &item;
-  if (Upgrade_Icon) Upgrade_Icon->picture = item.GetUpgradeIcon();
+  if (Upgrade_Icon) Upgrade_Icon->picture = Drawable(item.GetUpgradeIcon());
   if (Upgrade_NameText) Upgrade_NameText->text = item.GetUpgradeName();
   UpdateInfo();
   // A saved level above the maximum is never sold; the row says so instead of quoting a price.
