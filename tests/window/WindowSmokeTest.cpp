@@ -123,9 +123,13 @@ void BuildScene(Scene& scene) {
     if (i == 0) {
       picture.picture = PaintIcon("coin");
     } else {
+      // A broad foot under a slim post: upright only if the icon is.
+      const Mesh foot = MeshBuilder::Box({1.0f, 0.3f, 1.0f}), post = MeshBuilder::Box({0.3f, 1.0f, 0.3f});
+      const MeshPart parts[] = {{&foot, glm::translate(Mat4(1), Vec3(0, 0.15f, 0))},
+                                {&post, glm::translate(Mat4(1), Vec3(0, 0.8f, 0))}};
       auto p = std::make_shared<Picture>();
-      p->name = "cup icon";
-      p->iconMesh = cupMesh;
+      p->name = "post icon";
+      p->iconMesh = std::make_shared<const Mesh>(MeshBuilder::Merge(parts));
       p->iconColor = kBlue;
       picture.picture = p;
     }
@@ -213,7 +217,11 @@ TEST(WindowSmoke, DrawsTheSceneTheClippedCupAndTheUi) {
   const auto gold = [](Vec4 c) { return c.r > 0.75f && c.g > 0.45f && c.b < 0.35f; };
   const Vec2 coin = Vec2(1040 - 100, 140) * px, meshIcon = Vec2(1040 - 290, 140) * px;
   EXPECT_GT(f.Count(coin - 60.0f * px, coin + 60.0f * px, gold), 500);
-  EXPECT_GT(f.Count(meshIcon - 70.0f * px, meshIcon + 70.0f * px, Blue), 500);
+  const float third = 170.0f / 3.0f * px;
+  const int top = f.Count(meshIcon - Vec2(85, 85) * px, meshIcon + Vec2(85 * px, third - 85 * px), Blue);
+  const int bottom = f.Count(meshIcon + Vec2(-85 * px, 85 * px - third), meshIcon + Vec2(85, 85) * px, Blue);
+  EXPECT_GT(top + bottom, 300);
+  EXPECT_GT(bottom, top * 2) << "the mesh icon stands on its head";
 }
 
 // Feeds SDL events as a desktop would and reads the touch the game sees after each poll.

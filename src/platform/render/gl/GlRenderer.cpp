@@ -133,7 +133,7 @@ void main() {
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
   float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.2 * shadow * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.35;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
   vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
   fragColor = vec4(ToDisplay(Shoulder(c)), uColor.a * edge);
 }
@@ -182,7 +182,7 @@ constexpr const char* kUiFragment = R"(
 in vec2 vLocal;
 in vec2 vUv;
 uniform vec4 uRect;
-uniform int uKind;          // 0 plain, 1 picture, 2 text, 3 vertical gradient
+uniform int uKind;          // 0 plain, 1 picture, 2 text, 3 vertical gradient, 4 vignette
 uniform float uRadius;
 uniform vec4 uColor;        // straight alpha
 uniform vec4 uColor2;       // gradient bottom
@@ -216,6 +216,11 @@ void main() {
     float light = smoothstep(0.3, 0.6, dot(uColor.rgb, vec3(0.299, 0.587, 0.114)));
     float dark = max(outline * 0.45, drop * 0.5) * light;
     fragColor = vec4(uColor.rgb * uColor.a * a, uColor.a * (a + dark * (1.0 - a)));
+    return;
+  }
+  if (uKind == 4) {
+    float d = length((vUv - 0.5) * 2.0);
+    fragColor = vec4(0.0, 0.0, 0.0, smoothstep(0.55, 1.5, d) * uColor.a);
     return;
   }
   vec4 color = uKind == 3 ? mix(uColor, uColor2, vUv.y) : uColor;
@@ -514,6 +519,7 @@ struct GlRenderer::State {
                         const Mat4& lightViewProjection, float shadowStrength);
   void DrawMesh(const Material& material, const SceneObject* clipFrame, const GpuMesh& gpu, const Mat4& model);
   void DrawBackground(Color clear, int width, int height);
+  void DrawVignette(int width, int height);
   void DrawUi(const std::vector<UiDrawItem>& items, int width, int height, const FrameLight& light);
   void DrawImage(const UiDrawItem& item, const FrameLight& light);
   void DrawText(const UiDrawItem& item);
@@ -689,7 +695,7 @@ void GlRenderer::State::RenderIcon(const Mesh& m, Color color, const FrameLight&
   const float distance = glm::length(eye - centre);
   const Mat4 projection = glm::perspective(fov, 1.0f, distance * 0.05f, distance + radius * 2.0f);
   FrameLight iconLight = light;
-  iconLight.direction = glm::normalize(Vec3(-0.45f, -0.8f, -0.55f));
+  iconLight.direction = glm::normalize(Vec3(0.35f, -0.85f, -0.45f));
 
   glBindFramebuffer(GL_FRAMEBUFFER, icon.fbo);
   glViewport(0, 0, size, size);
@@ -860,10 +866,10 @@ Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.1f, 2.0f);
+  glPolygonOffset(0.8f, 1.0f);
+  glCullFace(GL_FRONT);
   glUseProgram(depth.id);
   SetMatrix(depth.lightViewProjection, lightViewProjection);
   for (const DrawEntry& e : opaque) {
@@ -874,12 +880,22 @@ Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
       SetMatrix(depth.clipFrame, e.clipFrame ? glm::inverse(e.clipFrame->WorldMatrix()) : Mat4(1.0f));
       glUniform1f(depth.clipOffset, m.GetFloat("_ClipOffset", 1e30f));
     }
+    // A closed mesh casts from its far side only, so its lit side never shades itself; a cut
+    // one is open and casts from both.
+    if (clip) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(glm::determinant(glm::mat3(e.model)) < 0.0f ? GL_CW : GL_CCW);
+    }
     SetMatrix(depth.model, e.model);
     glBindVertexArray(e.mesh->vao);
     glDrawElements(GL_TRIANGLES, e.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
   return lightViewProjection;
 }
 
@@ -949,6 +965,20 @@ void GlRenderer::State::DrawBackground(Color clear, int width, int height) {
   // A gentle fall from a lighter top to a deeper bottom reads as space rather than a wall.
   SetColor(ui.color, Color(glm::mix(Vec3(clear), Vec3(1.0f), 0.12f), 1.0f));
   SetColor(ui.color2, Color(Vec3(clear) * 0.72f, 1.0f));
+  UiQuad(Vec2(0), Vec2(width, height));
+}
+
+// Darkens the corners a little, which keeps the eye on the middle of the view.
+void GlRenderer::State::DrawVignette(int width, int height) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui.id);
+  glUniform2f(ui.screen, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(ui.kind, 4);
+  SetColor(ui.color, Color(0, 0, 0, 0.28f));
   UiQuad(Vec2(0), Vec2(width, height));
 }
 
@@ -1120,6 +1150,7 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   glDepthMask(GL_FALSE);
   for (const DrawEntry& e : s.transparent) s.DrawMesh(e.renderer->material, e.clipFrame, *e.mesh, e.model);
   glFrontFace(GL_CCW);
+  if (camera) s.DrawVignette(width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   s.DrawUi(items, width, height, light);
