@@ -1,5 +1,6 @@
 #include "upgrades/UpgradeManagerUI.h"
 
+#include <map>
 #include <string>
 
 #include "core/EconomyManager.h"
@@ -15,10 +16,14 @@ namespace {
 
 constexpr const char* kMaxLevelText = "Max Level";
 
-// The data may name an icon without drawing it; the painter draws it from its name.
+// The data may name an icon without drawing it; the painter draws it from its name, once
+// per name, since painting is slow and a picture never changes.
 PicturePtr Drawable(PicturePtr icon) {
-  if (icon && icon->rgba.empty() && !icon->iconMesh && !icon->name.empty()) return PaintIcon(icon->name);
-  return icon;
+  if (!icon || !icon->rgba.empty() || icon->iconMesh || icon->name.empty()) return icon;
+  static std::map<std::string, PicturePtr> painted;
+  PicturePtr& picture = painted[icon->name];
+  if (!picture) picture = PaintIcon(icon->name);
+  return picture;
 }
 
 bool HasMoney(double amount) { return EconomyManager::Instance && EconomyManager::Instance->HasMoney(amount); }

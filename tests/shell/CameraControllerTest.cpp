@@ -14,6 +14,12 @@
 namespace sh {
 namespace {
 
+// A launch may greet the player with its own windows (the daily reward, offline earnings);
+// these tests start from the workshop itself.
+void CloseLaunchWindows() {
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+}
+
 class CameraPan : public ::testing::Test {
  protected:
   void Launch(int printers) {
@@ -21,6 +27,7 @@ class CameraPan : public ::testing::Test {
       game.WriteFile("LocalFileName",
                      R"({"upgradesLevels":["Number Of Printers:)" + std::to_string(printers) + R"("],"currentCoins":0})");
     game.Launch();
+    CloseLaunchWindows();
     camera = game.GetScene().FindObjectOfType<CameraController>();
     ASSERT_NE(camera, nullptr);
   }

@@ -13,6 +13,12 @@
 namespace sh {
 namespace {
 
+// A launch may greet the player with its own windows (the daily reward, offline earnings);
+// these tests start from the workshop itself.
+void CloseLaunchWindows() {
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+}
+
 class Hud : public ::testing::Test {
  protected:
   Scene& GetScene() { return game.GetScene(); }
@@ -38,6 +44,7 @@ class Hud : public ::testing::Test {
 TEST_F(Hud, CountersShowTheLoadedBalancesAndFollowEveryChange) {
   game.WriteFile("LocalFileName", R"({"currentCoins":1234.5,"currentGems":7})");
   game.Launch();
+  CloseLaunchWindows();
   EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "1.23K");
   EXPECT_EQ(TextAt("Canvas/TopBar/Gems/Text"), "7");
   EconomyManager::Instance->AddMoney(2'500'000.0, false);
@@ -48,6 +55,7 @@ TEST_F(Hud, CountersShowTheLoadedBalancesAndFollowEveryChange) {
 
 TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   game.Launch();
+  CloseLaunchWindows();
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
   // Whatever a build put on the canvas, the shade and the windows come last.
@@ -67,6 +75,7 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
 
 TEST_F(Hud, LayoutFitsAnUprightPhone) {
   game.Launch();
+  CloseLaunchWindows();
   const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
   const ScreenRect money = RectAt("Canvas/TopBar/Money");
   const ScreenRect bar = RectAt("Canvas/BottomBar");

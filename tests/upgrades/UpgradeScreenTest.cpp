@@ -30,11 +30,18 @@ std::string RowPath(int tab, int row) {
 }
 std::string BuyPath(int tab, int row) { return RowPath(tab, row) + "/Buy"; }
 
+// A launch may greet the player with its own windows (the daily reward, offline earnings);
+// these tests start from the workshop itself.
+void CloseLaunchWindows() {
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+}
+
 class UpgradeScreen : public ::testing::Test {
  protected:
   void Launch(const std::string& save = "") {
     if (!save.empty()) game.WriteFile("LocalFileName", save);
     game.Launch();
+    CloseLaunchWindows();
     screen = game.GetScene().FindObjectOfType<UpgradesManagerUI>();
     economy = EconomyManager::Instance;
     ASSERT_NE(screen, nullptr);
