@@ -94,8 +94,9 @@ class UpgradeScreen : public ::testing::Test {
                          upgrade.GetUpgradePrice() <= economy->currentMoney;
         affordable += can;
         const UpgradeManagerUI& shown = Row(static_cast<int>(tab), static_cast<int>(row));
-        if (shown.HasStarted())
+        if (shown.HasStarted()) {
           EXPECT_EQ(shown.Upgrade_Button->interactable, can) << upgrade.GetUpgradeName();
+        }
       }
       const std::optional<std::string> expected =
           affordable ? std::optional<std::string>(std::to_string(affordable)) : std::nullopt;
