@@ -514,7 +514,9 @@ struct GlRenderer::State {
   void Sweep();
 
   void Gather(const Scene& scene, Vec3 cameraPosition);
-  Mat4 ShadowPass(Vec3 lightDirection);
+  // Draws the shadow map; false (and no shadows this frame) when there is nothing to cast or
+  // the casters' box is unusable.
+  bool ShadowPass(Vec3 lightDirection, Mat4& lightViewProjection);
   void SetFrameUniforms(const Mat4& viewProjection, Vec3 cameraPosition, const FrameLight& light,
                         const Mat4& lightViewProjection, float shadowStrength);
   void DrawMesh(const Material& material, const SceneObject* clipFrame, const GpuMesh& gpu, const Mat4& model);
@@ -832,8 +834,9 @@ void GlRenderer::State::Gather(const Scene& scene, Vec3 cameraPosition) {
   std::sort(transparent.begin(), transparent.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
 }
 
-Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
-  if (opaque.empty()) return Mat4(1.0f);
+bool GlRenderer::State::ShadowPass(Vec3 lightDirection, Mat4& lightViewProjection) {
+  lightViewProjection = Mat4(1.0f);
+  if (opaque.empty()) return false;
   Vec3 lo(1e30f), hi(-1e30f);
   for (const DrawEntry& e : opaque) {
     const Bounds& b = e.renderer->mesh->bounds;
@@ -845,6 +848,7 @@ Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
     }
   }
   // Whole units, so moving parts (print heads) do not shift the map and make edges crawl.
+  if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) return false;
   lo = glm::floor(lo) - 1.0f;
   hi = glm::ceil(hi) + 1.0f;
   const Vec3 centre = (lo + hi) * 0.5f;
@@ -858,7 +862,7 @@ Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
     vlo = glm::min(vlo, v);
     vhi = glm::max(vhi, v);
   }
-  const Mat4 lightViewProjection = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.5f, -vlo.z + 0.5f) * view;
+  lightViewProjection = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.5f, -vlo.z + 0.5f) * view;
 
   const int size = options.shadowMapSize;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -896,7 +900,7 @@ Mat4 GlRenderer::State::ShadowPass(Vec3 lightDirection) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  return lightViewProjection;
+  return true;
 }
 
 void GlRenderer::State::SetFrameUniforms(const Mat4& viewProjection, Vec3 cameraPosition, const FrameLight& light,
@@ -998,8 +1002,8 @@ void GlRenderer::State::DrawImage(const UiDrawItem& item, const FrameLight& ligh
     glUniform1i(ui.texture, 0);
   }
   SetColor(ui.color, item.color);
-  glUniform1f(ui.radius, std::max(item.cornerRadius, 0.0f));
-  glUniform1f(ui.fill, item.fillAmount);
+  glUniform1f(ui.radius, std::isfinite(item.cornerRadius) ? std::max(item.cornerRadius, 0.0f) : 0.0f);
+  glUniform1f(ui.fill, std::isfinite(item.fillAmount) ? std::clamp(item.fillAmount, 0.0f, 1.0f) : 0.0f);
   glUniform1i(ui.fillVertical, item.fillMethod == FillMethod::Vertical ? 1 : 0);
   UiQuad(min, size, texture && texture->bottomUp ? Vec4(0, 1, 1, 0) : Vec4(0, 0, 1, 1));
 }
@@ -1036,10 +1040,13 @@ void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, 
   glUniform2f(ui.screen, static_cast<float>(width), static_cast<float>(height));
   for (const UiDrawItem& item : items) {
     const Vec2 size = item.rect.Size();
-    if (item.color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) continue;
+    // Written so that NaN from a broken layout or animation skips the item too.
+    if (!(item.color.a > 0.0f && size.x > 0.0f && size.y > 0.0f && std::isfinite(item.rect.min.x + item.rect.min.y) &&
+          std::isfinite(size.x + size.y)))
+      continue;
     if (item.kind == UiDrawItem::Kind::Image)
       DrawImage(item, light);
-    else if (!item.text.empty() && item.fontSize > 0.0f)
+    else if (!item.text.empty() && item.fontSize > 0.0f && std::isfinite(item.fontSize))
       DrawText(item);
   }
 }
@@ -1082,7 +1089,7 @@ FrameLight SceneLight(const Scene& scene) {
     const Vec3 d = found->Owner().WorldRotation() * Vec3(0, 0, -1);
     if (glm::length(d) > 1e-6f) light.direction = glm::normalize(d);
     color = found->color;
-    intensity = std::max(found->intensity, 0.0f);
+    intensity = std::isfinite(found->intensity) ? std::max(found->intensity, 0.0f) : 1.0f;
     ambient = found->ambient;
   }
   light.direction = glm::normalize(light.direction);
@@ -1113,16 +1120,18 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     const SceneObject& o = camera->Owner();
     eye = o.WorldPosition();
     const Mat4 view = glm::inverse(glm::translate(Mat4(1.0f), eye) * glm::mat4_cast(o.WorldRotation()));
-    const float fov = glm::radians(std::clamp(camera->fieldOfViewDegrees, 1.0f, 179.0f));
-    const float nearPlane = std::max(camera->nearPlane, 1e-4f);
-    const float farPlane = std::max(camera->farPlane, nearPlane * 1.001f);
+    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    const float fov = glm::radians(std::clamp(finiteOr(camera->fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
+    const float nearPlane = std::max(finiteOr(camera->nearPlane, 0.1f), 1e-4f);
+    const float farPlane = std::max(finiteOr(camera->farPlane, 200.0f), nearPlane * 1.001f);
     viewProjection = glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearPlane, farPlane) * view;
     s.Gather(scene, eye);
   } else {
     s.opaque.clear();
     s.transparent.clear();
   }
-  const Mat4 lightViewProjection = s.ShadowPass(light.direction);
+  Mat4 lightViewProjection(1.0f);
+  const bool shadows = s.ShadowPass(light.direction, lightViewProjection);
 
   s.scene.Ensure(width, height, s.samples, true);
   s.resolved.Ensure(width, height, 0, false);
@@ -1139,7 +1148,7 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  s.SetFrameUniforms(viewProjection, eye, light, lightViewProjection, s.opaque.empty() ? 0.0f : 0.6f);
+  s.SetFrameUniforms(viewProjection, eye, light, lightViewProjection, shadows ? 0.6f : 0.0f);
   // The frame stays opaque: the 3D passes spend alpha on coverage and blending only.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (s.samples > 1) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);

@@ -1,0 +1,166 @@
+// The UI half of the GL renderer, drawn into a hidden window's context and read back.
+#include "platform/render/gl/GlRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/engine/Scene.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+
+namespace sh {
+namespace {
+
+// 1080 x 1920 canvas units on 270 x 480 pixels: a quarter pixel per unit.
+constexpr int kWidth = 270, kHeight = 480;
+const Color kRed(1, 0, 0, 1);
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      GTEST_SKIP() << "no display: " << SDL_GetError();
+    }
+    video_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    context_ = SDL_GL_CreateContext(window_);
+    ASSERT_NE(context_, nullptr) << SDL_GetError();
+    std::string error;
+    renderer_ = GlRenderer::Create(GlRendererOptions{}, error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    canvas_ = &scene_.CreateObject("Canvas");
+    canvas_->AddComponent<Canvas>();
+    canvas_->AddComponent<RectTransform>().Stretch();
+    scene_.GetInput().screenSize = Vec2(kWidth, kHeight);
+  }
+  void TearDown() override {
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // A UI object of `size` canvas units centred on the canvas.
+  SceneObject& Centered(const std::string& name, Vec2 size) {
+    SceneObject& o = scene_.CreateObject(name, canvas_);
+    o.AddComponent<RectTransform>().sizeDelta = size;
+    return o;
+  }
+
+  void Draw() {
+    renderer_->Render(scene_, kWidth, kHeight);
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+  }
+  Vec4 At(float x, float y) const {
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    return Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+  }
+  bool IsRed(float x, float y) const {
+    const Vec4 c = At(x, y);
+    return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f;
+  }
+
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  Scene scene_;
+  SceneObject* canvas_ = nullptr;
+  std::vector<uint8_t> pixels_;
+};
+
+TEST_F(GlRendererTest, NothingToReadBeforeTheFirstFrame) {
+  int w = 0, h = 0;
+  EXPECT_FALSE(renderer_->ReadPixels(pixels_, w, h));
+}
+
+TEST_F(GlRendererTest, FillShowsAFractionFromTheLeftOrFromTheBottom) {
+  // 800 x 400 units: pixels 35..235 across, 190..290 down.
+  Image& image = Centered("Bar", {800, 400}).AddComponent<Image>();
+  image.color = kRed;
+  struct Case {
+    FillMethod method;
+    float fill;
+    Vec2 shown, hidden;
+  };
+  const Case cases[] = {
+      {FillMethod::Horizontal, 0.3f, {45, 240}, {135, 240}},
+      {FillMethod::Horizontal, 1.0f, {230, 240}, {30, 240}},
+      {FillMethod::Vertical, 0.3f, {135, 282}, {135, 240}},
+      {FillMethod::Vertical, 0.0f, {0, 0}, {135, 286}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fill));
+    image.fillMethod = c.method;
+    image.fillAmount = c.fill;
+    Draw();
+    if (c.fill > 0) {
+      EXPECT_TRUE(IsRed(c.shown.x, c.shown.y));
+    }
+    EXPECT_FALSE(IsRed(c.hidden.x, c.hidden.y));
+  }
+}
+
+TEST_F(GlRendererTest, PicturesKeepTheirAspectAndRoundedCornersCut) {
+  auto wide = std::make_shared<Picture>();
+  wide->width = 8;
+  wide->height = 4;
+  wide->rgba.assign(8 * 4 * 4, 255);
+  Image& image = Centered("Picture", {400, 400}).AddComponent<Image>();  // pixels 85..185, 190..290
+  image.picture = wide;
+  image.color = kRed;
+  image.preserveAspect = true;
+  Draw();
+  EXPECT_TRUE(IsRed(135, 240));
+  EXPECT_FALSE(IsRed(135, 200)) << "a 2:1 picture leaves the top quarter of a square empty";
+  EXPECT_TRUE(IsRed(87, 217));
+
+  image.preserveAspect = false;
+  image.cornerRadius = 100;  // 25 pixels
+  Draw();
+  EXPECT_TRUE(IsRed(135, 192));
+  EXPECT_FALSE(IsRed(87, 192)) << "the corner is rounded off";
+  EXPECT_TRUE(IsRed(87, 240));
+}
+
+TEST_F(GlRendererTest, TextsAlignInTheirRect) {
+  SceneObject& label = Centered("Label", {1000, 200});  // pixels 10..260
+  Text& text = label.AddComponent<Text>();
+  text.text = "MM";
+  text.fontSize = 80;
+  text.color = kRed;
+  for (const TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+    text.align = align;
+    Draw();
+    float sum = 0, count = 0;
+    for (int y = 215; y < 265; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (IsRed(x, y)) sum += x, ++count;
+    ASSERT_GT(count, 50) << "no glyphs drawn";
+    const float centre = sum / count;
+    const float expected[] = {25.0f, 135.0f, 245.0f};
+    EXPECT_NEAR(centre, expected[static_cast<int>(align)], 10.0f);
+  }
+}
+
+TEST_F(GlRendererTest, ATextThatChangesEveryFrameDoesNotPileUpTextures) {
+  Text& text = Centered("Counter", {600, 120}).AddComponent<Text>();
+  for (int frame = 0; frame < 250; ++frame) {
+    text.text = "$" + std::to_string(frame);
+    renderer_->Render(scene_, kWidth, kHeight);
+  }
+  EXPECT_LT(renderer_->Stats().texts, 150u);
+  EXPECT_GE(renderer_->Stats().texts, 1u);
+}
+
+}  // namespace
+}  // namespace sh
