@@ -31,14 +31,18 @@ const Quat kYUp = glm::angleAxis(kHalfPi, Vec3(1, 0, 0));
 const Mat4 kFacing = glm::rotate(Mat4(1.0f), kHalfPi, Vec3(1, 0, 0));
 
 // Frame and box dimensions in the slot.
-constexpr float kPostX = 0.82f;   // from the printer's centre
+constexpr float kPostX = 0.78f;   // from the printer's centre
 constexpr float kPostZ = 0.70f;
 constexpr float kFrameTop = 2.06f;
 constexpr float kSpoolY = 2.48f;
 constexpr float kSpoolZ = -0.5f;
-constexpr float kBoxInner = 0.8f;
+constexpr float kBoxWidth = 0.96f;  // inside
+constexpr float kBoxDepth = 1.2f;
 constexpr float kWall = 0.04f;
-constexpr float kWallHeight = 0.42f;
+constexpr float kWallHeight = 1.15f;
+// The bench stands under the printer only; the crate has the rest of the slot.
+constexpr float kBenchLeft = -1.45f;
+constexpr float kBenchRight = 0.42f;
 
 class MeshSet {
  public:
@@ -82,14 +86,14 @@ struct PrinterModel::Meshes {
   MeshPtr frame, brackets, bedCarrier, bedSheet, bench, benchLegs, screen, knob, holder;
   MeshPtr zRails, zSliders, yRail, yBlocks, carriage, fan, heatsink, heatBlock, nozzle;
   MeshPtr reel, filament;
-  MeshPtr boxFloor, boxSide, boxBack, boxFront;
+  MeshPtr boxFloor, boxSide, boxBack, boxFront, boxPosts;
 };
 
 namespace {
 
 void BuildBodyMeshes(PrinterModel::Meshes& m) {
   MeshSet frame;
-  frame.Box({1.74f, 0.12f, 1.5f}, {0, 0.06f, 0});
+  frame.Box({1.66f, 0.12f, 1.5f}, {0, 0.06f, 0});
   const float postHeight = kFrameTop - 0.06f;
   for (const float x : {-kPostX, kPostX})
     for (const float z : {-kPostZ, kPostZ}) frame.Box({0.07f, postHeight, 0.07f}, {x, 0.06f + postHeight * 0.5f, z});
@@ -109,21 +113,24 @@ void BuildBodyMeshes(PrinterModel::Meshes& m) {
                      .Box({0.2f, 0.06f, 0.2f}, {0, PrinterModel::kBedTop - 0.1f, 0})
                      .Build("bed carrier");
   m.bedSheet = MeshSet().Box({1.3f, 0.03f, 1.2f}, {0, PrinterModel::kBedTop - 0.015f, 0}).Build("bed sheet");
-  m.screen = MeshSet().Box({0.38f, 0.075f, 0.02f}, {0.36f, 0.06f, 0.755f}).Build("display");
-  m.knob = MeshSet().Axle(0.035f, 0.05f, {0.7f, 0.06f, 0.76f}).Build("knob");
+  m.screen = MeshSet().Box({0.38f, 0.075f, 0.02f}, {0.34f, 0.06f, 0.755f}).Build("display");
+  m.knob = MeshSet().Axle(0.035f, 0.05f, {0.66f, 0.06f, 0.76f}).Build("knob");
   m.holder = MeshSet()
                  .Box({0.06f, kSpoolY - kFrameTop, 0.06f}, {0, (kSpoolY + kFrameTop) * 0.5f, -kPostZ})
                  .Axle(0.028f, 0.46f, {0, kSpoolY, kSpoolZ - 0.03f})
                  .Build("spool holder");
 
   MeshSet bench;
-  bench.Box({2.9f, 0.08f, 1.6f}, {0, PrinterModel::kBenchTop - 0.04f, 0});
-  bench.Box({2.86f, 0.1f, 0.04f}, {0, PrinterModel::kBenchTop - 0.13f, 0.76f});
+  const float benchWidth = kBenchRight - kBenchLeft;
+  const float benchX = (kBenchRight + kBenchLeft) * 0.5f;
+  const float legHeight = PrinterModel::kBenchTop - 0.08f - PrinterModel::kFloorTop;
+  bench.Box({benchWidth, 0.08f, 1.6f}, {benchX, PrinterModel::kBenchTop - 0.04f, 0});
+  bench.Box({benchWidth - 0.04f, 0.1f, 0.04f}, {benchX, PrinterModel::kBenchTop - 0.13f, 0.76f});
   m.bench = bench.Build("workbench top");
   MeshSet legs;
-  for (const float x : {-1.36f, 1.36f})
-    for (const float z : {-0.72f, 0.72f}) legs.Box({0.08f, 0.82f, 0.08f}, {x, -0.49f, z});
-  legs.Box({2.7f, 0.04f, 0.05f}, {0, -0.7f, -0.72f});
+  for (const float x : {kBenchLeft + 0.06f, kBenchRight - 0.06f})
+    for (const float z : {-0.72f, 0.72f}) legs.Box({0.08f, legHeight, 0.08f}, {x, PrinterModel::kFloorTop + legHeight * 0.5f, z});
+  legs.Box({benchWidth - 0.2f, 0.04f, 0.05f}, {benchX, PrinterModel::kFloorTop + 0.2f, -0.72f});
   m.benchLegs = legs.Build("workbench legs");
 }
 
@@ -131,15 +138,15 @@ void BuildHeadMeshes(PrinterModel::Meshes& m) {
   // Offsets from the z axis's origin, whose height is the nozzle tip plus kNozzleDrop.
   constexpr float kRailY = 0.27f;
   MeshSet zRails;
-  for (const float x : {-0.74f, 0.74f}) zRails.Box({0.05f, 0.05f, 2 * kPostZ - 0.06f}, {x, kRailY, 0});
+  for (const float x : {-0.7f, 0.7f}) zRails.Box({0.05f, 0.05f, 2 * kPostZ - 0.06f}, {x, kRailY, 0});
   m.zRails = zRails.Build("gantry rails");
   MeshSet zSliders;
   for (const float x : {-kPostX, kPostX})
     for (const float z : {-kPostZ, kPostZ}) zSliders.Box({0.13f, 0.12f, 0.13f}, {x, kRailY, z});
   m.zSliders = zSliders.Build("gantry sliders");
 
-  m.yRail = MeshSet().Box({1.44f, 0.045f, 0.05f}, {0, kRailY, 0}).Build("x rail");
-  m.yBlocks = MeshSet().Box({0.1f, 0.09f, 0.12f}, {-0.74f, kRailY, 0}).Box({0.1f, 0.09f, 0.12f}, {0.74f, kRailY, 0})
+  m.yRail = MeshSet().Box({1.36f, 0.045f, 0.05f}, {0, kRailY, 0}).Build("x rail");
+  m.yBlocks = MeshSet().Box({0.1f, 0.09f, 0.12f}, {-0.7f, kRailY, 0}).Box({0.1f, 0.09f, 0.12f}, {0.7f, kRailY, 0})
                   .Build("x rail ends");
 
   m.carriage = MeshSet()
@@ -178,36 +185,51 @@ void BuildSpoolMeshes(PrinterModel::Meshes& m) {
   m.filament = MeshSet().Axle(0.3f, 0.18f, {0, 0, 0}, 40).Build("filament");
 }
 
+// The box is a crate as tall as an object: stacked objects stay inside, and its front is
+// slatted so the camera sees them lying there. The front's collider is a whole wall.
 void BuildBoxMeshes(PrinterModel::Meshes& m) {
-  const float outer = kBoxInner + 2 * kWall;
-  m.boxFloor = std::make_shared<const Mesh>(MeshBuilder::Box({outer, kWall, outer}));
-  m.boxSide = std::make_shared<const Mesh>(MeshBuilder::Box({kWall, kWallHeight, outer}));
-  m.boxBack = std::make_shared<const Mesh>(MeshBuilder::Box({kBoxInner, kWallHeight, kWall}));
-  // The front wall is low, so the camera looks into the box from slightly above.
-  m.boxFront = std::make_shared<const Mesh>(MeshBuilder::Box({kBoxInner, kWallHeight * 0.6f, kWall}));
+  m.boxFloor = MeshSet().Box({kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall}, {0, 0, 0}).Build("crate floor");
+  m.boxSide = MeshSet().Box({kWall, kWallHeight, kBoxDepth + 2 * kWall}, {0, 0, 0}).Build("crate side");
+  m.boxBack = MeshSet().Box({kBoxWidth, kWallHeight, kWall}, {0, 0, 0}).Build("crate back");
+  MeshSet front;
+  const float bottom = -kWallHeight * 0.5f;
+  for (const auto& [y, height] : {std::pair{0.0f, 0.34f}, {0.58f, 0.14f}, {kWallHeight - 0.14f, 0.14f}})
+    front.Box({kBoxWidth, height, kWall}, {0, bottom + y + height * 0.5f, 0});
+  m.boxFront = front.Build("crate slats");
+  MeshSet posts;
+  for (const float x : {-1.0f, 1.0f})
+    for (const float z : {-1.0f, 1.0f})
+      posts.Box({0.07f, kWallHeight + 0.02f, 0.07f},
+                {x * (kBoxWidth * 0.5f + kWall * 0.5f), kWall + kWallHeight * 0.5f, z * (kBoxDepth * 0.5f + kWall * 0.5f)});
+  m.boxPosts = posts.Build("crate posts");
 }
 
-// A static wall: its mesh, and a collider of the same size.
-void Wall(SceneObject& box, const char* name, const MeshPtr& mesh, Color color, Vec3 at) {
-  SceneObject& wall = Part(box, name, mesh, color, at);
-  wall.AddComponent<BoxCollider>(mesh->bounds.Size(), mesh->bounds.center);
+// A static wall: its look, and a collider of its whole size.
+void Wall(SceneObject& box, const char* name, const MeshPtr& mesh, Color color, Vec3 at, Vec3 size) {
+  Part(box, name, mesh, color, at).AddComponent<BoxCollider>(size);
 }
 
 void BuildBox(SceneObject& root, const PrinterModel::Meshes& m, const PrinterLook& look) {
-  SceneObject& box = Child(root, "Box", {PrinterModel::kBoxX, PrinterModel::kBenchTop, 0});
-  // The trigger fills the lower part of the inside, so an object counts once it lies there.
-  auto& trigger = box.AddComponent<BoxCollider>(Vec3(kBoxInner - 0.04f, 0.22f, kBoxInner - 0.04f),
-                                                Vec3(0, kWall + 0.13f, 0));
+  SceneObject& box = Child(root, "Box", {PrinterModel::kBoxX, PrinterModel::kFloorTop, 0});
+  // The trigger fills the inside from the floor to just under the drop point: a dropped object
+  // counts a moment after it is let go, also when it lands on the objects already there and
+  // then tumbles over a wall, so no object is ever left unsold. (A carried object has no
+  // body yet and so passes through it unnoticed.)
+  const float triggerTop = PrinterModel::kDropHeight - 0.05f - PrinterModel::kFloorTop;
+  auto& trigger = box.AddComponent<BoxCollider>(Vec3(kBoxWidth - 0.02f, triggerTop - kWall, kBoxDepth - 0.02f),
+                                                Vec3(0, (triggerTop + kWall) * 0.5f, 0));
   trigger.isTrigger = true;
   box.AddComponent<BoxController>();
-  const Color floor = look.box * Color(0.82f, 0.82f, 0.82f, 1.0f);
-  const float side = kBoxInner * 0.5f + kWall * 0.5f;
+  const Color dark = look.box * Color(0.72f, 0.72f, 0.72f, 1.0f);
+  const float sideX = kBoxWidth * 0.5f + kWall * 0.5f;
+  const float sideZ = kBoxDepth * 0.5f + kWall * 0.5f;
   const float wallY = kWall + kWallHeight * 0.5f;
-  Wall(box, "Floor", m.boxFloor, floor, {0, kWall * 0.5f, 0});
-  Wall(box, "Left", m.boxSide, look.box, {-side, wallY, 0});
-  Wall(box, "Right", m.boxSide, look.box, {side, wallY, 0});
-  Wall(box, "Back", m.boxBack, look.box, {0, wallY, -side});
-  Wall(box, "Front", m.boxFront, look.box, {0, kWall + kWallHeight * 0.3f, side});
+  Wall(box, "Floor", m.boxFloor, dark, {0, kWall * 0.5f, 0}, {kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall});
+  Wall(box, "Left", m.boxSide, look.box, {-sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
+  Wall(box, "Right", m.boxSide, look.box, {sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
+  Wall(box, "Back", m.boxBack, look.box, {0, wallY, -sideZ}, {kBoxWidth, kWallHeight, kWall});
+  Wall(box, "Front", m.boxFront, look.box, {0, wallY, sideZ}, {kBoxWidth, kWallHeight, kWall});
+  Part(box, "Posts", m.boxPosts, dark);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The look and the moving rig of one printer in its 3-unit slot: a workbench, a frame with
 // four posts and a top, a bed, a gantry that rises (z), an x rail that travels in depth (y),
-// a carriage with the print head (x), a spool on top, and a collection box beside it.
+// a carriage with the print head (x), a spool on top, and a collection crate on the floor
+// beside the bench.
 #include <memory>
 
 #include "platform/engine/Math.h"
@@ -25,18 +26,20 @@ struct PrinterLook {
   Color spool = Rgba(240, 240, 240);  // before the first object colours it
   // The controller's z axis: where a print starts, and where the return leg starts from.
   float minAxisZ = -0.48f;
-  float maxAxisZ = 0.62f;
+  float maxAxisZ = 0.75f;
   float printingSpeed = 60.0f;  // the template's speed, used by a new printer's first descent
 };
 
 class PrinterModel {
  public:
   // Where the parts sit in the slot, in the root's coordinates (y up, z towards the viewer).
-  static constexpr float kPrinterX = -0.45f;
-  static constexpr float kBoxX = 0.95f;
+  static constexpr float kPrinterX = -0.5f;
+  static constexpr float kBoxX = 0.97f;
   static constexpr float kBedTop = 0.2f;
-  static constexpr float kDropHeight = 1.15f;
+  static constexpr float kDropHeight = 1.35f;
   static constexpr float kBenchTop = 0.0f;
+  // The workshop floor, where the crate stands beside the bench.
+  static constexpr float kFloorTop = -0.9f;
 
   // Builds the shared meshes once; every printer copy uses them.
   explicit PrinterModel(const PrinterLook& look);

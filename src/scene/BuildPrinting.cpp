@@ -1,8 +1,193 @@
+// The printing line: the catalogue's shapes as printing objects, finished objects and icons;
+// the printer template; the boost button; and their parts of the state dump.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "platform/physics/Colliders.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+#include "printing/CompletedObjectController.h"
+#include "printing/PrinterController.h"
+#include "printing/PrinterModel.h"
+#include "printing/ShapeMeshes.h"
+#include "printing/SpeedBoosterButtonManager.h"
 #include "scene/BuildContext.h"
 
 namespace sh {
+namespace {
 
-// Filled in as the feature lands.
-void BuildPrinting(BuildContext&) {}
+// A finished object's collider: the mesh's extreme points in this many directions span a
+// hull close to the real one, small enough for the physics to stay cheap.
+constexpr int kHullDirections = 96;
+
+std::vector<Vec3> HullPoints(const Mesh& mesh) {
+  std::vector<Vec3> points;
+  const float golden = std::numbers::pi_v<float> * (3.0f - std::sqrt(5.0f));
+  for (int i = 0; i < kHullDirections; ++i) {
+    const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kHullDirections;
+    const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
+    const Vec3 dir(r * std::cos(golden * i), y, r * std::sin(golden * i));
+    const auto best = std::max_element(mesh.positions.begin(), mesh.positions.end(),
+                                       [&](const Vec3& a, const Vec3& b) { return glm::dot(a, dir) < glm::dot(b, dir); });
+    if (best == mesh.positions.end()) break;
+    if (std::find(points.begin(), points.end(), *best) == points.end()) points.push_back(*best);
+  }
+  return points;
+}
+
+PrinterLook ReadLook(const ConfigNode& printer) {
+  PrinterLook look;
+  look.minAxisZ = static_cast<float>(printer["minAxisZ"].Number(-0.68, 0.0));
+  look.maxAxisZ = static_cast<float>(printer["maxAxisZ"].Number(-0.6, 1.2));
+  if (!(look.maxAxisZ > look.minAxisZ)) printer["maxAxisZ"].Fail("expected a height above minAxisZ");
+  look.printingSpeed = static_cast<float>(printer["printingSpeed"].Number(0.01, 10000));
+  const ConfigNode colors = printer["colors"];
+  const std::pair<const char*, Color*> table[] = {
+      {"frame", &look.frame}, {"accent", &look.accent},       {"metal", &look.metal},
+      {"bed", &look.bed},     {"bench", &look.bench},         {"benchLegs", &look.benchLegs},
+      {"box", &look.box},     {"screen", &look.screen},       {"reel", &look.reel},
+  };
+  for (const auto& [key, color] : table)
+    if (colors.Has(key)) *color = colors[key].ColorValue();
+  return look;
+}
+
+ObjectTemplate PrintingTemplate(const std::string& name, MeshPtr mesh) {
+  return {name + " (printing)", [mesh](SceneObject& root) {
+            Material material(ShaderKind::Printing);
+            material.SetColor("_InteriorColor", Color(1.0f));
+            material.SetFloat("_ClipOffset", PrinterController::kHiddenClip);
+            root.AddComponent<MeshRenderer>(mesh, std::move(material));
+          }};
+}
+
+ObjectTemplate FinishedTemplate(const std::string& name, MeshPtr mesh) {
+  auto hull = std::make_shared<const std::vector<Vec3>>(HullPoints(*mesh));
+  return {name, [mesh, hull](SceneObject& root) {
+            root.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Lit));
+            root.AddComponent<ConvexCollider>(*hull);
+            root.AddComponent<CompletedObjectController>();
+          }};
+}
+
+// Gives every catalogue entry its two templates and its icon, all from the entry's shape.
+void BuildCatalogueObjects(BuildContext& ctx, GameManager& game) {
+  const ConfigNode catalogue = ctx.config["catalogue"];
+  const ConfigNode iconColors = ctx.config["printer"]["iconColors"];
+  if (iconColors.Size() == 0) iconColors.Fail("expected at least one colour");
+  for (size_t i = 0; i < catalogue.Size(); ++i) {
+    const ConfigNode entry = catalogue[i];
+    const std::string name = entry["name"].String();
+    const auto object = std::find_if(game.AvailableObjects.begin(), game.AvailableObjects.end(),
+                                     [&](const PrinterObject& o) { return o.ObjectName == name; });
+    if (object == game.AvailableObjects.end()) continue;
+    const ConfigNode shape = entry["shape"];
+    MeshPtr mesh;
+    try {
+      mesh = std::make_shared<const Mesh>(ShapeMeshes::Build(shape.Raw(), name));
+    } catch (const ShapeError& e) {
+      throw ConfigError(ctx.config.Name() + ": " + shape.PathText() + (e.path.empty() ? "" : "." + e.path) + ": " +
+                        e.what());
+    }
+    object->PrintingObjectPrefab = PrintingTemplate(name, mesh);
+    object->FinalObjectPrefab = FinishedTemplate(name, mesh);
+    auto icon = std::make_shared<Picture>();
+    icon->name = name;
+    icon->width = icon->height = 256;
+    icon->iconMesh = mesh;
+    icon->iconColor = iconColors[i % iconColors.Size()].ColorValue();
+    object->ObjectIcon = std::move(icon);
+  }
+}
+
+// The boost button at the right edge above the action bar, with its gauge along its foot.
+SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
+  SceneObject* parent = ctx.canvas;
+  SceneObject& boost = parent ? ctx.scene.CreateObject("Boost", parent) : ctx.scene.CreateObject("Boost");
+  auto& booster = boost.AddComponent<SpeedBoosterButtonManager>();
+  booster.addSpeedFactor = static_cast<float>(ctx.config["booster"]["addSpeedFactor"].Number(0.0, 10.0));
+  if (!parent) return booster;
+
+  auto& rect = boost.AddComponent<RectTransform>();
+  rect.anchorMin = rect.anchorMax = Vec2(1.0f, 1.0f);
+  rect.pivot = Vec2(1.0f, 1.0f);
+  rect.sizeDelta = Vec2(200.0f, 200.0f);
+  boost.transform.localPosition = Vec3(-36.0f, -300.0f, 0.0f);
+  auto& face = boost.AddComponent<Image>();
+  face.color = Rgba(244, 166, 42);
+  face.cornerRadius = 100.0f;
+  booster.speedButton = &boost.AddComponent<Button>();
+
+  SceneObject& label = ctx.scene.CreateObject("Label", &boost);
+  label.AddComponent<RectTransform>().Stretch();
+  Text& text = label.AddComponent<Text>();
+  text.text = "Boost";
+  text.fontSize = 44.0f;
+  text.bold = true;
+  text.color = Rgba(33, 26, 18);
+
+  SceneObject& track = ctx.scene.CreateObject("GaugeTrack", &boost);
+  auto& trackRect = track.AddComponent<RectTransform>();
+  trackRect.anchorMin = trackRect.anchorMax = Vec2(0.5f, 1.0f);
+  trackRect.sizeDelta = Vec2(180.0f, 22.0f);
+  track.transform.localPosition = Vec3(0, 30.0f, 0);
+  auto& trackImage = track.AddComponent<Image>();
+  trackImage.color = Rgba(17, 27, 43);
+  trackImage.cornerRadius = 11.0f;
+  trackImage.raycastTarget = false;
+  SceneObject& gauge = ctx.scene.CreateObject("Gauge", &track);
+  gauge.AddComponent<RectTransform>().Stretch(3.0f);
+  auto& fill = gauge.AddComponent<Image>();
+  fill.color = Rgba(111, 211, 255);
+  fill.cornerRadius = 8.0f;
+  fill.fillAmount = 0.0f;
+  fill.raycastTarget = false;
+  booster.speedImage = &fill;
+  return booster;
+}
+
+nlohmann::json PrintersState(const Scene&) {
+  nlohmann::json printers = nlohmann::json::array();
+  if (!GameManager::Instance) return printers;
+  for (const SceneObject* root : GameManager::Instance->SpawnedPrinters) {
+    const SceneObject* head = root->Child(1);
+    const PrinterController* c = head ? head->GetComponent<PrinterController>() : nullptr;
+    if (!c) continue;
+    printers.push_back({{"x", root->WorldPosition().x},
+                        {"object", c->CurrentObjectRef ? c->CurrentObjectRef->ObjectName : ""},
+                        {"isBuilding", c->isBuilding},
+                        {"waiting", c->waiting},
+                        {"printed", c->currentPrintedObjects}});
+  }
+  return printers;
+}
+
+nlohmann::json BoostState(const Scene&) {
+  const SpeedBoosterButtonManager* b = SpeedBoosterButtonManager::Instance;
+  if (!b) return nullptr;
+  return {{"currentSpeed", b->currentSpeed}, {"fill", b->speedImage ? b->speedImage->fillAmount : 0.0f}};
+}
+
+}  // namespace
+
+void BuildPrinting(BuildContext& ctx) {
+  const PrinterLook look = ReadLook(ctx.config["printer"]);
+  BuildBooster(ctx);
+  ctx.AddState("boost", BoostState);
+
+  const auto found = ctx.named.find("GameManager");
+  GameManager* game = found == ctx.named.end() ? nullptr : found->second->GetComponent<GameManager>();
+  if (!game) return;
+  BuildCatalogueObjects(ctx, *game);
+  auto model = std::make_shared<const PrinterModel>(look);
+  game->PrinterPrefab = {"Printer", [model](SceneObject& root) { model->Build(root); }};
+  // Registered after the core build's own "printers", so this fuller form wins.
+  ctx.AddState("printers", PrintersState);
+}
 
 }  // namespace sh

@@ -5,6 +5,7 @@
 #include "platform/physics/Colliders.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderComponents.h"
+#include "printing/PrinterModel.h"
 #include "scene/BuildContext.h"
 
 namespace sh {
@@ -12,7 +13,7 @@ namespace {
 
 // The row runs along +x from 0; the workshop reaches far enough either way for any row the
 // upgrades can buy.
-constexpr float kFloorTop = -0.9f;
+constexpr float kFloorTop = PrinterModel::kFloorTop;
 constexpr float kRoomLeft = -40.0f;
 constexpr float kRoomRight = 360.0f;
 constexpr float kBackWallZ = -2.6f;
