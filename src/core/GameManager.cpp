@@ -10,6 +10,9 @@
 #include "platform/services/DateTime.h"
 #include "platform/services/SocialNetwork.h"
 #include "platform/storage/PreferenceStore.h"
+#include "rewards/GoldenPrinterManager.h"
+#include "rewards/NotificationsManager.h"
+#include "rewards/OfflineEarningsUI.h"
 #include "shell/CameraController.h"
 #include "upgrades/UpgradesManagerUI.h"
 
@@ -81,15 +84,15 @@ void GameManager::Start() {
     filament->OnUpgradeLevelUp.AddListener([this] { ChangeAllPrintersObjectColor(); });
   if (SaveablePrinterUpgrade* speed = GetPrinterUpgradeByName(upgrade_names::kPrintingSpeed))
     speed->OnUpgradeLevelUp.AddListener([this] { ChangeAllPrintersSpeed(); });
-  // wire: OfflineEarningsUI::CheckAwayTime()
+  if (OfflineEarningsUI::Instance) OfflineEarningsUI::Instance->CheckAwayTime();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
   if (paused) {
-    // wire: NotificationsManager::Instance->SendOfflineNotification()
+    if (NotificationsManager::Instance) NotificationsManager::Instance->SendOfflineNotification();
     StoreTimeOfLeaving();
   } else {
-    // wire: NotificationsManager::Instance->CancelOfflineNotification()
+    if (NotificationsManager::Instance) NotificationsManager::Instance->CancelOfflineNotification();
     ReportActivation();
   }
 }
@@ -197,7 +200,7 @@ std::vector<std::string> GameManager::GetUpgradesLevelsForSave() const {
 void GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
   if (values.empty()) {
     // A new game: its first golden-printer wait is 0.001 hours.
-    // wire: GoldenPrinterManager::Instance->StartTimer(0.001)
+    if (GoldenPrinterManager::Instance) GoldenPrinterManager::Instance->StartTimer(0.001);
     return;
   }
   for (const std::string& line : values) ApplyLevelLine(line);

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/engine/Component.h"
+
+namespace sh {
+
+class Button;
+class SceneObject;
+
+// The bar button that brings back a daily window closed without claiming: it takes taps
+// and shows its badge only while a day is claimable.
+class DailyRewardButtonUI : public Component {
+ public:
+  Button* OpenButton = nullptr;
+  SceneObject* Badge = nullptr;
+
+  void Update() override;
+};
+
+}  // namespace sh

@@ -1,0 +1,71 @@
+#include "rewards/DailyRewardObjectUI.h"
+
+#include "core/NumberSystem.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/services/DateTime.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Widgets.h"
+#include "rewards/DailyReward.h"
+#include "rewards/DailyRewardUI.h"
+#include "rewards/DailyRewardWindowUI.h"
+#include "rewards/NotificationsManager.h"
+#include "rewards/TimeManager.h"
+#include "shell/WindowObject.h"
+
+namespace sh {
+namespace {
+
+void SetShown(Image* image, bool shown) {
+  if (image) image->Owner().SetActive(shown);
+}
+
+WindowObject* WindowOf(const Component* component) {
+  return component ? component->Owner().GetComponent<WindowObject>() : nullptr;
+}
+
+}  // namespace
+
+Button* DailyRewardObjectUI::TileButton() const { return Owner().GetComponent<Button>(); }
+
+void DailyRewardObjectUI::SetClaimable(bool claimable) {
+  Owner().transform.localScale = claimable ? Vec3(kClaimableScaleX, kClaimableScaleY, 1.0f) : Vec3(1.0f);
+  Button* button = TileButton();
+  if (!button) return;
+  button->interactable = claimable;
+  // One claim listener at most, however often the tile is filled.
+  button->onClick.RemoveListener(claimListener_);
+  claimListener_ = claimable ? button->onClick.AddListener([this] { OnDailyRewardClick(); }) : 0;
+}
+
+void DailyRewardObjectUI::SetReward(const DailyRewardObject& rewardObject, bool currentDay) {
+  RewardObject = &rewardObject;
+  SetClaimable(currentDay);
+  if (dayUI) dayUI->text = DailyRewardDaysName(rewardObject.RewardDay);
+  const bool gems = rewardObject.RewardType == DailyRewardType::Gems;
+  if (amountUI)
+    amountUI->text = "+" + (gems ? std::to_string(rewardObject.Amount) : NumberSystem::OutputTwoNumbers(rewardObject.Amount));
+  SetShown(coinsUI, !gems);
+  SetShown(gemsUI, gems);
+}
+
+void DailyRewardObjectUI::OnDailyRewardClick() {
+  if (!RewardObject) return;
+  // Disarmed first, so nothing can claim this day a second time.
+  SetClaimable(false);
+  if (DailyReward::Instance) DailyReward::Instance->OnRewardClaimed();
+
+  Scene& scene = GetScene();
+  if (WindowObject* daily = WindowOf(scene.FindObjectOfType<DailyRewardWindowUI>())) daily->OnWindowClose();
+  DailyRewardUI* claimed = scene.FindObjectOfType<DailyRewardUI>();
+  if (claimed) claimed->SetReward(*RewardObject);
+  if (WindowObject* window = WindowOf(claimed)) window->OnWindowOpen();
+
+  const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
+  if (PreferenceStore* prefs = scene.GetServices().prefs) prefs->SetInt(DailyReward::kPlayGameCountKey, index + 1);
+  TimeManager::Store(scene, DailyReward::kPlayDateOldKey, TimeManager::Now(scene));
+  if (NotificationsManager* notifications = scene.FindObjectOfType<NotificationsManager>())
+    notifications->SendDailyRewardNotification();
+}
+
+}  // namespace sh

@@ -1,0 +1,49 @@
+#pragma once
+#include <string_view>
+
+#include "platform/engine/Component.h"
+
+namespace sh {
+
+class INotificationService;
+
+// The three reminders that bring the player back, scheduled on the device's
+// local-notification service.
+class NotificationsManager : public Component {
+ public:
+  static NotificationsManager* Instance;
+
+  static constexpr std::string_view kTitle = "Spoolhaven";
+  static constexpr std::string_view kIcon = "ic_stat_goldprinter";
+  // The user-information entry that tells the kinds apart.
+  static constexpr std::string_view kNameKey = "name";
+  static constexpr std::string_view kOfflineEarnings = "offlineearnings";
+  static constexpr std::string_view kGoldenPrinter = "goldenprinter";
+  static constexpr std::string_view kDailyReward = "dailyreward";
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // True once the notification module is ready; otherwise starts readying it.
+  bool InitCheck();
+  void SendOfflineNotification();
+  void SendGoldenPrinterReward();
+  void SendDailyRewardNotification();
+  // The pending list arrives a frame or more later; the reminders go then.
+  void CancelOfflineNotification();
+  void CancelDailyRewardNotification();
+
+  struct ReminderKind {
+    std::string_view name;
+    std::string_view body;
+    double delayHours;
+  };
+
+ private:
+  INotificationService* Service() const;
+  void Send(const ReminderKind& kind);
+  void CancelAll(const ReminderKind& kind);
+};
+
+}  // namespace sh

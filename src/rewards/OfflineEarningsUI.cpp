@@ -1,0 +1,59 @@
+#include "rewards/OfflineEarningsUI.h"
+
+#include <algorithm>
+
+#include "core/EconomyManager.h"
+#include "core/NumberSystem.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/ui/Widgets.h"
+#include "rewards/TimeManager.h"
+#include "shell/WindowObject.h"
+
+namespace sh {
+
+OfflineEarningsUI* OfflineEarningsUI::Instance = nullptr;
+
+void OfflineEarningsUI::Awake() { Instance = this; }
+
+void OfflineEarningsUI::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+std::string OfflineEarningsUI::AwayTimeLine(TimeSpan awayTime) {
+  return "You have been away for: " + std::to_string(awayTime.Days()) + "d " + std::to_string(awayTime.Hours()) +
+         "h " + std::to_string(awayTime.Minutes()) + "m\nMaximum away time is 2h";
+}
+
+void OfflineEarningsUI::Show(const std::string& coinsAmount, TimeSpan awayTime) {
+  if (WindowObject* window = Owner().GetComponent<WindowObject>()) window->OnWindowOpen();
+  if (coinsAmountUIText) coinsAmountUIText->text = coinsAmount;
+  if (awayTimeUIText) awayTimeUIText->text = AwayTimeLine(awayTime);
+}
+
+void OfflineEarningsUI::CheckAwayTime() {
+  lastPaid = 0.0;
+  Scene& scene = GetScene();
+  const DateTime now = TimeManager::NowAsStored(scene);
+  const std::optional<DateTime> leftAt = TimeManager::ReadStored(scene, kLastTimeOnlineKey);
+  if (!leftAt) return;
+  // A stretch already paid for is not paid again; a paid-until time ahead of the clock
+  // (the clock was moved back) holds the payment back until the clock reaches it.
+  const std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
+  const DateTime from = paidUntil ? std::max(*leftAt, *paidUntil) : *leftAt;
+  const TimeSpan away = now - from;
+  if (away.TotalMinutes() < kMinimumAwayMinutes) return;
+  EconomyManager* economy = EconomyManager::Instance;
+  if (!economy) return;
+
+  const float paidHours = static_cast<float>(std::min(away.TotalHours(), kMaximumPaidHours));
+  const double amount = economy->GetMoneyMadeInHours(paidHours);
+  Show(NumberSystem::OutputTwoNumbers(amount), away);
+  // Marked before the money is added (and saved): should the game die in between, this
+  // payment is lost rather than paid a second time.
+  TimeManager::Store(scene, kPaidUntilKey, now);
+  lastPaid = amount;
+  economy->AddMoney(amount, false);
+}
+
+}  // namespace sh
