@@ -1,8 +1,8 @@
-#include "platform/render/IconPainter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "platform/render/IconPainter.h"
 
 namespace sh {
 namespace {

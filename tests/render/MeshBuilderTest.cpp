@@ -1,10 +1,7 @@
-#include "platform/render/MeshBuilder.h"
-
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -12,13 +9,16 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/render/MeshBuilder.h"
+
 namespace sh {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
 Vec3 TriangleNormal(const Mesh& m, size_t t) {
-  const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+  const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+             c = m.positions[m.indices[t + 2]];
   return glm::cross(b - a, c - a);
 }
 
@@ -26,7 +26,8 @@ Vec3 TriangleNormal(const Mesh& m, size_t t) {
 double SignedVolume(const Mesh& m) {
   double v = 0;
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+               c = m.positions[m.indices[t + 2]];
     v += glm::dot(a, glm::cross(b, c)) / 6.0;
   }
   return v;
@@ -55,7 +56,8 @@ void ExpectNormalsMatchWinding(const Mesh& m) {
   for (const Vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f);
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     const Vec3 face = glm::normalize(TriangleNormal(m, t));
-    for (int k = 0; k < 3; ++k) ASSERT_GT(glm::dot(face, m.normals[m.indices[t + k]]), 0.5f) << m.name << " triangle " << t / 3;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_GT(glm::dot(face, m.normals[m.indices[t + k]]), 0.5f) << m.name << " triangle " << t / 3;
   }
 }
 
@@ -77,13 +79,17 @@ struct ShapeCase {
 std::vector<ShapeCase> Shapes() {
   std::vector<ShapeCase> cases;
   cases.push_back({"box", MeshBuilder::Box({2, 3, 4}), 24.0, 1e-4, true});
-  cases.push_back({"cylinder", MeshBuilder::Cylinder(0.5f, 2.0f, 16), PolygonRing(0.5f, 16) * 2.0, 1e-4, true});
-  cases.push_back({"cup", MeshBuilder::Lathe(kCup, 24), PolygonRing(1, 24) * 2 - PolygonRing(0.8f, 24) * 1.7, 1e-4, false});
+  cases.push_back(
+      {"cylinder", MeshBuilder::Cylinder(0.5f, 2.0f, 16), PolygonRing(0.5f, 16) * 2.0, 1e-4, true});
+  cases.push_back({"cup", MeshBuilder::Lathe(kCup, 24), PolygonRing(1, 24) * 2 - PolygonRing(0.8f, 24) * 1.7,
+                   1e-4, false});
   std::vector<Vec2> reversed(kCup.rbegin(), kCup.rend());
-  cases.push_back({"cup reversed", MeshBuilder::Lathe(reversed, 24), PolygonRing(1, 24) * 2 - PolygonRing(0.8f, 24) * 1.7, 1e-4, false});
+  cases.push_back({"cup reversed", MeshBuilder::Lathe(reversed, 24),
+                   PolygonRing(1, 24) * 2 - PolygonRing(0.8f, 24) * 1.7, 1e-4, false});
   cases.push_back({"L extrusion", MeshBuilder::Extrude(kL, 0.5f), 4 * 0.5, 1e-4, false});
   cases.push_back({"sphere", MeshBuilder::Sphere(1.0f, 48), 4.0 / 3.0 * kPi, 0.03, true});
-  cases.push_back({"torus", MeshBuilder::Torus(1.0f, 0.25f, 64, 32), 2 * kPi * kPi * 1.0 * 0.0625, 0.02, false});
+  cases.push_back(
+      {"torus", MeshBuilder::Torus(1.0f, 0.25f, 64, 32), 2 * kPi * kPi * 1.0 * 0.0625, 0.02, false});
   const Mesh box = MeshBuilder::Box({1, 1, 1});
   const MeshPart parts[] = {{&box, glm::translate(Mat4(1), Vec3(-2, 0, 0))},
                             {&box, glm::scale(glm::translate(Mat4(1), Vec3(2, 0, 0)), Vec3(-1, 2, 1))}};
@@ -165,7 +171,8 @@ TEST(MeshBuilder, TriangulatesConcaveOutlinesInEitherWinding) {
     }
     return s;
   }();
-  for (const std::vector<Vec2>* outline : std::initializer_list<const std::vector<Vec2>*> {&kL, &clockwise, &star}) {
+  for (const std::vector<Vec2>* outline :
+       std::initializer_list<const std::vector<Vec2>*>{&kL, &clockwise, &star}) {
     const std::vector<uint32_t> tris = MeshBuilder::Triangulate(*outline);
     ASSERT_EQ(tris.size(), 3 * (outline->size() - 2));
     double area = 0;
@@ -205,9 +212,9 @@ TEST(MeshBuilder, BadDataGivesFiniteOrEmptyMeshes) {
   EXPECT_NEAR(SignedVolume(square), 2.0, 1e-5);
   EXPECT_EQ(MeshBuilder::Triangulate(bowtie).size(), 6u);
 
-  for (const Mesh& m : {lathe, square, MeshBuilder::Box({nan, inf, -1}), MeshBuilder::Cylinder(nan, inf, 1 << 30),
-                        MeshBuilder::Torus(-1, nan, -3, 1000000), MeshBuilder::Sphere(inf, 2),
-                        MeshBuilder::Extrude(bowtie, 1)}) {
+  for (const Mesh& m : {lathe, square, MeshBuilder::Box({nan, inf, -1}),
+                        MeshBuilder::Cylinder(nan, inf, 1 << 30), MeshBuilder::Torus(-1, nan, -3, 1000000),
+                        MeshBuilder::Sphere(inf, 2), MeshBuilder::Extrude(bowtie, 1)}) {
     SCOPED_TRACE(m.name);
     EXPECT_TRUE(AllFinite(m));
     EXPECT_LE(m.positions.size(), 2u * (MeshBuilder::kMaxSegments + 1) * (MeshBuilder::kMaxSegments + 1));

@@ -1,12 +1,11 @@
 // The UI half of the GL renderer, drawn into a hidden window's context and read back.
-#include "platform/render/gl/GlRenderer.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/engine/Scene.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 

@@ -138,7 +138,8 @@ void BuildScene(Scene& scene) {
 
 Vec2 Project(Vec3 world, const Frame& f) {
   const Mat4 view = glm::lookAt(kEye, kTarget, Vec3(0, 1, 0));
-  const Mat4 projection = glm::perspective(glm::radians(kFov), float(f.width) / float(f.height), 0.1f, 200.0f);
+  const Mat4 projection =
+      glm::perspective(glm::radians(kFov), float(f.width) / float(f.height), 0.1f, 200.0f);
   const Vec4 clip = projection * view * Vec4(world, 1.0f);
   const Vec3 ndc = Vec3(clip) / clip.w;
   return Vec2((ndc.x * 0.5f + 0.5f) * f.width, (0.5f - ndc.y * 0.5f) * f.height);
@@ -189,7 +190,8 @@ TEST(WindowSmoke, DrawsTheSceneTheClippedCupAndTheUi) {
   // Above the clip height nothing orange is left: the cut removed the upper half.
   // That is everything above the far edge of the cut, up to where the whole cup's rim would be.
   const Vec2 rimLeft = Project({-0.72f, 1.6f, -0.72f}, f), rimRight = Project({0.72f, 1.6f, -0.72f}, f);
-  const Vec2 aboveMin(rimLeft.x, rimLeft.y - 10), aboveMax(rimRight.x, Project({0, kClipHeight, -0.72f}, f).y - 3);
+  const Vec2 aboveMin(rimLeft.x, rimLeft.y - 10),
+      aboveMax(rimRight.x, Project({0, kClipHeight, -0.72f}, f).y - 3);
   ASSERT_LT(aboveMin.y, aboveMax.y);
   EXPECT_EQ(f.Count(aboveMin, aboveMax, Orange), 0);
   // Through the cut, the wall's inside shows in the interior colour.
@@ -197,7 +199,8 @@ TEST(WindowSmoke, DrawsTheSceneTheClippedCupAndTheUi) {
   EXPECT_GT(f.Count(Vec2(cutNear.x - 60, cutFar.y - 10), Vec2(cutNear.x + 60, cutNear.y + 10), Blue), 50);
   // The floor is lit grey, and the cup casts its shadow on it.
   const Vec2 floorLit = Project({-1.6f, 0.0f, 1.2f}, f), floorShadow = Project(kInShadow, f);
-  const Vec4 lit = f.At(int(floorLit.x), int(floorLit.y)), shade = f.At(int(floorShadow.x), int(floorShadow.y));
+  const Vec4 lit = f.At(int(floorLit.x), int(floorLit.y)),
+             shade = f.At(int(floorShadow.x), int(floorShadow.y));
   EXPECT_NEAR(lit.r, lit.b, 0.12f);
   EXPECT_GT(lit.r, 0.5f);
   EXPECT_LT(glm::length(Vec3(shade)), glm::length(Vec3(lit)) * 0.85f);
@@ -271,12 +274,26 @@ TEST_F(WindowInput, TheMouseIsOneFingerFrameByFrame) {
   };
   const Step steps[] = {
       {[] { Mouse(SDL_MOUSEBUTTONDOWN, 100, 200); }, 1, TouchPhase::Began, {100, 200}, {0, 0}},
-      {[] { Mouse(SDL_MOUSEMOTION, 130, 200); Mouse(SDL_MOUSEMOTION, 150, 210); }, 1, TouchPhase::Moved, {150, 210}, {50, 10}},
+      {[] {
+         Mouse(SDL_MOUSEMOTION, 130, 200);
+         Mouse(SDL_MOUSEMOTION, 150, 210);
+       },
+       1,
+       TouchPhase::Moved,
+       {150, 210},
+       {50, 10}},
       {[] {}, 1, TouchPhase::Stationary, {150, 210}, {0, 0}},
       {[] { Mouse(SDL_MOUSEBUTTONUP, 152, 210); }, 1, TouchPhase::Ended, {152, 210}, {2, 0}},
       {[] {}, 0, TouchPhase::Ended, {}, {}},
       // A quick click inside one frame still shows both ends, one frame apart.
-      {[] { Mouse(SDL_MOUSEBUTTONDOWN, 10, 20); Mouse(SDL_MOUSEBUTTONUP, 10, 20); }, 1, TouchPhase::Began, {10, 20}, {0, 0}},
+      {[] {
+         Mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+         Mouse(SDL_MOUSEBUTTONUP, 10, 20);
+       },
+       1,
+       TouchPhase::Began,
+       {10, 20},
+       {0, 0}},
       {[] {}, 1, TouchPhase::Ended, {10, 20}, {0, 0}},
       // Motion with no button held is no touch.
       {[] { Mouse(SDL_MOUSEMOTION, 300, 300); }, 0, TouchPhase::Ended, {}, {}},

@@ -43,7 +43,7 @@ float Polygon(Vec2 p, std::span<const Vec2> v) {
     const Vec2 e = v[j] - v[i], w = p - v[i];
     const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
   }
   return sign * std::sqrt(d);
@@ -51,7 +51,8 @@ float Polygon(Vec2 p, std::span<const Vec2> v) {
 
 float Polyline(Vec2 p, std::span<const Vec2> points, float radius) {
   float d = 1e9f;
-  for (size_t i = 0; i + 1 < points.size(); ++i) d = std::min(d, Capsule(p, points[i], points[i + 1], radius));
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    d = std::min(d, Capsule(p, points[i], points[i + 1], radius));
   return d;
 }
 
@@ -82,7 +83,8 @@ Vec2 Polar(float degrees, float radius) {
 std::vector<Vec2> StarPoints(int points, float outer, float inner, Vec2 centre = Vec2(0.0f)) {
   std::vector<Vec2> v;
   for (int k = 0; k < points * 2; ++k)
-    v.push_back(centre + Polar(90.0f + 180.0f * static_cast<float>(k) / static_cast<float>(points), k % 2 ? inner : outer));
+    v.push_back(centre + Polar(90.0f + 180.0f * static_cast<float>(k) / static_cast<float>(points),
+                               k % 2 ? inner : outer));
   return v;
 }
 
@@ -91,7 +93,8 @@ std::vector<Vec2> StarPoints(int points, float outer, float inner, Vec2 centre =
 // Premultiplied RGBA, composited with "over".
 class Canvas {
  public:
-  explicit Canvas(int size) : size_(size), pixel_(2.0f / static_cast<float>(size)), pixels_(size * size, Vec4(0.0f)) {}
+  explicit Canvas(int size)
+      : size_(size), pixel_(2.0f / static_cast<float>(size)), pixels_(size * size, Vec4(0.0f)) {}
 
   // Paints `shade` wherever `sdf` is negative. The edge is one pixel wide, plus `blur`
   // (unit space) for soft shapes such as shadows.
@@ -100,7 +103,8 @@ class Canvas {
     const float width = pixel_ + blur;
     for (int j = 0; j < size_; ++j)
       for (int i = 0; i < size_; ++i) {
-        const Vec2 p((static_cast<float>(i) + 0.5f) * pixel_ - 1.0f, 1.0f - (static_cast<float>(j) + 0.5f) * pixel_);
+        const Vec2 p((static_cast<float>(i) + 0.5f) * pixel_ - 1.0f,
+                     1.0f - (static_cast<float>(j) + 0.5f) * pixel_);
         float coverage = std::clamp(0.5f - sdf(p) / width, 0.0f, 1.0f);
         if (coverage <= 0.0f) continue;
         if (blur > 0.0f) coverage = coverage * coverage * (3.0f - 2.0f * coverage);
@@ -118,7 +122,8 @@ class Canvas {
       const Vec4 p = pixels_[i];
       const Vec3 straight = p.a > 1e-6f ? Vec3(p) / p.a : Vec3(0.0f);
       const Vec4 out(glm::clamp(straight, 0.0f, 1.0f), std::clamp(p.a, 0.0f, 1.0f));
-      for (int k = 0; k < 4; ++k) picture.rgba[i * 4 + k] = static_cast<uint8_t>(std::lround(out[k] * 255.0f));
+      for (int k = 0; k < 4; ++k)
+        picture.rgba[i * 4 + k] = static_cast<uint8_t>(std::lround(out[k] * 255.0f));
     }
   }
 
@@ -134,7 +139,8 @@ auto Solid(Color c) {
 
 // From `top` at height yTop to `bottom` at yBottom.
 auto Vertical(Color top, Color bottom, float yTop, float yBottom) {
-  return [=](Vec2 p) { return glm::mix(top, bottom, std::clamp((yTop - p.y) / (yTop - yBottom), 0.0f, 1.0f)); };
+  return
+      [=](Vec2 p) { return glm::mix(top, bottom, std::clamp((yTop - p.y) / (yTop - yBottom), 0.0f, 1.0f)); };
 }
 
 Color Lighten(Color c, float t) { return Color(glm::mix(Vec3(c), Vec3(1.0f), t), c.a); }
@@ -173,10 +179,16 @@ void Badge(Canvas& c, Color base) {
   const auto disc = [](Vec2 p) { return Circle(p, {0, 0}, 0.9f); };
   DropShadow(c, disc);
   c.Fill(disc, Solid(Darken(base, 0.68f)));
-  c.Fill([](Vec2 p) { return Circle(p, {0, 0}, 0.82f); },
-         Vertical(Lighten(base, 0.28f), Darken(base, 0.92f), 0.82f, -0.82f));
-  c.Fill([](Vec2 p) { return Intersect(Circle(p, {0, 0}, 0.76f), Circle(p, {0, 0.98f}, 0.92f)); },
-         Vertical(Color(1, 1, 1, 0.34f), Color(1, 1, 1, 0.04f), 0.8f, 0.06f));
+  c.Fill(
+      [](Vec2 p) {
+        return Circle(p, {0, 0}, 0.82f);
+      },
+      Vertical(Lighten(base, 0.28f), Darken(base, 0.92f), 0.82f, -0.82f));
+  c.Fill(
+      [](Vec2 p) {
+        return Intersect(Circle(p, {0, 0}, 0.76f), Circle(p, {0, 0.98f}, 0.92f));
+      },
+      Vertical(Color(1, 1, 1, 0.34f), Color(1, 1, 1, 0.04f), 0.8f, 0.06f));
 }
 
 void Sparkle(Canvas& c, Vec2 at, float radius) {
@@ -197,8 +209,10 @@ const std::vector<Vec2>& DollarCurve() {
   static const std::vector<Vec2> points = [] {
     std::vector<Vec2> v;
     const Vec2 radii(0.24f, 0.19f);
-    for (int i = 0; i <= 20; ++i) v.push_back(Vec2(0, 0.19f) + radii * Polar(glm::mix(30.0f, 270.0f, i / 20.0f), 1.0f));
-    for (int i = 1; i <= 20; ++i) v.push_back(Vec2(0, -0.19f) + radii * Polar(glm::mix(90.0f, -150.0f, i / 20.0f), 1.0f));
+    for (int i = 0; i <= 20; ++i)
+      v.push_back(Vec2(0, 0.19f) + radii * Polar(glm::mix(30.0f, 270.0f, i / 20.0f), 1.0f));
+    for (int i = 1; i <= 20; ++i)
+      v.push_back(Vec2(0, -0.19f) + radii * Polar(glm::mix(90.0f, -150.0f, i / 20.0f), 1.0f));
     return v;
   }();
   return points;
@@ -220,8 +234,11 @@ void PaintCoin(Canvas& c) {
   // An engraved mark: a light lip below a dark cut.
   c.Fill(Shifted(DollarMark, {0, -0.035f}), Solid(Rgba(255, 242, 176)));
   c.Fill(DollarMark, Solid(Rgba(170, 98, 10)));
-  c.Fill([](Vec2 p) { return Ellipse(Rotate(p - Vec2(-0.44f, 0.42f), -0.75f), {0, 0}, {0.2f, 0.075f}); },
-         Solid(Color(1, 1, 1, 0.5f)), 0.05f);
+  c.Fill(
+      [](Vec2 p) {
+        return Ellipse(Rotate(p - Vec2(-0.44f, 0.42f), -0.75f), {0, 0}, {0.2f, 0.075f});
+      },
+      Solid(Color(1, 1, 1, 0.5f)), 0.05f);
   Sparkle(c, {0.52f, 0.56f}, 0.2f);
 }
 
@@ -280,7 +297,8 @@ void PaintFilamentType(Canvas& c) {
                       {{-0.27f, -0.19f}, Rgba(50, 120, 240)}};
   for (const Dot& d : dots) {
     c.Fill([&d](Vec2 p) { return Circle(p, d.at, 0.115f); }, Solid(d.color));
-    c.Fill([&d](Vec2 p) { return Circle(p, d.at + Vec2(-0.035f, 0.035f), 0.035f); }, Solid(Color(1, 1, 1, 0.55f)));
+    c.Fill([&d](Vec2 p) { return Circle(p, d.at + Vec2(-0.035f, 0.035f), 0.035f); },
+           Solid(Color(1, 1, 1, 0.55f)));
   }
 }
 
@@ -295,15 +313,24 @@ void PaintFilamentLength(Canvas& c) {
   c.Fill(Outline(flange, 0.018f), Solid(Rgba(120, 126, 140)));
   c.Fill(filament, Vertical(Lighten(orange, 0.25f), Darken(orange, 0.85f), 0.55f, -0.55f));
   for (const float r : {0.35f, 0.43f, 0.51f})
-    c.Fill([r](Vec2 p) { return Ring(Circle(p, {0, 0}, r), 0.011f); }, Solid(WithAlpha(Darken(orange, 0.7f), 0.7f)));
+    c.Fill(
+        [r](Vec2 p) {
+          return Ring(Circle(p, {0, 0}, r), 0.011f);
+        },
+        Solid(WithAlpha(Darken(orange, 0.7f), 0.7f)));
   c.Fill([](Vec2 p) { return Polyline(p, kStrand, 0.03f); }, Solid(orange));
   c.Fill([](Vec2 p) { return Circle(p, {0, 0}, 0.2f); }, Solid(Rgba(226, 230, 238)));
   c.Fill([](Vec2 p) { return Circle(p, {0, 0}, 0.08f); }, Solid(Rgba(70, 74, 88)));
 }
 
 void PaintProfit(Canvas& c) {
-  static constexpr std::array<Vec2, 7> kArrow = {
-      {{0.0f, 0.62f}, {0.36f, 0.22f}, {0.14f, 0.22f}, {0.14f, -0.55f}, {-0.14f, -0.55f}, {-0.14f, 0.22f}, {-0.36f, 0.22f}}};
+  static constexpr std::array<Vec2, 7> kArrow = {{{0.0f, 0.62f},
+                                                  {0.36f, 0.22f},
+                                                  {0.14f, 0.22f},
+                                                  {0.14f, -0.55f},
+                                                  {-0.14f, -0.55f},
+                                                  {-0.14f, 0.22f},
+                                                  {-0.36f, 0.22f}}};
   Badge(c, Rgba(64, 182, 82));
   for (int k = 0; k < 3; ++k) {
     const Vec2 at(-0.28f, -0.48f + 0.17f * static_cast<float>(k));
@@ -337,8 +364,17 @@ void PaintNumberOfPrinters(Canvas& c) {
   Badge(c, orange);
   Symbol(c, printer, Solid(kWhite));
   // The object on the bed, half printed.
-  c.Fill([](Vec2 p) { return RoundBox(p, {0.0f, -0.17f}, {0.13f, 0.07f}, 0.03f); }, Solid(Darken(orange, 0.8f)));
-  Symbol(c, [](Vec2 p) { return Circle(p, {0.46f, -0.46f}, 0.27f); }, Solid(kWhite));
+  c.Fill(
+      [](Vec2 p) {
+        return RoundBox(p, {0.0f, -0.17f}, {0.13f, 0.07f}, 0.03f);
+      },
+      Solid(Darken(orange, 0.8f)));
+  Symbol(
+      c,
+      [](Vec2 p) {
+        return Circle(p, {0.46f, -0.46f}, 0.27f);
+      },
+      Solid(kWhite));
   c.Fill(plus, Solid(Darken(orange, 0.85f)));
 }
 
@@ -350,7 +386,8 @@ void PaintSpeedOfSale(Canvas& c) {
   for (int k = 0; k < 12; ++k) {
     const float angle = 30.0f * static_cast<float>(k);
     const float width = k % 3 ? 0.014f : 0.028f;
-    c.Fill([angle, width](Vec2 p) { return Capsule(p, Polar(angle, 0.44f), Polar(angle, 0.5f), width); }, Solid(kInk));
+    c.Fill([angle, width](Vec2 p) { return Capsule(p, Polar(angle, 0.44f), Polar(angle, 0.5f), width); },
+           Solid(kInk));
   }
   c.Fill([](Vec2 p) { return Capsule(p, {0, 0}, Polar(150.0f, 0.27f), 0.045f); }, Solid(kInk));
   c.Fill([](Vec2 p) { return Capsule(p, {0, 0}, Polar(90.0f, 0.4f), 0.032f); }, Solid(kInk));
@@ -362,8 +399,12 @@ void PaintSpeedOfSale(Canvas& c) {
 void PaintBoost(Canvas& c) {
   static constexpr std::array<Vec2, 3> kOuterTip = {{{-0.36f, -0.1f}, {0.36f, -0.1f}, {0.06f, 0.74f}}};
   static constexpr std::array<Vec2, 3> kInnerTip = {{{-0.2f, -0.26f}, {0.2f, -0.26f}, {0.02f, 0.3f}}};
-  const auto outer = [](Vec2 p) { return SmoothUnion(Circle(p, {0, -0.22f}, 0.42f), Polygon(p, kOuterTip), 0.18f); };
-  const auto inner = [](Vec2 p) { return SmoothUnion(Circle(p, {0, -0.33f}, 0.24f), Polygon(p, kInnerTip), 0.1f); };
+  const auto outer = [](Vec2 p) {
+    return SmoothUnion(Circle(p, {0, -0.22f}, 0.42f), Polygon(p, kOuterTip), 0.18f);
+  };
+  const auto inner = [](Vec2 p) {
+    return SmoothUnion(Circle(p, {0, -0.33f}, 0.24f), Polygon(p, kInnerTip), 0.1f);
+  };
   Badge(c, Rgba(128, 72, 218));
   Symbol(c, outer, Vertical(Rgba(255, 206, 64), Rgba(240, 76, 32), 0.74f, -0.64f));
   c.Fill(inner, Vertical(Rgba(255, 250, 206), Rgba(255, 206, 64), 0.3f, -0.57f));
@@ -390,10 +431,17 @@ void PaintGoldenPrinter(Canvas& c) {
   DropShadow(c, box);
   c.Fill(body, Vertical(Rgba(255, 214, 90), Rgba(222, 142, 30), 0.12f, -0.72f));
   c.Fill(Outline(body, 0.016f), Solid(Rgba(160, 96, 16)));
-  c.Fill([box](Vec2 p) { return Intersect(box(p), RoundBox(p, {0, -0.1f}, {0.12f, 0.7f}, 0.0f)); },
-         Vertical(Lighten(red, 0.2f), Darken(red, 0.8f), 0.34f, -0.72f));
+  c.Fill(
+      [box](Vec2 p) {
+        return Intersect(box(p), RoundBox(p, {0, -0.1f}, {0.12f, 0.7f}, 0.0f));
+      },
+      Vertical(Lighten(red, 0.2f), Darken(red, 0.8f), 0.34f, -0.72f));
   c.Fill(lid, Vertical(Rgba(255, 234, 130), Rgba(240, 176, 52), 0.34f, 0.06f));
-  c.Fill([lid](Vec2 p) { return Intersect(lid(p), RoundBox(p, {0, 0.2f}, {0.12f, 0.2f}, 0.0f)); }, Solid(red));
+  c.Fill(
+      [lid](Vec2 p) {
+        return Intersect(lid(p), RoundBox(p, {0, 0.2f}, {0.12f, 0.2f}, 0.0f));
+      },
+      Solid(red));
   c.Fill(Outline(lid, 0.016f), Solid(Rgba(160, 96, 16)));
   c.Fill([loop](Vec2 p) { return std::min(loop(p, -1.0f), loop(p, 1.0f)); }, Solid(red));
   c.Fill([](Vec2 p) { return Circle(p, {0, 0.39f}, 0.09f); }, Solid(Darken(red, 0.85f)));
@@ -406,15 +454,19 @@ void PaintDaily(Canvas& c) {
   const Color red = Rgba(232, 76, 80);
   DropShadow(c, page);
   c.Fill(page, Vertical(kWhite, Rgba(228, 232, 240), 0.64f, -0.76f));
-  c.Fill([page](Vec2 p) { return Intersect(page(p), 0.3f - p.y); }, Vertical(Lighten(red, 0.15f), red, 0.64f, 0.3f));
+  c.Fill([page](Vec2 p) { return Intersect(page(p), 0.3f - p.y); },
+         Vertical(Lighten(red, 0.15f), red, 0.64f, 0.3f));
   for (const float x : {-0.36f, 0.36f})
     c.Fill([x](Vec2 p) { return Capsule(p, {x, 0.56f}, {x, 0.8f}, 0.055f); }, Solid(kInk));
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       const Vec2 at(-0.4f + 0.4f * static_cast<float>(col), 0.08f - 0.3f * static_cast<float>(row));
       const bool today = row == 1 && col == 1;
-      c.Fill([at](Vec2 p) { return RoundBox(p, at, {0.12f, 0.11f}, 0.04f); },
-             Solid(today ? Rgba(255, 168, 40) : Rgba(214, 220, 232)));
+      c.Fill(
+          [at](Vec2 p) {
+            return RoundBox(p, at, {0.12f, 0.11f}, 0.04f);
+          },
+          Solid(today ? Rgba(255, 168, 40) : Rgba(214, 220, 232)));
       if (today) c.Fill([at](Vec2 p) { return CheckMark(p, at, 1.3f); }, Solid(kWhite));
     }
   c.Fill(Outline(page, 0.014f), Solid(Rgba(170, 176, 192)));
@@ -424,15 +476,30 @@ void PaintQuests(Canvas& c) {
   const auto board = [](Vec2 p) { return RoundBox(p, {0, -0.04f}, {0.6f, 0.8f}, 0.1f); };
   DropShadow(c, board);
   c.Fill(board, Vertical(Rgba(206, 148, 92), Rgba(160, 104, 60), 0.76f, -0.84f));
-  c.Fill([](Vec2 p) { return RoundBox(p, {0, -0.1f}, {0.5f, 0.66f}, 0.05f); }, Vertical(kWhite, Rgba(238, 236, 228), 0.56f, -0.76f));
-  c.Fill([](Vec2 p) { return Subtract(RoundBox(p, {0, 0.72f}, {0.24f, 0.11f}, 0.05f), Circle(p, {0, 0.78f}, 0.04f)); },
-         Vertical(Rgba(200, 206, 218), Rgba(130, 138, 156), 0.83f, 0.61f));
+  c.Fill(
+      [](Vec2 p) {
+        return RoundBox(p, {0, -0.1f}, {0.5f, 0.66f}, 0.05f);
+      },
+      Vertical(kWhite, Rgba(238, 236, 228), 0.56f, -0.76f));
+  c.Fill(
+      [](Vec2 p) {
+        return Subtract(RoundBox(p, {0, 0.72f}, {0.24f, 0.11f}, 0.05f), Circle(p, {0, 0.78f}, 0.04f));
+      },
+      Vertical(Rgba(200, 206, 218), Rgba(130, 138, 156), 0.83f, 0.61f));
   for (int row = 0; row < 3; ++row) {
     const float y = 0.3f - 0.32f * static_cast<float>(row);
-    c.Fill([y](Vec2 p) { return Ring(RoundBox(p, {-0.28f, y}, {0.09f, 0.09f}, 0.03f), 0.018f); }, Solid(Rgba(150, 156, 170)));
-    if (row < 2) c.Fill([y](Vec2 p) { return CheckMark(p, {-0.27f, y + 0.01f}, 1.4f); }, Solid(Rgba(52, 176, 86)));
-    c.Fill([y](Vec2 p) { return Capsule(p, {-0.08f, y}, {0.32f, y}, 0.035f); },
-           Solid(row < 2 ? Rgba(186, 192, 204) : Rgba(120, 128, 146)));
+    c.Fill(
+        [y](Vec2 p) {
+          return Ring(RoundBox(p, {-0.28f, y}, {0.09f, 0.09f}, 0.03f), 0.018f);
+        },
+        Solid(Rgba(150, 156, 170)));
+    if (row < 2)
+      c.Fill([y](Vec2 p) { return CheckMark(p, {-0.27f, y + 0.01f}, 1.4f); }, Solid(Rgba(52, 176, 86)));
+    c.Fill(
+        [y](Vec2 p) {
+          return Capsule(p, {-0.08f, y}, {0.32f, y}, 0.035f);
+        },
+        Solid(row < 2 ? Rgba(186, 192, 204) : Rgba(120, 128, 146)));
   }
 }
 
@@ -442,14 +509,16 @@ void PaintLevelUp(Canvas& c) {
   const auto star = [](Vec2 p) { return Polygon(p, kStar) - 0.04f; };
   DropShadow(c, star);
   c.Fill(star, Vertical(Rgba(255, 226, 96), Rgba(246, 150, 24), 0.9f, -0.8f));
-  c.Fill([](Vec2 p) { return Polygon(p, kInner) - 0.03f; }, Vertical(Color(1, 0.98f, 0.8f, 0.75f), Color(1, 0.9f, 0.5f, 0.3f), 0.5f, -0.4f));
+  c.Fill([](Vec2 p) { return Polygon(p, kInner) - 0.03f; },
+         Vertical(Color(1, 0.98f, 0.8f, 0.75f), Color(1, 0.9f, 0.5f, 0.3f), 0.5f, -0.4f));
   c.Fill(Outline(star, 0.024f), Solid(Rgba(180, 100, 12)));
   Sparkle(c, {0.62f, 0.64f}, 0.16f);
 }
 
 void PaintClose(Canvas& c) {
   const auto cross = [](Vec2 p) {
-    return std::min(Capsule(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.1f), Capsule(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.1f));
+    return std::min(Capsule(p, {-0.3f, -0.3f}, {0.3f, 0.3f}, 0.1f),
+                    Capsule(p, {-0.3f, 0.3f}, {0.3f, -0.3f}, 0.1f));
   };
   Badge(c, Rgba(220, 56, 64));
   Symbol(c, cross, Solid(kWhite));
@@ -493,14 +562,15 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"money", "coin"},  {"gems", "gem"},         {"star", "level up"},  {"gift", "golden printer"},
+    {"money", "coin"},     {"gems", "gem"},     {"star", "level up"}, {"gift", "golden printer"},
     {"calendar", "daily"}, {"quest", "quests"}, {"rocket", "boost"},
 };
 
 std::string Normalize(std::string_view kind) {
   std::string out;
   for (const char ch : kind)
-    if (std::isalnum(static_cast<unsigned char>(ch))) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    if (std::isalnum(static_cast<unsigned char>(ch)))
+      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
   return out;
 }
 

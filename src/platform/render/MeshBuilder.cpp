@@ -44,7 +44,8 @@ void AddQuad(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 void OrientFaces(Mesh& mesh) {
   for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
     const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-    const Vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+    const Vec3 face =
+        glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
     const Vec3 stored = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
     if (glm::dot(face, stored) < 0.0f) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
   }
@@ -92,8 +93,7 @@ void AddLatheCap(Mesh& mesh, Vec2 point, float normalY, int segments) {
   const Vec3 normal(0.0f, normalY, 0.0f);
   const uint32_t centre = AddVertex(mesh, Vec3(0.0f, point.y, 0.0f), normal);
   const uint32_t ring = AddRing(mesh, point, Vec2(0.0f, normalY), segments);
-  for (int k = 0; k < segments; ++k)
-    AddTriangle(mesh, centre, ring + k, ring + (k + 1) % segments);
+  for (int k = 0; k < segments; ++k) AddTriangle(mesh, centre, ring + k, ring + (k + 1) % segments);
 }
 
 // The profile closed along the axis; positive when the solid lies to the left of the
@@ -165,9 +165,9 @@ Mesh MeshBuilder::Box(Vec3 size) {
     Vec3 normal, u, v;
   };
   static constexpr Face kFaces[] = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
   };
   static constexpr Vec2 kCorners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   const Vec3 half = Vec3(SafeLength(size.x), SafeLength(size.y), SafeLength(size.z)) * 0.5f;
@@ -295,7 +295,8 @@ Mesh MeshBuilder::Sphere(float radius, int segments) {
     const float polar = std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(rings);
     for (int k = 0; k < around; ++k) {
       const float azimuth = kTwoPi * static_cast<float>(k) / static_cast<float>(around);
-      const Vec3 normal(std::sin(polar) * std::cos(azimuth), -std::cos(polar), std::sin(polar) * std::sin(azimuth));
+      const Vec3 normal(std::sin(polar) * std::cos(azimuth), -std::cos(polar),
+                        std::sin(polar) * std::sin(azimuth));
       AddVertex(mesh, normal * r, normal);
     }
   }

@@ -282,8 +282,9 @@ void WindowBackend::EmitTouch(Input& input) {
 
 double WindowBackend::NextFrameDelta() {
   const Uint64 now = SDL_GetPerformanceCounter();
-  const double seconds =
-      lastCounter_ ? static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency()) : 1.0 / 60.0;
+  const double seconds = lastCounter_ ? static_cast<double>(now - lastCounter_) /
+                                            static_cast<double>(SDL_GetPerformanceFrequency())
+                                      : 1.0 / 60.0;
   lastCounter_ = now;
   return std::max(seconds, 0.0);
 }

@@ -273,17 +273,29 @@ GLuint LinkProgram(const char* prefix, const char* vertex, const char* fragment,
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint model, viewProjection, normalMatrix, lightViewProjection, shadowNormalOffset, shader, color, interiorColor,
-      clipOffset, clipFrame, lightDirection, lightColor, sky, ground, cameraPosition, shadowMap, shadowStrength,
-      shadowTexel, edgeCut;
+  GLint model, viewProjection, normalMatrix, lightViewProjection, shadowNormalOffset, shader, color,
+      interiorColor, clipOffset, clipFrame, lightDirection, lightColor, sky, ground, cameraPosition,
+      shadowMap, shadowStrength, shadowTexel, edgeCut;
   void Locate() {
-    const std::pair<GLint*, const char*> table[] = {
-        {&model, "uModel"}, {&viewProjection, "uViewProjection"}, {&normalMatrix, "uNormalMatrix"},
-        {&lightViewProjection, "uLightViewProjection"}, {&shadowNormalOffset, "uShadowNormalOffset"},
-        {&shader, "uShader"}, {&color, "uColor"}, {&interiorColor, "uInteriorColor"}, {&clipOffset, "uClipOffset"},
-        {&clipFrame, "uClipFrame"}, {&lightDirection, "uLightDirection"}, {&lightColor, "uLightColor"},
-        {&sky, "uSky"}, {&ground, "uGround"}, {&cameraPosition, "uCameraPosition"}, {&shadowMap, "uShadowMap"},
-        {&shadowStrength, "uShadowStrength"}, {&shadowTexel, "uShadowTexel"}, {&edgeCut, "uEdgeCut"}};
+    const std::pair<GLint*, const char*> table[] = {{&model, "uModel"},
+                                                    {&viewProjection, "uViewProjection"},
+                                                    {&normalMatrix, "uNormalMatrix"},
+                                                    {&lightViewProjection, "uLightViewProjection"},
+                                                    {&shadowNormalOffset, "uShadowNormalOffset"},
+                                                    {&shader, "uShader"},
+                                                    {&color, "uColor"},
+                                                    {&interiorColor, "uInteriorColor"},
+                                                    {&clipOffset, "uClipOffset"},
+                                                    {&clipFrame, "uClipFrame"},
+                                                    {&lightDirection, "uLightDirection"},
+                                                    {&lightColor, "uLightColor"},
+                                                    {&sky, "uSky"},
+                                                    {&ground, "uGround"},
+                                                    {&cameraPosition, "uCameraPosition"},
+                                                    {&shadowMap, "uShadowMap"},
+                                                    {&shadowStrength, "uShadowStrength"},
+                                                    {&shadowTexel, "uShadowTexel"},
+                                                    {&edgeCut, "uEdgeCut"}};
     for (const auto& [slot, name] : table) *slot = glGetUniformLocation(id, name);
   }
 };
@@ -305,9 +317,10 @@ struct UiProgram {
   GLint rect, screen, uvRect, kind, radius, color, color2, fill, fillVertical, texture, texel, halo;
   void Locate() {
     const std::pair<GLint*, const char*> table[] = {
-        {&rect, "uRect"}, {&screen, "uScreen"}, {&uvRect, "uUvRect"}, {&kind, "uKind"}, {&radius, "uRadius"},
-        {&color, "uColor"}, {&color2, "uColor2"}, {&fill, "uFill"}, {&fillVertical, "uFillVertical"},
-        {&texture, "uTexture"}, {&texel, "uTexel"}, {&halo, "uHalo"}};
+        {&rect, "uRect"},       {&screen, "uScreen"}, {&uvRect, "uUvRect"},
+        {&kind, "uKind"},       {&radius, "uRadius"}, {&color, "uColor"},
+        {&color2, "uColor2"},   {&fill, "uFill"},     {&fillVertical, "uFillVertical"},
+        {&texture, "uTexture"}, {&texel, "uTexel"},   {&halo, "uHalo"}};
     for (const auto& [slot, name] : table) *slot = glGetUniformLocation(id, name);
   }
 };
@@ -358,12 +371,14 @@ void BlitColor(GLuint from, GLuint to, int width, int height) {
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels, bool mipmaps) {
+GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels,
+                     bool mipmaps) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format,
+               GL_UNSIGNED_BYTE, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -374,7 +389,9 @@ GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format
 
 Vec3 ToLinear(Color c) { return glm::pow(glm::max(Vec3(c), Vec3(0.0f)), Vec3(2.2f)); }
 
-void SetMatrix(GLint location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+void SetMatrix(GLint location, const Mat4& m) {
+  glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+}
 void SetColor(GLint location, const Color& c) { glUniform4fv(location, 1, glm::value_ptr(c)); }
 void SetVec3(GLint location, const Vec3& v) { glUniform3fv(location, 1, glm::value_ptr(v)); }
 
@@ -519,7 +536,8 @@ struct GlRenderer::State {
   bool ShadowPass(Vec3 lightDirection, Mat4& lightViewProjection);
   void SetFrameUniforms(const Mat4& viewProjection, Vec3 cameraPosition, const FrameLight& light,
                         const Mat4& lightViewProjection, float shadowStrength);
-  void DrawMesh(const Material& material, const SceneObject* clipFrame, const GpuMesh& gpu, const Mat4& model);
+  void DrawMesh(const Material& material, const SceneObject* clipFrame, const GpuMesh& gpu,
+                const Mat4& model);
   void DrawBackground(Color clear, int width, int height);
   void DrawVignette(int width, int height);
   void DrawUi(const std::vector<UiDrawItem>& items, int width, int height, const FrameLight& light);
@@ -531,13 +549,12 @@ struct GlRenderer::State {
 bool GlRenderer::State::Init(std::string& error) {
   const bool es = !epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
-  if (es != options.gles) options.gles = es;
   if ((!es && version < 33) || (es && version < 30)) {
-    error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) + "." +
-            std::to_string(version % 10);
+    error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) +
+            "." + std::to_string(version % 10);
     return false;
   }
-  const char* prefix = options.gles ? kEsPrefix : kDesktopPrefix;
+  const char* prefix = es ? kEsPrefix : kDesktopPrefix;
   mesh.id = LinkProgram(prefix, kMeshVertex, kMeshFragment, error);
   depth.id = mesh.id ? LinkProgram(prefix, kDepthVertex, kDepthFragment, error) : 0;
   ui.id = depth.id ? LinkProgram(prefix, kUiVertex, kUiFragment, error) : 0;
@@ -565,8 +582,8 @@ bool GlRenderer::State::Init(std::string& error) {
   options.shadowMapSize = shadowSize;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -635,15 +652,17 @@ const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
   glBindVertexArray(gpu.vao);
   glGenBuffers(1, &gpu.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
   glGenBuffers(1, &gpu.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   return &meshes.emplace(m.id, gpu).first->second;
 }
@@ -669,13 +688,17 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
     t.id = CreateTexture(t.width, t.height, GL_RGBA8, GL_RGBA, nullptr, true);
     RenderIcon(*picture->iconMesh, picture->iconColor, light, t.id);
   } else {
-    const size_t expected = static_cast<size_t>(std::max(picture->width, 0)) * std::max(picture->height, 0) * 4;
-    if (expected == 0 || picture->rgba.size() != expected || picture->width > maxTexture || picture->height > maxTexture)
+    const size_t expected =
+        static_cast<size_t>(std::max(picture->width, 0)) * std::max(picture->height, 0) * 4;
+    if (expected == 0 || picture->rgba.size() != expected || picture->width > maxTexture ||
+        picture->height > maxTexture)
       return nullptr;
     // Premultiplied once here, so filtering and mipmaps never bleed dark fringes.
     std::vector<uint8_t> premultiplied(picture->rgba);
     for (size_t i = 0; i < premultiplied.size(); i += 4)
-      for (int k = 0; k < 3; ++k) premultiplied[i + k] = static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
+      for (int k = 0; k < 3; ++k)
+        premultiplied[i + k] =
+            static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
     t.width = picture->width;
     t.height = picture->height;
     t.id = CreateTexture(t.width, t.height, GL_RGBA8, GL_RGBA, premultiplied.data(), true);
@@ -692,7 +715,8 @@ void GlRenderer::State::RenderIcon(const Mesh& m, Color color, const FrameLight&
   const Vec3 centre = m.bounds.center;
   const float radius = std::max(glm::length(m.bounds.extents), 1e-4f);
   const float fov = glm::radians(30.0f);
-  const Vec3 eye = centre + glm::normalize(Vec3(0.8f, 0.65f, 1.25f)) * (radius / std::sin(fov * 0.5f) * 1.02f);
+  const Vec3 eye =
+      centre + glm::normalize(Vec3(0.8f, 0.65f, 1.25f)) * (radius / std::sin(fov * 0.5f) * 1.02f);
   const Mat4 view = glm::lookAt(eye, centre, Vec3(0, 1, 0));
   const float distance = glm::length(eye - centre);
   const Mat4 projection = glm::perspective(fov, 1.0f, distance * 0.05f, distance + radius * 2.0f);
@@ -754,7 +778,8 @@ const TextTexture* GlRenderer::State::TextFor(const UiDrawItem& item, int pixels
   std::vector<std::unique_ptr<SDL_Surface, SurfaceFree>> rendered;
   int widest = 0;
   for (const std::string& line : lines) {
-    SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s =
+        line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (s) widest = std::max(widest, s->w);
     rendered.emplace_back(s);
   }
@@ -769,14 +794,18 @@ const TextTexture* GlRenderer::State::TextFor(const UiDrawItem& item, int pixels
     SDL_Surface* s = rendered[i].get();
     if (!s) continue;
     const int slack = widest - s->w;
-    const int x0 = t.pad + (item.align == TextAlign::Left ? 0 : item.align == TextAlign::Center ? slack / 2 : slack);
+    const int x0 = t.pad + (item.align == TextAlign::Left     ? 0
+                            : item.align == TextAlign::Center ? slack / 2
+                                                              : slack);
     const int y0 = t.pad + static_cast<int>(i) * lineSkip;
     SDL_LockSurface(s);
     const SDL_PixelFormat* f = s->format;
     for (int y = 0; y < s->h && y0 + y < t.height; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < s->w && x0 + x < t.width; ++x)
-        coverage[static_cast<size_t>(y0 + y) * t.width + x0 + x] = static_cast<uint8_t>((row[x] & f->Amask) >> f->Ashift);
+        coverage[static_cast<size_t>(y0 + y) * t.width + x0 + x] =
+            static_cast<uint8_t>((row[x] & f->Amask) >> f->Ashift);
     }
     SDL_UnlockSurface(s);
   }
@@ -831,7 +860,8 @@ void GlRenderer::State::Gather(const Scene& scene, Vec3 cameraPosition) {
     (seeThrough ? transparent : opaque).push_back({r, gpu, model, r->Owner().Parent(), depth});
   }
   // See-through objects blend over what lies behind them, so they go far to near.
-  std::sort(transparent.begin(), transparent.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
+  std::sort(transparent.begin(), transparent.end(),
+            [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
 }
 
 bool GlRenderer::State::ShadowPass(Vec3 lightDirection, Mat4& lightViewProjection) {
@@ -903,8 +933,9 @@ bool GlRenderer::State::ShadowPass(Vec3 lightDirection, Mat4& lightViewProjectio
   return true;
 }
 
-void GlRenderer::State::SetFrameUniforms(const Mat4& viewProjection, Vec3 cameraPosition, const FrameLight& light,
-                                         const Mat4& lightViewProjection, float shadowStrength) {
+void GlRenderer::State::SetFrameUniforms(const Mat4& viewProjection, Vec3 cameraPosition,
+                                         const FrameLight& light, const Mat4& lightViewProjection,
+                                         float shadowStrength) {
   glUseProgram(mesh.id);
   SetMatrix(mesh.viewProjection, viewProjection);
   SetMatrix(mesh.lightViewProjection, lightViewProjection);
@@ -918,14 +949,16 @@ void GlRenderer::State::SetFrameUniforms(const Mat4& viewProjection, Vec3 camera
   const float texel = 1.0f / static_cast<float>(options.shadowMapSize);
   glUniform2f(mesh.shadowTexel, texel, texel);
   // The normal offset is about two shadow texels of the light's box.
-  const float boxWidth = lightViewProjection[0][0] != 0.0f ? 2.0f / std::abs(lightViewProjection[0][0]) : 0.0f;
+  const float boxWidth =
+      lightViewProjection[0][0] != 0.0f ? 2.0f / std::abs(lightViewProjection[0][0]) : 0.0f;
   glUniform1f(mesh.shadowNormalOffset, boxWidth * texel * 2.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glUniform1i(mesh.shadowMap, 0);
 }
 
-void GlRenderer::State::DrawMesh(const Material& m, const SceneObject* clipFrame, const GpuMesh& gpu, const Mat4& model) {
+void GlRenderer::State::DrawMesh(const Material& m, const SceneObject* clipFrame, const GpuMesh& gpu,
+                                 const Mat4& model) {
   static constexpr int kShaderCode[] = {0, 1, 2};  // uShader, indexed by ShaderKind: Lit, Printing, Unlit
   const ShaderKind kind = m.Shader();
   const glm::mat3 linear(model);
@@ -1030,7 +1063,8 @@ void GlRenderer::State::DrawText(const UiDrawItem& item) {
   UiQuad(min, size);
 }
 
-void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, int height, const FrameLight& light) {
+void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, int height,
+                               const FrameLight& light) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -1041,8 +1075,8 @@ void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, 
   for (const UiDrawItem& item : items) {
     const Vec2 size = item.rect.Size();
     // Written so that NaN from a broken layout or animation skips the item too.
-    if (!(item.color.a > 0.0f && size.x > 0.0f && size.y > 0.0f && std::isfinite(item.rect.min.x + item.rect.min.y) &&
-          std::isfinite(size.x + size.y)))
+    if (!(item.color.a > 0.0f && size.x > 0.0f && size.y > 0.0f &&
+          std::isfinite(item.rect.min.x + item.rect.min.y) && std::isfinite(size.x + size.y)))
       continue;
     if (item.kind == UiDrawItem::Kind::Image)
       DrawImage(item, light);
@@ -1111,7 +1145,8 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   const std::vector<UiDrawItem> items = ui::CollectDrawList(scene);
   // Mesh icons switch the target, so every missing one is drawn before the frame begins.
   for (const UiDrawItem& item : items)
-    if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh) s.PictureFor(item.picture, light);
+    if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
+      s.PictureFor(item.picture, light);
 
   const Camera* camera = ActiveCamera(scene);
   Mat4 viewProjection(1.0f);
@@ -1124,7 +1159,9 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
     const float fov = glm::radians(std::clamp(finiteOr(camera->fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
     const float nearPlane = std::max(finiteOr(camera->nearPlane, 0.1f), 1e-4f);
     const float farPlane = std::max(finiteOr(camera->farPlane, 200.0f), nearPlane * 1.001f);
-    viewProjection = glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearPlane, farPlane) * view;
+    viewProjection =
+        glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearPlane, farPlane) *
+        view;
     s.Gather(scene, eye);
   } else {
     s.opaque.clear();

@@ -8,10 +8,9 @@
 
 namespace sh {
 
+// The shaders are written in the common subset of GLSL 330 and GLSL ES 300 and get the
+// #version line of the context they are compiled in, desktop or ES.
 struct GlRendererOptions {
-  // Shaders are written in the common subset of GLSL 330 and GLSL ES 300; only the
-  // #version line differs.
-  bool gles = false;
   // Samples of the offscreen target the frame is drawn into; fewer when the GPU has fewer.
   int msaaSamples = 4;
   int shadowMapSize = 2048;
