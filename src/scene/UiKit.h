@@ -3,7 +3,7 @@
 // looks like it belongs to the same game. Canvas units throughout (1080 x 1920 reference,
 // origin top-left, y down).
 //
-//   kit::MakePanel(parent, "Card", kit::Place::Centered({900, 400}), kit::color::kNavy);
+//   SceneObject& card = kit::MakePanel(parent, "Card", kit::Place::Centered({900, 400}), kit::color::kNavy).Owner();
 //   kit::MakeText(card, "Title", kit::Place::TopStrip(100), "Quests", kit::kTitleSize);
 //   auto open = kit::AddBarButton(ctx, "QuestsButton", "quests", "Quests");
 //   auto frame = kit::MakeWindow(ctx, "Quests", "Quests", {960, 1300}, &open.button);
