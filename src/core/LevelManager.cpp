@@ -4,6 +4,8 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/LevelManagerUI.h"
+#include "core/LevelManagerWindowUI.h"
 #include "core/NumberSystem.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
@@ -28,7 +30,7 @@ void LevelManager::FixedUpdate() {
     const float fillTime = LevelFillTime.Evaluate(static_cast<float>(CurrentLevel));
     // A curve read below zero would drain the bar for ever; treat it as an instant fill.
     currentFillAmount = fillTime > 0.0f ? currentFillAmount + GetScene().FixedDeltaTime() / fillTime : 1.0f;
-    // wire: LevelManagerUI::UpdateFillBar(currentFillAmount)
+    if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateFillBar(currentFillAmount);
     return;
   }
   DebugLog::Log("Ba");
@@ -39,7 +41,7 @@ void LevelManager::FixedUpdate() {
 void LevelManager::SetCurrentLevel(int value) {
   CurrentLevel = value;
   currentFillAmount = 0.0f;
-  // wire: LevelManagerUI::UpdateLevelText(std::to_string(CurrentLevel))
+  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateLevelText(std::to_string(CurrentLevel));
 }
 
 double LevelManager::GetMoneyOnLevelUp() const {
@@ -51,11 +53,10 @@ double LevelManager::GetMoneyOnLevelUp() const {
 void LevelManager::IncreaseCurrentLevel() {
   if (CurrentLevel < kMaxLevel) ++CurrentLevel;
   currentFillAmount = 0.0f;
-  // wire: LevelManagerUI::UpdateLevelText(std::to_string(CurrentLevel))
+  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateLevelText(std::to_string(CurrentLevel));
   const double amount = GetMoneyOnLevelUp();
   const std::string coins = NumberSystem::OutputTwoNumbers(amount);
-  // wire: LevelManagerWindowUI::UpdateCoins(coins)
-  (void)coins;
+  if (auto* window = GetScene().FindObjectOfType<LevelManagerWindowUI>()) window->UpdateCoins(coins);
   if (EconomyManager::Instance) EconomyManager::Instance->AddMoney(amount, false);
 }
 

@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/LevelManager.h"
 #include "merge/ObjectMergerManager.h"
+#include "merge/ObjectMergerManagerUI.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/storage/FileSystem.h"
@@ -88,9 +89,12 @@ std::vector<int> SaveController::UsableMergeObjects() const {
 
 void SaveController::ApplyRecord() {
   if (ObjectMergerManager* merger = ObjectMergerManager::Instance) {
-    // wire: ObjectMergerManagerUI::Instance->GenerateObjects(UsableMergeObjects())
-    merger->GetAllObjectsFromGameManager();
-    for (const int level : UsableMergeObjects()) merger->AddObject(level, true);
+    if (ObjectMergerManagerUI* board = ObjectMergerManagerUI::Instance) {
+      board->GenerateObjects(UsableMergeObjects());
+    } else {
+      merger->GetAllObjectsFromGameManager();
+      for (const int level : UsableMergeObjects()) merger->AddObject(level, true);
+    }
     merger->SetCurrentLevel(gameValues.currentMergeLevel);
   }
   if (LevelManager::Instance) LevelManager::Instance->SetCurrentLevel(gameValues.currentLevel);
