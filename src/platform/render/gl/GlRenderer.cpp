@@ -460,7 +460,7 @@ constexpr uint64_t kSweepEvery = 30;
 // animated (pulsing) label does not open a font and render a texture every frame.
 int QuantizeTextSize(float pixels) {
   const float clamped = std::clamp(pixels, 4.0f, 400.0f);
-  const float step = std::max(1.0f, std::round(clamped / 16.0f));
+  const float step = std::max(1.0f, std::round(clamped / 32.0f));
   return static_cast<int>(std::round(clamped / step) * step);
 }
 
@@ -1045,7 +1045,9 @@ void GlRenderer::State::DrawText(const UiDrawItem& item) {
   const int pixels = QuantizeTextSize(item.fontSize);
   const TextTexture* t = TextFor(item, pixels);
   if (!t) return;
-  const float scale = std::clamp(item.fontSize, 4.0f, 400.0f) / static_cast<float>(pixels);
+  // A few percent off is invisible in size but not in sharpness: such texts stay 1:1.
+  float scale = std::clamp(item.fontSize, 4.0f, 400.0f) / static_cast<float>(pixels);
+  if (std::abs(scale - 1.0f) < 0.03f) scale = 1.0f;
   const Vec2 size = Vec2(t->width, t->height) * scale;
   const float pad = static_cast<float>(t->pad) * scale;
   static constexpr float kAnchor[] = {0.0f, 0.5f, 1.0f};  // by TextAlign: Left, Center, Right
