@@ -18,7 +18,8 @@ constexpr float kCounterHeight = 112.0f;
 constexpr float kBottomBarHeight = 220.0f;
 
 // A pill with an icon on the left and a big number, e.g. the money counter.
-Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& icon, Vec2 anchor, float width) {
+Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& icon, Vec2 anchor,
+                  float width) {
   const Vec2 offset(anchor.x < 0.5f ? 28.0f : -28.0f, 44.0f);
   Image& pill = kit::MakePanel(bar, name, kit::Place::At(anchor, Vec2(width, kCounterHeight), offset),
                                Rgba(17, 27, 43, 225), kCounterHeight * 0.5f);
@@ -37,14 +38,16 @@ void BuildHud(BuildContext& ctx) {
   counters.moneyText = &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), 470.0f);
   counters.gemsText = &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), 300.0f);
 
-  Image& bottomBar = kit::MakePanel(*ctx.canvas, "BottomBar", kit::Place::BottomStrip(kBottomBarHeight, 24.0f, 20.0f),
-                                    Rgba(17, 27, 43, 235), 52.0f);
+  Image& bottomBar =
+      kit::MakePanel(*ctx.canvas, "BottomBar", kit::Place::BottomStrip(kBottomBarHeight, 24.0f, 20.0f),
+                     Rgba(17, 27, 43, 235), 52.0f);
   bottomBar.Owner().AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
   ctx.bottomBar = &bottomBar.Owner();
 }
 
 void BuildWindowLayer(BuildContext& ctx) {
-  Image& shade = kit::MakePanel(*ctx.canvas, "WindowBackground", kit::Place::Fill(), kit::color::kShade, 0.0f, true);
+  Image& shade =
+      kit::MakePanel(*ctx.canvas, "WindowBackground", kit::Place::Fill(), kit::color::kShade, 0.0f, true);
   shade.Owner().AddComponent<kit::DrawOnTop>();
   shade.Owner().SetActive(false);
   ctx.windowBackground = &shade.Owner();

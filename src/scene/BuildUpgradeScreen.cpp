@@ -60,29 +60,32 @@ ObjectTemplate RowTemplate(float height) {
             UpgradeManagerUI& row = root.AddComponent<UpgradeManagerUI>();
 
             const float well = height - 56.0f;
-            Image& hole = kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(20, 0)),
-                                         kit::color::kTealDark, well * 0.5f);
+            Image& hole =
+                kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(20, 0)),
+                               kit::color::kTealDark, well * 0.5f);
             row.Upgrade_Icon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.12f), "");
             const float textLeft = well + 40.0f;
             constexpr float kBuyWidth = 240.0f;
             constexpr float kTextRight = kBuyWidth + 40.0f;
             const float half = height * 0.5f;
-            row.Upgrade_NameText = &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, kTextRight, half - 4), "",
-                                                  kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
-            row.Level_NumberText = &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, kTextRight, 18), "",
-                                                  kit::kSmallSize + 4.0f, kit::color::kCreamMuted, TextAlign::Left);
+            row.Upgrade_NameText =
+                &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, kTextRight, half - 4), "",
+                               kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
+            row.Level_NumberText =
+                &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, kTextRight, 18), "",
+                               kit::kSmallSize + 4.0f, kit::color::kCreamMuted, TextAlign::Left);
 
             kit::ButtonStyle buy;
             buy.face = kit::color::kGreen;
             buy.radius = 30.0f;
-            const kit::IconButton button =
-                kit::MakeButton(root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, height - 56.0f), Vec2(-22, 0)),
-                                buy);
+            const kit::IconButton button = kit::MakeButton(
+                root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, height - 56.0f), Vec2(-22, 0)),
+                buy);
             row.Upgrade_Button = button.button;
             // Disabled until the first refresh decides, so a row never looks buyable unchecked.
             button.button->interactable = false;
-            row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "", kit::kBodySize,
-                                               kit::color::kCream, TextAlign::Center, true);
+            row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "",
+                                               kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
           }};
 }
 
@@ -93,8 +96,8 @@ UpgradeButtonUI& MakeTab(SceneObject& tabs, int index, const PrinterUpgradeCateg
   style.face = tint;
   style.label = category.Category_Name;
   style.labelColor = kit::color::kCream;
-  const kit::IconButton tab =
-      kit::MakeButton(tabs, "Tab" + std::to_string(index), kit::Place::Centered(Vec2(width, kTabHeight)), style);
+  const kit::IconButton tab = kit::MakeButton(tabs, "Tab" + std::to_string(index),
+                                              kit::Place::Centered(Vec2(width, kTabHeight)), style);
   UpgradeButtonUI& button = tab.object->AddComponent<UpgradeButtonUI>();
   button.upgradesManager = &screen;
   const kit::Badge badge = kit::MakeBadge(*tab.object);
@@ -106,8 +109,9 @@ UpgradeButtonUI& MakeTab(SceneObject& tabs, int index, const PrinterUpgradeCateg
 
 // A category's content panel; its "Rows" stack is where the rows go.
 UpgradeCategoryManagerUI& MakeContent(SceneObject& card, int index) {
-  SceneObject& content = kit::MakeUi(card, "Content" + std::to_string(index),
-                                     kit::Place::Margins(kit::kMargin, kContentTop, kit::kMargin, kit::kMargin));
+  SceneObject& content =
+      kit::MakeUi(card, "Content" + std::to_string(index),
+                  kit::Place::Margins(kit::kMargin, kContentTop, kit::kMargin, kit::kMargin));
   UpgradeCategoryManagerUI& panel = content.AddComponent<UpgradeCategoryManagerUI>();
   SceneObject& rows = kit::MakeUi(content, "Rows", kit::Place::Fill());
   rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
@@ -129,9 +133,10 @@ nlohmann::json ScreenState(const Scene& scene) {
                       {"level", row->Level_NumberText->text},
                       {"price", row->Upgrade_Price->text},
                       {"buy", row->Upgrade_Button->interactable}});
-    tabs.push_back({{"selected", tab && tab == screen->currentSelectedUpgradesButton},
-                    {"badge", badgeShown ? nlohmann::json(tab->AvailableBoostersTextUI->text) : nlohmann::json(nullptr)},
-                    {"rows", rows}});
+    tabs.push_back(
+        {{"selected", tab && tab == screen->currentSelectedUpgradesButton},
+         {"badge", badgeShown ? nlohmann::json(tab->AvailableBoostersTextUI->text) : nlohmann::json(nullptr)},
+         {"rows", rows}});
   }
   return tabs;
 }
@@ -143,7 +148,8 @@ void BuildUpgradeScreen(BuildContext& ctx) {
   std::vector<PrinterUpgradeCategory> none;
   std::vector<PrinterUpgradeCategory>& categories = game ? game->UpgradesCategories : none;
   size_t rows = 0;
-  for (const PrinterUpgradeCategory& category : categories) rows = std::max(rows, category.Category_Items.size());
+  for (const PrinterUpgradeCategory& category : categories)
+    rows = std::max(rows, category.Category_Items.size());
   const Sizes sizes = SizeFor(rows);
 
   const kit::IconButton open = kit::AddBarButton(ctx, "UpgradesButton", "printing speed", "Upgrades");
@@ -154,7 +160,8 @@ void BuildUpgradeScreen(BuildContext& ctx) {
   screen.printerUpgradesButtonInactiveColor = UiColor(ctx, "upgradeTabInactiveColor", kit::color::kTealDark);
   screen.UpgradePrefab = RowTemplate(sizes.rowHeight);
 
-  SceneObject& tabs = kit::MakeUi(*frame.panel, "Tabs", kit::Place::TopStrip(kTabHeight, kTabsTop, kit::kMargin));
+  SceneObject& tabs =
+      kit::MakeUi(*frame.panel, "Tabs", kit::Place::TopStrip(kTabHeight, kTabsTop, kit::kMargin));
   tabs.AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
   screen.printerUpgradesButtonsParent = &tabs;
   const float slots = static_cast<float>(std::max<size_t>(categories.size(), 1));

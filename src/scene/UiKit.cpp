@@ -116,7 +116,8 @@ Image& MakeIcon(SceneObject& parent, const std::string& name, const Place& place
   return image;
 }
 
-IconButton MakeButton(SceneObject& parent, const std::string& name, const Place& place, const ButtonStyle& style) {
+IconButton MakeButton(SceneObject& parent, const std::string& name, const Place& place,
+                      const ButtonStyle& style) {
   SceneObject& object = MakeUi(parent, name, place);
   Image& face = object.AddComponent<Image>();
   face.color = style.face;
@@ -159,14 +160,14 @@ WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::st
   SceneObject& card = panel.Owner();
   MakePanel(card, "Header", Place::TopStrip(132.0f, 0.0f), color::kTealDark, 40.0f);
   MakePanel(card, "Rule", Place::TopStrip(6.0f, 132.0f, 40.0f), color::kAmber, 3.0f);
-  Text& titleText = MakeText(card, "Title", Place::TopStrip(132.0f, 0.0f, 120.0f), title, kTitleSize, color::kCream,
-                             TextAlign::Center, true);
+  Text& titleText = MakeText(card, "Title", Place::TopStrip(132.0f, 0.0f, 120.0f), title, kTitleSize,
+                             color::kCream, TextAlign::Center, true);
   ButtonStyle closeStyle;
   closeStyle.face = color::kRed;
   closeStyle.icon = "close";
   closeStyle.radius = 44.0f;
-  const IconButton close = MakeButton(card, "Close", Place::At(Vec2(1.0f, 0.0f), Vec2(88.0f), Vec2(-22, 22)),
-                                      closeStyle);
+  const IconButton close =
+      MakeButton(card, "Close", Place::At(Vec2(1.0f, 0.0f), Vec2(88.0f), Vec2(-22, 22)), closeStyle);
   window.CloseButton = close.button;
   SceneObject& body = MakeUi(card, "Body", Place::Margins(kMargin, 160.0f, kMargin, kMargin));
 

@@ -3,10 +3,10 @@
 // looks like it belongs to the same game. Canvas units throughout (1080 x 1920 reference,
 // origin top-left, y down).
 //
-//   SceneObject& card = kit::MakePanel(parent, "Card", kit::Place::Centered({900, 400}), kit::color::kNavy).Owner();
-//   kit::MakeText(card, "Title", kit::Place::TopStrip(100), "Quests", kit::kTitleSize);
-//   auto open = kit::AddBarButton(ctx, "QuestsButton", "quests", "Quests");
-//   auto frame = kit::MakeWindow(ctx, "Quests", "Quests", {960, 1300}, &open.button);
+//   SceneObject& card = kit::MakePanel(parent, "Card", kit::Place::Centered({900, 400}),
+//   kit::color::kNavy).Owner(); kit::MakeText(card, "Title", kit::Place::TopStrip(100), "Quests",
+//   kit::kTitleSize); auto open = kit::AddBarButton(ctx, "QuestsButton", "quests", "Quests"); auto frame =
+//   kit::MakeWindow(ctx, "Quests", "Quests", {960, 1300}, &open.button);
 //   // ... fill frame.body; the window opens from the bar button and closes from its X.
 //
 // Layers under the canvas, back to front: the HUD (ctx.topBar, ctx.bottomBar and whatever a
@@ -32,18 +32,18 @@ namespace kit {
 // [SECTION] Palette: a warm workshop at night. Navy and teal surfaces, amber for what the
 // player should press, cream for text.
 namespace color {
-inline const Color kNavyDeep = Rgba(17, 27, 43);      // bars
-inline const Color kNavy = Rgba(27, 42, 65);          // window panels
-inline const Color kTeal = Rgba(36, 92, 102);         // cards and rows on a panel
-inline const Color kTealDark = Rgba(26, 66, 74);      // wells, inactive tabs
-inline const Color kAmber = Rgba(244, 166, 42);       // primary buttons, the selected tab
-inline const Color kAmberDark = Rgba(196, 127, 18);   // borders and shadows of amber
-inline const Color kGreen = Rgba(76, 175, 106);       // buy and claim
-inline const Color kRed = Rgba(224, 82, 63);          // badges, close
-inline const Color kCream = Rgba(251, 241, 220);      // text
-inline const Color kCreamMuted = Rgba(203, 191, 166); // secondary text
-inline const Color kInk = Rgba(33, 26, 18);           // text on amber
-inline const Color kShade = Rgba(6, 10, 18, 165);     // the window background
+inline const Color kNavyDeep = Rgba(17, 27, 43);       // bars
+inline const Color kNavy = Rgba(27, 42, 65);           // window panels
+inline const Color kTeal = Rgba(36, 92, 102);          // cards and rows on a panel
+inline const Color kTealDark = Rgba(26, 66, 74);       // wells, inactive tabs
+inline const Color kAmber = Rgba(244, 166, 42);        // primary buttons, the selected tab
+inline const Color kAmberDark = Rgba(196, 127, 18);    // borders and shadows of amber
+inline const Color kGreen = Rgba(76, 175, 106);        // buy and claim
+inline const Color kRed = Rgba(224, 82, 63);           // badges, close
+inline const Color kCream = Rgba(251, 241, 220);       // text
+inline const Color kCreamMuted = Rgba(203, 191, 166);  // secondary text
+inline const Color kInk = Rgba(33, 26, 18);            // text on amber
+inline const Color kShade = Rgba(6, 10, 18, 165);      // the window background
 inline const Color kCoin = Rgba(255, 210, 74);
 inline const Color kGem = Rgba(111, 211, 255);
 }  // namespace color
@@ -99,8 +99,8 @@ Image& MakeIcon(SceneObject& parent, const std::string& name, const Place& place
 
 struct ButtonStyle {
   Color face = color::kAmber;
-  std::string icon;    // icon kind, or empty
-  std::string label;   // text, or empty
+  std::string icon;   // icon kind, or empty
+  std::string label;  // text, or empty
   Color labelColor = color::kInk;
   float labelSize = kBodySize;
   float radius = kRadius;
@@ -115,7 +115,8 @@ struct IconButton {
   Image* icon;  // null without an icon
   Text* label;  // null without a label
 };
-IconButton MakeButton(SceneObject& parent, const std::string& name, const Place& place, const ButtonStyle& style);
+IconButton MakeButton(SceneObject& parent, const std::string& name, const Place& place,
+                      const ButtonStyle& style);
 
 // A red counter bubble on the top-right corner of `parent`; its number is `count`.
 struct Badge {

@@ -13,7 +13,8 @@ void UIManager::Start() {
 }
 
 void UIManager::UpdateMoneyText() {
-  if (moneyText && EconomyManager::Instance) moneyText->text = EconomyManager::Instance->GetCurrentMoneyText();
+  if (moneyText && EconomyManager::Instance)
+    moneyText->text = EconomyManager::Instance->GetCurrentMoneyText();
 }
 
 void UIManager::UpdateGemsText() {

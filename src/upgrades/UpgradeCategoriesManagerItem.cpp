@@ -8,14 +8,16 @@
 
 namespace sh {
 
-void UpgradeCategoriesManagerItem::AddUpgradeItem(UpgradeManagerUI& item, SaveablePrinterUpgrade& upgradeItem) {
+void UpgradeCategoriesManagerItem::AddUpgradeItem(UpgradeManagerUI& item,
+                                                  SaveablePrinterUpgrade& upgradeItem) {
   item.Init(upgradeItem);
   UpgradeItems.push_back(&item);
 }
 
 int UpgradeCategoriesManagerItem::CheckForAvailableUpgrades() const {
-  return static_cast<int>(std::count_if(UpgradeItems.begin(), UpgradeItems.end(),
-                                        [](const UpgradeManagerUI* row) { return row->CanUpgradeUpgradeable(); }));
+  return static_cast<int>(
+      std::count_if(UpgradeItems.begin(), UpgradeItems.end(),
+                    [](const UpgradeManagerUI* row) { return row->CanUpgradeUpgradeable(); }));
 }
 
 void UpgradeCategoriesManagerItem::ShowHideContent(bool show) {

@@ -26,7 +26,9 @@ PicturePtr Drawable(PicturePtr icon) {
   return picture;
 }
 
-bool HasMoney(double amount) { return EconomyManager::Instance && EconomyManager::Instance->HasMoney(amount); }
+bool HasMoney(double amount) {
+  return EconomyManager::Instance && EconomyManager::Instance->HasMoney(amount);
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ void UpgradeManagerUI::Start() {
 int UpgradeManagerUI::Level() const { return upgradeItem->CurrentLevel; }
 int UpgradeManagerUI::MaxLevel() const {
   // A record without a definition has nothing to sell.
-  return upgradeItem->PrinterUpgrade ? upgradeItem->PrinterUpgrade->Upgrade_MaxLevel : upgradeItem->CurrentLevel;
+  return upgradeItem->PrinterUpgrade ? upgradeItem->PrinterUpgrade->Upgrade_MaxLevel
+                                     : upgradeItem->CurrentLevel;
 }
 
 void UpgradeManagerUI::Init(SaveablePrinterUpgrade& item) {

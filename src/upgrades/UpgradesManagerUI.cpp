@@ -5,8 +5,8 @@
 #include "core/EconomyManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
-#include "upgrades/UpgradeButtonUI.h"
 #include "upgrades/PrinterUpgradeCategory.h"
+#include "upgrades/UpgradeButtonUI.h"
 #include "upgrades/UpgradeManagerUI.h"
 
 namespace sh {
@@ -53,7 +53,8 @@ void UpgradesManagerUI::GetAvailableUpgradeableUpgradesNumber(int id) {
 }
 
 void UpgradesManagerUI::GetAvailableUpgradeableUpgradesAll() {
-  for (size_t id = 0; id < UpgradeCategories.size(); ++id) GetAvailableUpgradeableUpgradesNumber(static_cast<int>(id));
+  for (size_t id = 0; id < UpgradeCategories.size(); ++id)
+    GetAvailableUpgradeableUpgradesNumber(static_cast<int>(id));
 }
 
 void UpgradesManagerUI::SetCurrentButton(UpgradeButtonUI* value) {

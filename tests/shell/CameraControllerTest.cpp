@@ -17,15 +17,16 @@ namespace {
 // A launch may greet the player with its own windows (the daily reward, offline earnings);
 // these tests start from the workshop itself.
 void CloseLaunchWindows() {
-  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen())
+    WindowsManager::Instance->OnWindowClose();
 }
 
 class CameraPan : public ::testing::Test {
  protected:
   void Launch(int printers) {
     if (printers != 1)
-      game.WriteFile("LocalFileName",
-                     R"({"upgradesLevels":["Number Of Printers:)" + std::to_string(printers) + R"("],"currentCoins":0})");
+      game.WriteFile("LocalFileName", R"({"upgradesLevels":["Number Of Printers:)" +
+                                          std::to_string(printers) + R"("],"currentCoins":0})");
     game.Launch();
     CloseLaunchWindows();
     camera = game.GetScene().FindObjectOfType<CameraController>();
@@ -126,12 +127,12 @@ TEST_P(CameraBlocked, DragLeavesTheCameraWhereItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blockers, CameraBlocked,
-    ::testing::Values(Blocker{"WindowShown",
-                              [](CameraPan&, test::GameHarness& g) { g.Tap("Canvas/BottomBar/UpgradesButton"); }, false},
-                      Blocker{"ClickingFlag",
-                              [](CameraPan&, test::GameHarness&) { WindowsManager::Instance->IsClicking = true; },
-                              false},
-                      Blocker{"FingerStartedOnAButton", [](CameraPan&, test::GameHarness&) {}, true}),
+    ::testing::Values(
+        Blocker{"WindowShown",
+                [](CameraPan&, test::GameHarness& g) { g.Tap("Canvas/BottomBar/UpgradesButton"); }, false},
+        Blocker{"ClickingFlag",
+                [](CameraPan&, test::GameHarness&) { WindowsManager::Instance->IsClicking = true; }, false},
+        Blocker{"FingerStartedOnAButton", [](CameraPan&, test::GameHarness&) {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraPan, PanningResumesOnceTheWindowIsClosed) {

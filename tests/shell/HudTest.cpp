@@ -16,7 +16,8 @@ namespace {
 // A launch may greet the player with its own windows (the daily reward, offline earnings);
 // these tests start from the workshop itself.
 void CloseLaunchWindows() {
-  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen())
+    WindowsManager::Instance->OnWindowClose();
 }
 
 class Hud : public ::testing::Test {
@@ -68,8 +69,8 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
     const SceneObject* hit = ui::Raycast(GetScene(), rect.Center());
     ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->Path().rfind("Canvas/Window", 0), 0u) << button->Name() << " is reached through the window: "
-                                                          << hit->Path();
+    EXPECT_EQ(hit->Path().rfind("Canvas/Window", 0), 0u)
+        << button->Name() << " is reached through the window: " << hit->Path();
   }
 }
 
@@ -94,7 +95,8 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
     game.Tap(panelPath + "/Tabs/Tab" + std::to_string(tab));
     float above = RectAt(panelPath + "/Tabs/Tab" + std::to_string(tab)).max.y;
     for (int row = 0; row < 3; ++row) {
-      const std::string path = panelPath + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
+      const std::string path =
+          panelPath + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
       const ScreenRect rect = RectAt(path);
       EXPECT_TRUE(Inside(rect, panel)) << path;
       EXPECT_GE(rect.min.y, above) << path << " overlaps what is above it";

@@ -55,7 +55,9 @@ class WindowQueue : public ::testing::Test {
   }
 
   // Each event notes whether the background was up at that moment.
-  void Note(const std::string& what) { events.push_back(what + (background->ActiveSelf() ? " +bg" : " -bg")); }
+  void Note(const std::string& what) {
+    events.push_back(what + (background->ActiveSelf() ? " +bg" : " -bg"));
+  }
 
   std::vector<std::string> Queue() const {
     std::vector<std::string> names;
@@ -117,7 +119,8 @@ TEST_F(WindowQueue, RequestsAreShownOneAtATimeInTheOrderOfTheirFirstRequest) {
   EXPECT_EQ(Shown(), "none");
   EXPECT_TRUE(Queue().empty());
   EXPECT_FALSE(background->ActiveSelf());
-  EXPECT_EQ(events, (Strings{"open A -bg", "close A +bg", "open B -bg", "close B +bg", "open C -bg", "close C +bg"}));
+  EXPECT_EQ(events,
+            (Strings{"open A -bg", "close A +bg", "open B -bg", "close B +bg", "open C -bg", "close C +bg"}));
 }
 
 TEST_F(WindowQueue, CloseButtonHandsOverWithinOneCallAndTheBackgroundComesStraightBack) {

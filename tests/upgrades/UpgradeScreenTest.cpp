@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
@@ -33,7 +32,8 @@ std::string BuyPath(int tab, int row) { return RowPath(tab, row) + "/Buy"; }
 // A launch may greet the player with its own windows (the daily reward, offline earnings);
 // these tests start from the workshop itself.
 void CloseLaunchWindows() {
-  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+  while (WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen())
+    WindowsManager::Instance->OnWindowClose();
 }
 
 class UpgradeScreen : public ::testing::Test {
@@ -73,7 +73,9 @@ class UpgradeScreen : public ::testing::Test {
     economy->currentMoney = money;
     economy->OnMoneyUpdates.Invoke();
   }
-  SaveablePrinterUpgrade& Upgrade(const std::string& name) { return *GameManager::Instance->GetPrinterUpgradeByName(name); }
+  SaveablePrinterUpgrade& Upgrade(const std::string& name) {
+    return *GameManager::Instance->GetPrinterUpgradeByName(name);
+  }
   int Sounds(const std::string& clip) {
     const auto& counts = game.Backend().Sound().PlayCounts();
     const auto it = counts.find(clip);
@@ -207,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BuyCase{"ACentShortDoesNothing", 0, 1, -0.01, false, 0, nullptr, false},
                       // What is left pays the old price but not the new one: the badge,
                       // refreshed by the spend, must already see the bought level.
-                      BuyCase{"TwiceThePriceLeavesTheNextLevelOutOfReach", 0, 2, 0.0, true, 1, nullptr, false},
+                      BuyCase{"TwiceThePriceLeavesTheNextLevelOutOfReach", 0, 2, 0.0, true, 1, nullptr,
+                              false},
                       BuyCase{"LastLevelShowsMaxLevel", 14, 1, 1000.0, true, 15, "Max Level", false},
                       BuyCase{"AtMaxLevelStaysThere", 15, 1, 1000.0, false, 15, "Max Level", false},
                       BuyCase{"AboveMaxLevelIsNeverSold", 16, 1, 1000.0, false, 16, "Max Level", false}),
