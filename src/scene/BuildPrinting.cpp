@@ -9,7 +9,6 @@
 #include "core/GameManager.h"
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
@@ -17,6 +16,7 @@
 #include "printing/ShapeMeshes.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "scene/BuildContext.h"
+#include "scene/UiKit.h"
 
 namespace sh {
 namespace {
@@ -105,48 +105,24 @@ void BuildCatalogueObjects(BuildContext& ctx, GameManager& game) {
   }
 }
 
-// The boost button at the right edge above the action bar, with its gauge along its foot.
+// The boost button under the gem counter, clear of the printer and its crate, with its gauge
+// beneath it.
 SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
-  SceneObject* parent = ctx.canvas;
-  SceneObject& boost = parent ? ctx.scene.CreateObject("Boost", parent) : ctx.scene.CreateObject("Boost");
-  auto& booster = boost.AddComponent<SpeedBoosterButtonManager>();
+  SceneObject& holder = ctx.canvas ? kit::MakeUi(*ctx.canvas, "Booster", kit::Place::At({1, 0}, {200, 250}, {-28, 300}))
+                                   : ctx.scene.CreateObject("Booster");
+  auto& booster = holder.AddComponent<SpeedBoosterButtonManager>();
   booster.addSpeedFactor = static_cast<float>(ctx.config["booster"]["addSpeedFactor"].Number(0.0, 10.0));
-  if (!parent) return booster;
+  if (!ctx.canvas) return booster;
 
-  auto& rect = boost.AddComponent<RectTransform>();
-  rect.anchorMin = rect.anchorMax = Vec2(1.0f, 1.0f);
-  rect.pivot = Vec2(1.0f, 1.0f);
-  rect.sizeDelta = Vec2(200.0f, 200.0f);
-  boost.transform.localPosition = Vec3(-36.0f, -300.0f, 0.0f);
-  auto& face = boost.AddComponent<Image>();
-  face.color = Rgba(244, 166, 42);
-  face.cornerRadius = 100.0f;
-  booster.speedButton = &boost.AddComponent<Button>();
-
-  SceneObject& label = ctx.scene.CreateObject("Label", &boost);
-  label.AddComponent<RectTransform>().Stretch();
-  Text& text = label.AddComponent<Text>();
-  text.text = "Boost";
-  text.fontSize = 44.0f;
-  text.bold = true;
-  text.color = Rgba(33, 26, 18);
-
-  SceneObject& track = ctx.scene.CreateObject("GaugeTrack", &boost);
-  auto& trackRect = track.AddComponent<RectTransform>();
-  trackRect.anchorMin = trackRect.anchorMax = Vec2(0.5f, 1.0f);
-  trackRect.sizeDelta = Vec2(180.0f, 22.0f);
-  track.transform.localPosition = Vec3(0, 30.0f, 0);
-  auto& trackImage = track.AddComponent<Image>();
-  trackImage.color = Rgba(17, 27, 43);
-  trackImage.cornerRadius = 11.0f;
-  trackImage.raycastTarget = false;
-  SceneObject& gauge = ctx.scene.CreateObject("Gauge", &track);
-  gauge.AddComponent<RectTransform>().Stretch(3.0f);
-  auto& fill = gauge.AddComponent<Image>();
-  fill.color = Rgba(111, 211, 255);
-  fill.cornerRadius = 8.0f;
+  kit::ButtonStyle style;
+  style.icon = "boost";
+  style.label = "Boost";
+  style.labelSize = kit::kSmallSize;
+  style.radius = 100.0f;
+  booster.speedButton = kit::MakeButton(holder, "Boost", kit::Place::At({0.5f, 0}, {200, 200}), style).button;
+  Image& track = kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 1}, {180, 28}), kit::color::kNavyDeep, 14);
+  Image& fill = kit::MakePanel(track.Owner(), "Gauge", kit::Place::Fill(5), kit::color::kGem, 9);
   fill.fillAmount = 0.0f;
-  fill.raycastTarget = false;
   booster.speedImage = &fill;
   return booster;
 }
