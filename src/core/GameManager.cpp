@@ -10,6 +10,7 @@
 #include "platform/services/DateTime.h"
 #include "platform/services/SocialNetwork.h"
 #include "platform/storage/PreferenceStore.h"
+#include "printing/PrinterController.h"
 #include "rewards/GoldenPrinterManager.h"
 #include "rewards/NotificationsManager.h"
 #include "rewards/OfflineEarningsUI.h"
@@ -45,6 +46,13 @@ bool ParseLevelLine(std::string_view line, LevelLine& out) {
   const char* end = piece.data() + piece.size();
   const auto [ptr, ec] = std::from_chars(piece.data(), end, out.level);
   return ec == std::errc() && ptr == end && !piece.empty();
+}
+
+// The printer template carries its controller on the root's second child; a printer without a
+// live one is skipped.
+PrinterController* ControllerOf(const SceneObject& printer) {
+  const SceneObject* child = printer.Child(1);
+  return child ? child->GetComponent<PrinterController>() : nullptr;
 }
 
 long long LevelBound(const SaveablePrinterUpgrade& upgrade) {
@@ -171,22 +179,18 @@ void GameManager::SpawnPrinter() {
   SpawnedPrinters.push_back(&printer);
   const float n = static_cast<float>(SpawnedPrinters.size());
   printer.SetWorldPosition(Vec3(kPrinterSpacing * n - kPrinterSpacing, 0.0f, 0.0f));
-  // wire: PrinterController::SpawnObject(GetCurrentObject()) on printer.Child(1)
+  if (PrinterController* controller = ControllerOf(printer)) controller->SpawnObject(GetCurrentObject());
   if (CameraController* camera = GetScene().FindObjectOfType<CameraController>()) camera->ChangeBounds();
 }
 
 void GameManager::ChangeAllPrintersObjectColor() {
-  for (SceneObject* printer : SpawnedPrinters) {
-    (void)printer;
-    // wire: PrinterController::ChangeObjectColor() on printer->Child(1)
-  }
+  for (SceneObject* printer : SpawnedPrinters)
+    if (PrinterController* controller = ControllerOf(*printer)) controller->ChangeObjectColor();
 }
 
 void GameManager::ChangeAllPrintersSpeed() {
-  for (SceneObject* printer : SpawnedPrinters) {
-    (void)printer;
-    // wire: PrinterController::ChangePrintingSpeed() on printer->Child(1)
-  }
+  for (SceneObject* printer : SpawnedPrinters)
+    if (PrinterController* controller = ControllerOf(*printer)) controller->ChangePrintingSpeed();
 }
 
 std::vector<std::string> GameManager::GetUpgradesLevelsForSave() const {
