@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/engine/Scene.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
@@ -18,17 +20,24 @@ const Color kRed(1, 0, 0, 1);
 
 class GlRendererTest : public ::testing::Test {
  protected:
+  // The dialect of the context: desktop GL 3.3 core, or GLES 3.0 as phones and browsers have it.
+  virtual bool Es() const { return false; }
+
   void SetUp() override {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       GTEST_SKIP() << "no display: " << SDL_GetError();
     }
     video_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, Es() ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        Es() ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     window_ = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     context_ = SDL_GL_CreateContext(window_);
+    if (!context_ && Es()) {
+      GTEST_SKIP() << "no GLES 3.0 context here: " << SDL_GetError();
+    }
     ASSERT_NE(context_, nullptr) << SDL_GetError();
     std::string error;
     renderer_ = GlRenderer::Create(GlRendererOptions{}, error);
@@ -67,6 +76,8 @@ class GlRendererTest : public ::testing::Test {
     const Vec4 c = At(x, y);
     return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f;
   }
+
+  bool IsWhite(float x, float y) const { return glm::all(glm::greaterThan(Vec3(At(x, y)), Vec3(0.85f))); }
 
   bool video_ = false;
   SDL_Window* window_ = nullptr;
@@ -159,6 +170,35 @@ TEST_F(GlRendererTest, ATextThatChangesEveryFrameDoesNotPileUpTextures) {
   }
   EXPECT_LT(renderer_->Stats().texts, 150u);
   EXPECT_GE(renderer_->Stats().texts, 1u);
+}
+
+class GlesRendererTest : public GlRendererTest {
+ protected:
+  bool Es() const override { return true; }
+};
+
+// The same shaders build and draw under GLSL ES 300: a lit box with its shadow, and a text.
+TEST_F(GlesRendererTest, DrawsTheSceneAndTheUi) {
+  SceneObject& camera = scene_.CreateObject("Camera");
+  camera.AddComponent<Camera>();
+  camera.transform.localPosition = Vec3(0, 2, 5);
+  camera.transform.localRotation = glm::quatLookAt(glm::normalize(Vec3(0, -2, -5)), Vec3(0, 1, 0));
+  scene_.CreateObject("Light").AddComponent<Light>();
+  SceneObject& box = scene_.CreateObject("Box");
+  box.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({1.5f, 1.5f, 1.5f})),
+                                 Material(ShaderKind::Lit, kRed));
+  Text& text = Centered("Label", {1000, 200}).AddComponent<Text>();
+  text.text = "MM";
+  text.fontSize = 80;
+  Draw();
+  int white = 0;
+  for (int y = 228; y < 252; ++y)
+    for (int x = 115; x < 155; ++x) white += IsWhite(x, y);
+  EXPECT_GT(white, 30) << "the text";
+  const Vec4 lit = At(135, 290);  // the box's front, below the text
+  EXPECT_GT(lit.r, 0.6f);
+  EXPECT_GT(lit.r, lit.g * 2.5f);
+  EXPECT_GT(renderer_->Stats().drawCalls, 2);
 }
 
 }  // namespace
