@@ -78,7 +78,7 @@ size_t PreferenceStore::ReadEntries(const nlohmann::json& root) {
   size_t skipped = 0;
   for (const auto& [name, section] : root.items()) {
     const auto known = std::find_if(std::begin(kSections), std::end(kSections),
-                                    [&](const Section& s) { return name == s.name; });
+                                    [&wanted = name](const Section& s) { return wanted == s.name; });
     if (known == std::end(kSections) || !section.is_object()) {
       skipped += section.is_object() ? section.size() : 1;
       continue;
