@@ -34,7 +34,7 @@ class PrinterModel {
  public:
   // Where the parts sit in the slot, in the root's coordinates (y up, z towards the viewer).
   static constexpr float kPrinterX = -0.5f;
-  static constexpr float kBoxX = 0.97f;
+  static constexpr float kBoxX = 0.96f;
   static constexpr float kBedTop = 0.2f;
   static constexpr float kDropHeight = 1.35f;
   static constexpr float kBenchTop = 0.0f;
