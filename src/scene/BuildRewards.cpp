@@ -112,7 +112,7 @@ void MakeDismissButton(const kit::WindowFrame& frame, const std::string& label) 
 
 // [SECTION] Golden printer
 
-constexpr Vec2 kGoldenPanel(900.0f, 1240.0f);
+constexpr Vec2 kGoldenPanel(900.0f, 1160.0f);
 constexpr float kSlotSize = 210.0f;
 
 void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) {
@@ -124,13 +124,13 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
   const kit::WindowFrame frame = kit::MakeWindow(ctx, "GoldenPrinter", "Golden Printer", kGoldenPanel, open.button);
   GoldenPrinterUI& ui = frame.root->AddComponent<GoldenPrinterUI>();
   SceneObject& body = *frame.body;
-  Image& glow = kit::MakePanel(body, "Glow", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(400.0f), Vec2(0, 10)),
-                               Rgba(255, 210, 74, 40), 200.0f);
-  MakeIconWell(glow.Owner(), "Hero", kit::Place::Centered(Vec2(340.0f)), "golden printer");
-  ui.TimeLeftUIText = &kit::MakeText(body, "TimeLeft", kit::Place::TopStrip(80.0f, 440.0f), "Time left: ",
+  Image& glow = kit::MakePanel(body, "Glow", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(360.0f), Vec2(0, 10)),
+                               Rgba(255, 196, 60, 96), 180.0f);
+  MakeIconWell(glow.Owner(), "Hero", kit::Place::Centered(Vec2(304.0f)), "golden printer");
+  ui.TimeLeftUIText = &kit::MakeText(body, "TimeLeft", kit::Place::TopStrip(80.0f, 396.0f), "Time left: ",
                                      kit::kBodySize + 6.0f, kit::color::kCream, TextAlign::Center, true);
 
-  SceneObject& prizes = kit::MakeUi(body, "Prizes", kit::Place::TopStrip(kSlotSize, 560.0f));
+  SceneObject& prizes = kit::MakeUi(body, "Prizes", kit::Place::TopStrip(kSlotSize, 500.0f));
   for (int i = 0; i < 2; ++i) {
     const float x = (i == 0 ? -1.0f : 1.0f) * (kSlotSize * 0.5f + 24.0f);
     Image& well = kit::MakePanel(prizes, "Slot" + std::to_string(i), kit::Place::Centered(Vec2(kSlotSize), Vec2(x, 0)),
@@ -162,7 +162,7 @@ nlohmann::json GoldenPrinterState(const Scene& scene) {
 
 // [SECTION] Daily reward
 
-constexpr Vec2 kDailyPanel(980.0f, 1160.0f);
+constexpr Vec2 kDailyPanel(980.0f, 1010.0f);
 constexpr Vec2 kTileSize(200.0f, 280.0f);
 constexpr float kTileGap = 24.0f;
 constexpr size_t kTilesInFirstRow = 4;
@@ -216,9 +216,9 @@ void BuildDailyWindow(BuildContext& ctx, DailyReward& daily) {
   daily.DailyRewardWindow = frame.window;
   DailyRewardWindowUI& window = frame.root->AddComponent<DailyRewardWindowUI>();
   BuildTiles(*frame.body, daily.DailyRewards.size(), window);
-  kit::MakeText(*frame.body, "Hint", kit::Place::TopStrip(60.0f, 690.0f), "Come back every day for a bigger reward",
+  kit::MakeText(*frame.body, "Hint", kit::Place::TopStrip(60.0f, 680.0f), "Come back every day for a bigger reward",
                 kit::kSmallSize + 2.0f, kit::color::kCreamMuted);
-  kit::MakeText(*frame.body, "Rule", kit::Place::TopStrip(60.0f, 750.0f), "Miss a day and the week starts over",
+  kit::MakeText(*frame.body, "Rule", kit::Place::TopStrip(60.0f, 736.0f), "Miss a day and the week starts over",
                 kit::kSmallSize, kit::color::kCreamMuted);
 }
 
@@ -227,8 +227,8 @@ void BuildClaimedWindow(BuildContext& ctx) {
   DailyRewardUI& ui = frame.root->AddComponent<DailyRewardUI>();
   SceneObject& body = *frame.body;
   const kit::Place glow = kit::Place::At(Vec2(0.5f, 0.0f), Vec2(320.0f), Vec2(0, 20));
-  ui.coinsBGUI = &kit::MakePanel(body, "CoinsBackground", glow, Rgba(255, 210, 74, 60), 160.0f);
-  ui.gemsBGUI = &kit::MakePanel(body, "GemsBackground", glow, Rgba(111, 211, 255, 60), 160.0f);
+  ui.coinsBGUI = &kit::MakePanel(body, "CoinsBackground", glow, Rgba(255, 196, 60, 110), 160.0f);
+  ui.gemsBGUI = &kit::MakePanel(body, "GemsBackground", glow, Rgba(111, 211, 255, 110), 160.0f);
   const kit::Place icon = kit::Place::At(Vec2(0.5f, 0.0f), Vec2(220.0f), Vec2(0, 70));
   ui.coinsUI = &kit::MakeIcon(body, "Coin", icon, "coin");
   ui.gemsUI = &kit::MakeIcon(body, "Gem", icon, "gem");
@@ -249,7 +249,7 @@ void BuildOfflineWindow(BuildContext& ctx) {
   OfflineEarningsUI& ui = frame.root->AddComponent<OfflineEarningsUI>();
   SceneObject& body = *frame.body;
   Image& glow = kit::MakePanel(body, "Glow", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(240.0f), Vec2(0, 10)),
-                               Rgba(255, 210, 74, 50), 120.0f);
+                               Rgba(255, 196, 60, 110), 120.0f);
   kit::MakeIcon(glow.Owner(), "Coin", kit::Place::Fill(30.0f), "coin");
   ui.coinsAmountUIText = &kit::MakeText(body, "Amount", kit::Place::TopStrip(100.0f, 270.0f), "",
                                         kit::kTitleSize + 12.0f, kit::color::kCoin, TextAlign::Center, true);
