@@ -11,6 +11,7 @@
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
 #include "persistence/SaveController.h"
+#include "platform/storage/PreferenceStore.h"
 #include "support/GameHarness.h"
 
 namespace sh::test {
@@ -85,6 +86,12 @@ TEST(SavedRecord, ANewGameStartsFromTheAssets) {
   EXPECT_EQ(PrinterXs(state), std::vector<double>{0.0});
   EXPECT_EQ(state["saves"], 0);
   EXPECT_FALSE(h.FileExists("LocalFileName"));
+  // A new game arms the golden printer's first wait of 0.001 hours.
+  const auto ready = DateTimeText::Parse(h.Session().Prefs().GetString("GoldenPrinterTimer"));
+  ASSERT_TRUE(ready.has_value());
+  const double wait = (*ready - At(2026, 12, 23)).TotalSeconds();
+  EXPECT_GE(wait, 3.0);
+  EXPECT_LE(wait, 4.0);
 }
 
 const char* kLoadedRecord =
@@ -105,6 +112,7 @@ TEST(SavedRecord, ALoadedGameGetsItsPrintersItsObjectAndWritesTheSameForm) {
   EXPECT_EQ(state["mergeObjects"], (nlohmann::json{1, 2, 1}));
   EXPECT_EQ(GameManager::Instance->GetCurrentObject(), GameManager::Instance->AvailableObjects[2].ObjectName);
   EXPECT_EQ(SaveController::logText.find("No Data File Found"), std::string::npos);
+  EXPECT_FALSE(h.Session().Prefs().HasKey("GoldenPrinterTimer"));
 
   // The level-up listeners come after the load: they add no printer of their own.
   h.Run(0.5);
