@@ -44,7 +44,8 @@ void DailyRewardObjectUI::SetReward(const DailyRewardObject& rewardObject, bool 
   if (dayUI) dayUI->text = DailyRewardDaysName(rewardObject.RewardDay);
   const bool gems = rewardObject.RewardType == DailyRewardType::Gems;
   if (amountUI)
-    amountUI->text = "+" + (gems ? std::to_string(rewardObject.Amount) : NumberSystem::OutputTwoNumbers(rewardObject.Amount));
+    amountUI->text = "+" + (gems ? std::to_string(rewardObject.Amount)
+                                 : NumberSystem::OutputTwoNumbers(rewardObject.Amount));
   SetShown(coinsUI, !gems);
   SetShown(gemsUI, gems);
 }
@@ -62,7 +63,8 @@ void DailyRewardObjectUI::OnDailyRewardClick() {
   if (WindowObject* window = WindowOf(claimed)) window->OnWindowOpen();
 
   const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
-  if (PreferenceStore* prefs = scene.GetServices().prefs) prefs->SetInt(DailyReward::kPlayGameCountKey, index + 1);
+  if (PreferenceStore* prefs = scene.GetServices().prefs)
+    prefs->SetInt(DailyReward::kPlayGameCountKey, index + 1);
   TimeManager::Store(scene, DailyReward::kPlayDateOldKey, TimeManager::Now(scene));
   if (NotificationsManager* notifications = scene.FindObjectOfType<NotificationsManager>())
     notifications->SendDailyRewardNotification();

@@ -19,7 +19,8 @@ void SetShown(Image* image, bool shown) {
 void DailyRewardUI::SetReward(const DailyRewardObject& rewardObject) {
   const bool gems = rewardObject.RewardType == DailyRewardType::Gems;
   if (amountUI)
-    amountUI->text = gems ? std::to_string(rewardObject.Amount) : NumberSystem::OutputTwoNumbers(rewardObject.Amount);
+    amountUI->text =
+        gems ? std::to_string(rewardObject.Amount) : NumberSystem::OutputTwoNumbers(rewardObject.Amount);
   SetShown(coinsUI, !gems);
   SetShown(coinsBGUI, !gems);
   SetShown(gemsUI, gems);

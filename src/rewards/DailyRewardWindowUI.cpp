@@ -4,7 +4,8 @@
 
 namespace sh {
 
-void DailyRewardWindowUI::GenerateRewards(const std::vector<DailyRewardObject>& rewardObjects, int currentDay) {
+void DailyRewardWindowUI::GenerateRewards(const std::vector<DailyRewardObject>& rewardObjects,
+                                          int currentDay) {
   for (size_t i = 0; i < rewardObjects.size() && i < RewardObjectsUI.size(); ++i)
     if (DailyRewardObjectUI* tile = RewardObjectsUI[i])
       tile->SetReward(rewardObjects[i], static_cast<int>(i) == currentDay);

@@ -85,7 +85,8 @@ void GoldenPrinterManager::OpenPrize() {
   Scene& scene = GetScene();
   // Marked before anything is granted (each grant saves): should the game die in between,
   // the prize is lost rather than handed out again.
-  if (PreferenceStore* prefs = scene.GetServices().prefs) prefs->SetString(kOpenedKey, prefs->GetString(kTimerKey));
+  if (PreferenceStore* prefs = scene.GetServices().prefs)
+    prefs->SetString(kOpenedKey, prefs->GetString(kTimerKey));
 
   std::vector<GoldenPrinterReward> prizes;
   EconomyManager* economy = EconomyManager::Instance;

@@ -12,8 +12,9 @@ PicturePtr GoldenPrinterReward::GetPrizeIcon() const {
     case RewardType::Coins:
       return GameManager::Instance ? GameManager::Instance->GetIcon("Coin") : nullptr;
     case RewardType::Object:
-      return ObjectMergerManager::Instance ? ObjectMergerManager::Instance->GetObjectIcon(static_cast<int>(Amount))
-                                           : nullptr;
+      return ObjectMergerManager::Instance
+                 ? ObjectMergerManager::Instance->GetObjectIcon(static_cast<int>(Amount))
+                 : nullptr;
   }
   return nullptr;
 }

@@ -21,7 +21,8 @@ void GoldenPrinterUI::Start() {
   if (canUpdate) return;
   // Opened before the last quit and not restarted: the window is where it was left, with
   // the countdown run out and only "Restart" to press.
-  if (TimeLeftUIText) TimeLeftUIText->text = std::string(kTimeLeftPrefix) + GoldenPrinterManager::FormatTimeLeft({});
+  if (TimeLeftUIText)
+    TimeLeftUIText->text = std::string(kTimeLeftPrefix) + GoldenPrinterManager::FormatTimeLeft({});
   SetClaim(kRestartLabel, &GoldenPrinterUI::Restart);
 }
 

@@ -16,8 +16,10 @@ namespace {
 
 using Kind = NotificationsManager::ReminderKind;
 
-constexpr Kind kOffline{NotificationsManager::kOfflineEarnings, "Come back to get your offline earnings!", 2.0};
-constexpr Kind kGolden{NotificationsManager::kGoldenPrinter, "Come back to claim your golden printer gift!", 12.0};
+constexpr Kind kOffline{NotificationsManager::kOfflineEarnings, "Come back to get your offline earnings!",
+                        2.0};
+constexpr Kind kGolden{NotificationsManager::kGoldenPrinter, "Come back to claim your golden printer gift!",
+                       12.0};
 constexpr Kind kDaily{NotificationsManager::kDailyReward, "Come back to get your daily bonus!", 24.0};
 
 DateTime CurrentDateTime(const Scene& scene) {
@@ -69,7 +71,8 @@ void NotificationsManager::Send(const ReminderKind& kind) {
   content.badgeNumber = service.GetBadgeNumber() + 1;
   const DateTime now = CurrentDateTime(GetScene());
   const DateTime trigger = now + TimeSpan::FromHours(kind.delayHours);
-  if (kind.name == kDailyReward) DebugLog::Log(DateTimeText::Format(now) + " " + DateTimeText::Format(trigger));
+  if (kind.name == kDailyReward)
+    DebugLog::Log(DateTimeText::Format(now) + " " + DateTimeText::Format(trigger));
   service.Schedule(content, trigger);
 }
 

@@ -21,8 +21,9 @@ void OfflineEarningsUI::OnDestroy() {
 }
 
 std::string OfflineEarningsUI::AwayTimeLine(TimeSpan awayTime) {
-  return "You have been away for: " + std::to_string(awayTime.Days()) + "d " + std::to_string(awayTime.Hours()) +
-         "h " + std::to_string(awayTime.Minutes()) + "m\nMaximum away time is 2h";
+  return "You have been away for: " + std::to_string(awayTime.Days()) + "d " +
+         std::to_string(awayTime.Hours()) + "h " + std::to_string(awayTime.Minutes()) +
+         "m\nMaximum away time is 2h";
 }
 
 void OfflineEarningsUI::Show(const std::string& coinsAmount, TimeSpan awayTime) {

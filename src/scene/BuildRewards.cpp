@@ -92,8 +92,8 @@ void PaintCurrencyIcons(BuildContext& ctx) {
 // [SECTION] Pieces shared by the windows
 
 // A round well with an icon in it.
-Image& MakeIconWell(SceneObject& parent, const std::string& name, const kit::Place& place, const std::string& icon,
-                    Color well = kit::color::kTealDark) {
+Image& MakeIconWell(SceneObject& parent, const std::string& name, const kit::Place& place,
+                    const std::string& icon, Color well = kit::color::kTealDark) {
   Image& disc = kit::MakePanel(parent, name, place, well, place.size.x * 0.5f);
   return kit::MakeIcon(disc.Owner(), "Icon", kit::Place::Fill(place.size.x * 0.14f), icon);
 }
@@ -104,8 +104,8 @@ void MakeDismissButton(const kit::WindowFrame& frame, const std::string& label) 
   style.face = kit::color::kGreen;
   style.label = label;
   style.labelColor = kit::color::kCream;
-  const kit::IconButton ok =
-      kit::MakeButton(*frame.body, "Ok", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(420.0f, 132.0f), Vec2(0, -24)), style);
+  const kit::IconButton ok = kit::MakeButton(
+      *frame.body, "Ok", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(420.0f, 132.0f), Vec2(0, -24)), style);
   WindowObject* window = frame.window;
   ok.button->onClick.AddListener([window] { window->OnWindowClose(); });
 }
@@ -121,20 +121,23 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
   pulse.PulseCurve = PulseCurve(ctx);
   manager.OpenGoldenPrinterButton = &pulse;
 
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "GoldenPrinter", "Golden Printer", kGoldenPanel, open.button);
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "GoldenPrinter", "Golden Printer", kGoldenPanel, open.button);
   GoldenPrinterUI& ui = frame.root->AddComponent<GoldenPrinterUI>();
   SceneObject& body = *frame.body;
   Image& glow = kit::MakePanel(body, "Glow", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(360.0f), Vec2(0, 10)),
                                Rgba(255, 196, 60, 96), 180.0f);
   MakeIconWell(glow.Owner(), "Hero", kit::Place::Centered(Vec2(304.0f)), "golden printer");
-  ui.TimeLeftUIText = &kit::MakeText(body, "TimeLeft", kit::Place::TopStrip(80.0f, 396.0f), "Time left: ",
-                                     kit::kBodySize + 6.0f, kit::color::kCream, TextAlign::Center, true);
+  ui.TimeLeftUIText =
+      &kit::MakeText(body, "TimeLeft", kit::Place::TopStrip(80.0f, 396.0f),
+                     "Time left: ", kit::kBodySize + 6.0f, kit::color::kCream, TextAlign::Center, true);
 
   SceneObject& prizes = kit::MakeUi(body, "Prizes", kit::Place::TopStrip(kSlotSize, 500.0f));
   for (int i = 0; i < 2; ++i) {
     const float x = (i == 0 ? -1.0f : 1.0f) * (kSlotSize * 0.5f + 24.0f);
-    Image& well = kit::MakePanel(prizes, "Slot" + std::to_string(i), kit::Place::Centered(Vec2(kSlotSize), Vec2(x, 0)),
-                                 kit::color::kTealDark, 44.0f);
+    Image& well =
+        kit::MakePanel(prizes, "Slot" + std::to_string(i), kit::Place::Centered(Vec2(kSlotSize), Vec2(x, 0)),
+                       kit::color::kTealDark, 44.0f);
     Image& slot = kit::MakeIcon(well.Owner(), "Icon", kit::Place::Fill(30.0f), "");
     slot.Owner().SetActive(false);
     ui.Slots.push_back(&slot);
@@ -144,8 +147,8 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
   style.face = kit::color::kAmber;
   style.label = GoldenPrinterUI::kWaitingLabel;
   style.labelSize = kit::kTitleSize - 8.0f;
-  const kit::IconButton claim =
-      kit::MakeButton(body, "Claim", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(520.0f, 150.0f), Vec2(0, -36)), style);
+  const kit::IconButton claim = kit::MakeButton(
+      body, "Claim", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(520.0f, 150.0f), Vec2(0, -36)), style);
   claim.button->interactable = false;
   ui.claimUIButton = claim.button;
   ui.claimUIButtonText = claim.label;
@@ -168,7 +171,8 @@ constexpr float kTileGap = 24.0f;
 constexpr size_t kTilesInFirstRow = 4;
 
 DailyRewardObjectUI& MakeTile(SceneObject& row, size_t index, float x) {
-  SceneObject& tile = kit::MakeUi(row, "Tile" + std::to_string(index), kit::Place::Centered(kTileSize, Vec2(x, 0)));
+  SceneObject& tile =
+      kit::MakeUi(row, "Tile" + std::to_string(index), kit::Place::Centered(kTileSize, Vec2(x, 0)));
   Image& face = tile.AddComponent<Image>();
   face.color = kit::color::kTeal;
   face.cornerRadius = kit::kRadius;
@@ -182,18 +186,20 @@ DailyRewardObjectUI& MakeTile(SceneObject& row, size_t index, float x) {
   ui.coinsUI = &kit::MakeIcon(ui.bgUI->Owner(), "Coin", kit::Place::Fill(18.0f), "coin");
   ui.gemsUI = &kit::MakeIcon(ui.bgUI->Owner(), "Gem", kit::Place::Fill(18.0f), "gem");
   ui.gemsUI->Owner().SetActive(false);
-  ui.amountUI = &kit::MakeText(tile, "Amount", kit::Place::BottomStrip(56.0f, 14.0f), "", kit::kSmallSize + 4.0f,
-                               kit::color::kCoin, TextAlign::Center, true);
+  ui.amountUI = &kit::MakeText(tile, "Amount", kit::Place::BottomStrip(56.0f, 14.0f), "",
+                               kit::kSmallSize + 4.0f, kit::color::kCoin, TextAlign::Center, true);
   return ui;
 }
 
 // Four tiles on the first row, the rest centred on the second.
 void BuildTiles(SceneObject& body, size_t count, DailyRewardWindowUI& window) {
-  SceneObject& tiles = kit::MakeUi(body, "Tiles", kit::Place::TopStrip(2.0f * kTileSize.y + kTileGap + 40.0f, 30.0f));
+  SceneObject& tiles =
+      kit::MakeUi(body, "Tiles", kit::Place::TopStrip(2.0f * kTileSize.y + kTileGap + 40.0f, 30.0f));
   for (size_t first = 0, rowIndex = 0; first < count; first += kTilesInFirstRow, ++rowIndex) {
     const size_t inRow = std::min(kTilesInFirstRow, count - first);
     const float top = static_cast<float>(rowIndex) * (kTileSize.y + kTileGap + 20.0f);
-    SceneObject& row = kit::MakeUi(tiles, "Row" + std::to_string(rowIndex), kit::Place::TopStrip(kTileSize.y, top + 10.0f));
+    SceneObject& row =
+        kit::MakeUi(tiles, "Row" + std::to_string(rowIndex), kit::Place::TopStrip(kTileSize.y, top + 10.0f));
     const float span = static_cast<float>(inRow) * kTileSize.x + static_cast<float>(inRow - 1) * kTileGap;
     for (size_t i = 0; i < inRow; ++i) {
       const float x = -span * 0.5f + kTileSize.x * 0.5f + static_cast<float>(i) * (kTileSize.x + kTileGap);
@@ -212,18 +218,20 @@ void BuildDailyWindow(BuildContext& ctx, DailyReward& daily) {
   bubble.object->SetActive(false);
   badge.Badge = bubble.object;
 
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "DailyReward", "Daily Reward", kDailyPanel, open.button);
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "DailyReward", "Daily Reward", kDailyPanel, open.button);
   daily.DailyRewardWindow = frame.window;
   DailyRewardWindowUI& window = frame.root->AddComponent<DailyRewardWindowUI>();
   BuildTiles(*frame.body, daily.DailyRewards.size(), window);
-  kit::MakeText(*frame.body, "Hint", kit::Place::TopStrip(60.0f, 680.0f), "Come back every day for a bigger reward",
-                kit::kSmallSize + 2.0f, kit::color::kCreamMuted);
-  kit::MakeText(*frame.body, "Rule", kit::Place::TopStrip(60.0f, 736.0f), "Miss a day and the week starts over",
-                kit::kSmallSize, kit::color::kCreamMuted);
+  kit::MakeText(*frame.body, "Hint", kit::Place::TopStrip(60.0f, 680.0f),
+                "Come back every day for a bigger reward", kit::kSmallSize + 2.0f, kit::color::kCreamMuted);
+  kit::MakeText(*frame.body, "Rule", kit::Place::TopStrip(60.0f, 736.0f),
+                "Miss a day and the week starts over", kit::kSmallSize, kit::color::kCreamMuted);
 }
 
 void BuildClaimedWindow(BuildContext& ctx) {
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "DailyRewardClaimed", "Daily Reward", Vec2(760.0f, 820.0f));
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "DailyRewardClaimed", "Daily Reward", Vec2(760.0f, 820.0f));
   DailyRewardUI& ui = frame.root->AddComponent<DailyRewardUI>();
   SceneObject& body = *frame.body;
   const kit::Place glow = kit::Place::At(Vec2(0.5f, 0.0f), Vec2(320.0f), Vec2(0, 20));
@@ -232,8 +240,8 @@ void BuildClaimedWindow(BuildContext& ctx) {
   const kit::Place icon = kit::Place::At(Vec2(0.5f, 0.0f), Vec2(220.0f), Vec2(0, 70));
   ui.coinsUI = &kit::MakeIcon(body, "Coin", icon, "coin");
   ui.gemsUI = &kit::MakeIcon(body, "Gem", icon, "gem");
-  ui.amountUI = &kit::MakeText(body, "Amount", kit::Place::TopStrip(110.0f, 360.0f), "", kit::kTitleSize + 16.0f,
-                               kit::color::kCream, TextAlign::Center, true);
+  ui.amountUI = &kit::MakeText(body, "Amount", kit::Place::TopStrip(110.0f, 360.0f), "",
+                               kit::kTitleSize + 16.0f, kit::color::kCream, TextAlign::Center, true);
   MakeDismissButton(frame, "Collect");
 }
 
@@ -245,7 +253,8 @@ nlohmann::json DailyRewardState(const Scene& scene) {
 // [SECTION] Offline earnings
 
 void BuildOfflineWindow(BuildContext& ctx) {
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "OfflineEarnings", "Welcome Back", Vec2(900.0f, 900.0f));
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "OfflineEarnings", "Welcome Back", Vec2(900.0f, 900.0f));
   OfflineEarningsUI& ui = frame.root->AddComponent<OfflineEarningsUI>();
   SceneObject& body = *frame.body;
   Image& glow = kit::MakePanel(body, "Glow", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(240.0f), Vec2(0, 10)),
@@ -253,8 +262,8 @@ void BuildOfflineWindow(BuildContext& ctx) {
   kit::MakeIcon(glow.Owner(), "Coin", kit::Place::Fill(30.0f), "coin");
   ui.coinsAmountUIText = &kit::MakeText(body, "Amount", kit::Place::TopStrip(100.0f, 270.0f), "",
                                         kit::kTitleSize + 12.0f, kit::color::kCoin, TextAlign::Center, true);
-  ui.awayTimeUIText = &kit::MakeText(body, "AwayTime", kit::Place::TopStrip(130.0f, 400.0f), "", kit::kBodySize - 4.0f,
-                                     kit::color::kCreamMuted);
+  ui.awayTimeUIText = &kit::MakeText(body, "AwayTime", kit::Place::TopStrip(130.0f, 400.0f), "",
+                                     kit::kBodySize - 4.0f, kit::color::kCreamMuted);
   MakeDismissButton(frame, "Collect");
 }
 

@@ -43,12 +43,15 @@ TEST(DailyReward, TheFirstLaunchOffersTheFirstDayAndTheClaimPaysStoresAndReminds
   const DailyReward& daily = *DailyReward::Instance;
   for (int i = 0; i < kTiles; ++i) {
     const DailyRewardObject& reward = daily.DailyRewards[i];
-    const std::string amount = reward.RewardType == DailyRewardType::Gems ? std::to_string(reward.Amount)
-                                                                          : NumberSystem::OutputTwoNumbers(reward.Amount);
+    const std::string amount = reward.RewardType == DailyRewardType::Gems
+                                   ? std::to_string(reward.Amount)
+                                   : NumberSystem::OutputTwoNumbers(reward.Amount);
     EXPECT_EQ(TextAt(game, TilePath(i) + "/Day"), "Day" + std::to_string(i + 1));
     EXPECT_EQ(TextAt(game, TilePath(i) + "/Amount"), "+" + amount);
-    EXPECT_EQ(ObjectAt(game, TilePath(i) + "/Background/Gem").ActiveSelf(), reward.RewardType == DailyRewardType::Gems);
-    EXPECT_EQ(ObjectAt(game, TilePath(i) + "/Background/Coin").ActiveSelf(), reward.RewardType == DailyRewardType::Coins);
+    EXPECT_EQ(ObjectAt(game, TilePath(i) + "/Background/Gem").ActiveSelf(),
+              reward.RewardType == DailyRewardType::Gems);
+    EXPECT_EQ(ObjectAt(game, TilePath(i) + "/Background/Coin").ActiveSelf(),
+              reward.RewardType == DailyRewardType::Coins);
   }
   const DailyRewardObject& first = daily.DailyRewards[0];
   ASSERT_EQ(first.RewardType, DailyRewardType::Coins) << "the assets' first day pays money";
@@ -56,7 +59,8 @@ TEST(DailyReward, TheFirstLaunchOffersTheFirstDayAndTheClaimPaysStoresAndReminds
   game.Tap(TilePath(0));
   const DateTime claimedAt = game.Now();
   EXPECT_EQ(Windows(game), std::vector<std::string>{"DailyRewardClaimed"});
-  EXPECT_EQ(TextAt(game, std::string(kClaimedWindow) + "/Panel/Body/Amount"), NumberSystem::OutputTwoNumbers(first.Amount));
+  EXPECT_EQ(TextAt(game, std::string(kClaimedWindow) + "/Panel/Body/Amount"),
+            NumberSystem::OutputTwoNumbers(first.Amount));
   EXPECT_TRUE(ObjectAt(game, std::string(kClaimedWindow) + "/Panel/Body/Coin").ActiveSelf());
   EXPECT_FALSE(ObjectAt(game, std::string(kClaimedWindow) + "/Panel/Body/Gem").ActiveSelf());
   EXPECT_EQ(game.State()["money"].get<double>(), first.Amount);
@@ -128,7 +132,8 @@ TEST(DailyReward, StoredValuesDecideTheDayAndUntrustworthyOnesOfferNothingTwice)
     PrefsFile prefs;
     prefs.ints["PlayGameCount"] = c.storedCount;
     prefs.strings["PlayDateOld"] =
-        c.claimHoursAgo ? DateTimeText::Format(game.nextLaunchAt + TimeSpan::FromHours(-*c.claimHoursAgo)) : c.claimText;
+        c.claimHoursAgo ? DateTimeText::Format(game.nextLaunchAt + TimeSpan::FromHours(-*c.claimHoursAgo))
+                        : c.claimText;
     prefs.WriteTo(game);
     game.Launch();
     EXPECT_EQ(Available(game), c.offered);

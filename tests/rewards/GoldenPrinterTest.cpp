@@ -40,7 +40,8 @@ struct Balances {
 };
 Balances BalancesOf(GameHarness& game) {
   const auto state = game.State();
-  return {state["money"].get<double>(), state["gems"].get<int>(), state["mergeObjects"].size(), state["saves"].get<int>()};
+  return {state["money"].get<double>(), state["gems"].get<int>(), state["mergeObjects"].size(),
+          state["saves"].get<int>()};
 }
 
 TEST(GoldenPrinter, ANewGameOffersItsFirstPrizeAfterAFewSecondsAndOpeningPaysBothPrizes) {
@@ -64,8 +65,10 @@ TEST(GoldenPrinter, ANewGameOffersItsFirstPrizeAfterAFewSecondsAndOpeningPaysBot
   const Balances before = BalancesOf(game);
   game.Tap(kClaim);
   const Balances after = BalancesOf(game);
-  const bool money = after.money == before.money + GoldenPrinterManager::kPrizeMoney && after.gems == before.gems;
-  const bool gems = after.gems == before.gems + GoldenPrinterManager::kPrizeGems && after.money == before.money;
+  const bool money =
+      after.money == before.money + GoldenPrinterManager::kPrizeMoney && after.gems == before.gems;
+  const bool gems =
+      after.gems == before.gems + GoldenPrinterManager::kPrizeGems && after.money == before.money;
   EXPECT_TRUE(money != gems) << "exactly one currency prize";
   EXPECT_EQ(after.objects, before.objects + 1);
   EXPECT_EQ(game.State()["mergeObjects"].back(), 1);
@@ -124,7 +127,8 @@ TEST(GoldenPrinter, AStoredTimerThatIsMissingOrUnreadableOffersStart) {
   };
   const Case cases[] = {
       {"never armed", {}},
-      {"armed flag not \"true\"", {{"GoldenPrinterStarted", "True"}, {"GoldenPrinterTimer", "12/23/2026 11:00:00"}}},
+      {"armed flag not \"true\"",
+       {{"GoldenPrinterStarted", "True"}, {"GoldenPrinterTimer", "12/23/2026 11:00:00"}}},
       {"unreadable end time", {{"GoldenPrinterStarted", "true"}, {"GoldenPrinterTimer", "half past never"}}},
       {"no end time", {{"GoldenPrinterStarted", "true"}}},
   };
@@ -160,7 +164,8 @@ TEST(GoldenPrinter, ThePrizeDrawGivesFiveGemsOrFiveThousandMoneyAndAlwaysALevelO
     const Balances after = BalancesOf(game);
     const double money = after.money - before.money;
     const int gems = after.gems - before.gems;
-    ASSERT_TRUE((money == 5000 && gems == 0) || (money == 0 && gems == 5)) << money << " money, " << gems << " gems";
+    ASSERT_TRUE((money == 5000 && gems == 0) || (money == 0 && gems == 5))
+        << money << " money, " << gems << " gems";
     outcomes.insert(gems ? "gems" : "money");
     ASSERT_EQ(after.objects, before.objects + 1);
   }

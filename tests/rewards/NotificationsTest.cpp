@@ -102,9 +102,12 @@ TEST_F(Reminder, EachKindCarriesItsContentTheNextBadgeAndItsDelayFromNow) {
     double delayHours;
   };
   const Case cases[] = {
-      {&NotificationsManager::SendOfflineNotification, "offlineearnings", "Come back to get your offline earnings!", 2},
-      {&NotificationsManager::SendGoldenPrinterReward, "goldenprinter", "Come back to claim your golden printer gift!", 12},
-      {&NotificationsManager::SendDailyRewardNotification, "dailyreward", "Come back to get your daily bonus!", 24},
+      {&NotificationsManager::SendOfflineNotification, "offlineearnings",
+       "Come back to get your offline earnings!", 2},
+      {&NotificationsManager::SendGoldenPrinterReward, "goldenprinter",
+       "Come back to claim your golden printer gift!", 12},
+      {&NotificationsManager::SendDailyRewardNotification, "dailyreward",
+       "Come back to get your daily bonus!", 24},
   };
   service.module = true;
   clock.Advance(0.25);
@@ -157,7 +160,8 @@ TEST(Reminders, TheBackgroundSchedulesTheOfflineReminderAndComingBackWithdrawsIt
   game.Session().Background();
   auto pending = Reminders(game);
   ASSERT_EQ(pending.count("offlineearnings"), 1u);
-  EXPECT_EQ(pending.find("offlineearnings")->second, FormatIsoDateTime((leftAt + TimeSpan::FromHours(2)).WholeSeconds()));
+  EXPECT_EQ(pending.find("offlineearnings")->second,
+            FormatIsoDateTime((leftAt + TimeSpan::FromHours(2)).WholeSeconds()));
   EXPECT_EQ(Pref(game, "LastTimeOnline"), DateTimeText::Format(leftAt));
 
   game.Session().Foreground();

@@ -35,7 +35,8 @@ TEST(OfflineEarnings, PaysTheTimeAwayUpToTwoHours) {
       {"six minutes", 6 * kMinute, 0.1, "You have been away for: 0d 0h 6m\nMaximum away time is 2h"},
       {"an hour and two minutes", kHour + 2 * kMinute, 62.0 / 60.0,
        "You have been away for: 0d 1h 2m\nMaximum away time is 2h"},
-      {"two and a half hours", 2.5 * kHour, 2.0, "You have been away for: 0d 2h 30m\nMaximum away time is 2h"},
+      {"two and a half hours", 2.5 * kHour, 2.0,
+       "You have been away for: 0d 2h 30m\nMaximum away time is 2h"},
       {"a day and an hour", 25 * kHour, 2.0, "You have been away for: 1d 1h 0m\nMaximum away time is 2h"},
   };
   for (const AwayCase& c : cases) {
@@ -51,7 +52,8 @@ TEST(OfflineEarnings, PaysTheTimeAwayUpToTwoHours) {
     EXPECT_EQ(game.State()["offlineEarnings"]["awayText"], c.awayLine);
     if (c.paidHours > 0) {
       EXPECT_GT(expected, 0.0);
-      EXPECT_EQ(TextAt(game, std::string(kOfflineWindow) + "/Panel/Body/Amount"), NumberSystem::OutputTwoNumbers(expected));
+      EXPECT_EQ(TextAt(game, std::string(kOfflineWindow) + "/Panel/Body/Amount"),
+                NumberSystem::OutputTwoNumbers(expected));
       // The offline window was asked for first; the daily window waits behind it.
       EXPECT_EQ(Windows(game), (std::vector<std::string>{"OfflineEarnings", "DailyReward"}));
     }
@@ -111,7 +113,8 @@ TEST(OfflineEarnings, TimeInTheBackgroundPaysAtTheNextLaunchOnlyMeasuredFromLeav
   game.Kill();
   game.Relaunch(0);
   EXPECT_EQ(Paid(game), Pay(2.0));
-  EXPECT_EQ(game.State()["offlineEarnings"]["awayText"], "You have been away for: 0d 3h 0m\nMaximum away time is 2h");
+  EXPECT_EQ(game.State()["offlineEarnings"]["awayText"],
+            "You have been away for: 0d 3h 0m\nMaximum away time is 2h");
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/engine/Scene.h"
 #include "platform/services/DateTime.h"
@@ -60,7 +59,8 @@ inline const std::string& TextAt(GameHarness& game, const std::string& path) {
 // The requested windows: the shown one first, then those waiting.
 inline std::vector<std::string> Windows(GameHarness& game) {
   std::vector<std::string> names;
-  for (const WindowObject* window : game.GetScene().FindObjectOfType<WindowsManager>()->QueueWindows) names.push_back(window->Owner().Name());
+  for (const WindowObject* window : game.GetScene().FindObjectOfType<WindowsManager>()->QueueWindows)
+    names.push_back(window->Owner().Name());
   return names;
 }
 
@@ -74,7 +74,8 @@ inline std::string Pref(GameHarness& game, const std::string& key) {
 inline std::multimap<std::string, std::string> Reminders(GameHarness& game) {
   std::multimap<std::string, std::string> pending;
   const nlohmann::ordered_json state = game.State();
-  for (const auto& entry : state["notifications"]) pending.emplace(entry["name"].get<std::string>(), entry["trigger"].get<std::string>());
+  for (const auto& entry : state["notifications"])
+    pending.emplace(entry["name"].get<std::string>(), entry["trigger"].get<std::string>());
   return pending;
 }
 
