@@ -53,7 +53,9 @@ void EconomyManager::Start() {
   AddGems(0, true);
 }
 
-std::string EconomyManager::GetCurrentMoneyText() const { return NumberSystem::OutputTwoNumbers(currentMoney); }
+std::string EconomyManager::GetCurrentMoneyText() const {
+  return NumberSystem::OutputTwoNumbers(currentMoney);
+}
 
 std::string EconomyManager::GetCurrentGemsText() const { return std::to_string(currentGems); }
 
@@ -67,7 +69,8 @@ void EconomyManager::RemoveGems(int gemsToRemove) {
   if (currentGems < gemsToRemove) return;
   // Negating INT_MIN would overflow; subtract in 64 bits.
   const int64_t left = static_cast<int64_t>(currentGems) - gemsToRemove;
-  currentGems = left > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(left);
+  currentGems =
+      left > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(left);
   OnGemsUpdates.Invoke();
 }
 

@@ -217,7 +217,8 @@ void GameManager::ApplyLevelLine(const std::string& line) {
     DebugLog::Log("Skipped a saved upgrade level that does not read as name:level: " + line);
     return;
   }
-  const std::string_view name = parsed.name == kPrintingSpeedAlias ? upgrade_names::kPrintingSpeed : parsed.name;
+  const std::string_view name =
+      parsed.name == kPrintingSpeedAlias ? upgrade_names::kPrintingSpeed : parsed.name;
   SaveablePrinterUpgrade* upgrade = GetPrinterUpgradeByName(name);
   if (!upgrade) {
     DebugLog::Log("Skipped a saved level of an unknown upgrade: " + line);

@@ -41,7 +41,8 @@ void LevelManager::FixedUpdate() {
 void LevelManager::SetCurrentLevel(int value) {
   CurrentLevel = value;
   currentFillAmount = 0.0f;
-  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateLevelText(std::to_string(CurrentLevel));
+  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>())
+    ui->UpdateLevelText(std::to_string(CurrentLevel));
 }
 
 double LevelManager::GetMoneyOnLevelUp() const {
@@ -53,7 +54,8 @@ double LevelManager::GetMoneyOnLevelUp() const {
 void LevelManager::IncreaseCurrentLevel() {
   if (CurrentLevel < kMaxLevel) ++CurrentLevel;
   currentFillAmount = 0.0f;
-  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateLevelText(std::to_string(CurrentLevel));
+  if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>())
+    ui->UpdateLevelText(std::to_string(CurrentLevel));
   const double amount = GetMoneyOnLevelUp();
   const std::string coins = NumberSystem::OutputTwoNumbers(amount);
   if (auto* window = GetScene().FindObjectOfType<LevelManagerWindowUI>()) window->UpdateCoins(coins);

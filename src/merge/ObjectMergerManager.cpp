@@ -30,7 +30,8 @@ void ObjectMergerManager::Start() {
 void ObjectMergerManager::GetAllObjectsFromGameManager() {
   const GameManager* game = GameManager::Instance;
   if (!game) return;
-  for (const PrinterObject& object : game->AvailableObjects) Objects.push_back(ObjectMerger{object.ObjectIcon});
+  for (const PrinterObject& object : game->AvailableObjects)
+    Objects.push_back(ObjectMerger{object.ObjectIcon});
 }
 
 void ObjectMergerManager::AddObject(int obj, bool fromSave) {

@@ -22,7 +22,8 @@ std::optional<int> WholeNumber(const Json& value, long long min, long long max) 
     n = value.get<long long>();
   } else if (value.is_number_float()) {
     const double d = value.get<double>();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(min) || d > static_cast<double>(max))
+    if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(min) ||
+        d > static_cast<double>(max))
       return std::nullopt;
     n = static_cast<long long>(d);
   } else {
@@ -44,7 +45,8 @@ double FloatAsWritten(float value) {
 
 class FieldReader {
  public:
-  FieldReader(const Json& record, std::vector<std::string>& problems) : record_(record), problems_(problems) {}
+  FieldReader(const Json& record, std::vector<std::string>& problems)
+      : record_(record), problems_(problems) {}
 
   // The field's value, or null with a note when it is missing.
   const Json* Field(const char* key) {

@@ -61,7 +61,8 @@ std::optional<GameValues> SaveController::ReadRecord(const std::optional<nlohman
   return values;
 }
 
-void SaveController::DataWasLoaded(std::optional<GameValues> data, SaveResult result, const std::string& message) {
+void SaveController::DataWasLoaded(std::optional<GameValues> data, SaveResult result,
+                                   const std::string& message) {
   AppendLog("\nData Was Loaded");
   AppendLog(std::string("\nresult: ") + SaveResultName(result) + ", message: " + message);
   if (result == SaveResult::Success && data) {

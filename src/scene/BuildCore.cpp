@@ -70,7 +70,8 @@ void CheckUpgrades(const GameManager& game, const ConfigNode& node) {
   using namespace upgrade_names;
   for (const std::string_view name :
        {kPrintingSpeed, kFilamentType, kFilamentLength, kProfit, kNumberOfPrinters, kSpeedOfSale})
-    if (!game.GetPrinterUpgradeByName(name)) node.Fail("expected an upgrade named \"" + std::string(name) + "\"");
+    if (!game.GetPrinterUpgradeByName(name))
+      node.Fail("expected an upgrade named \"" + std::string(name) + "\"");
   if (game.GetPrinterUpgradeByName(kFilamentLength)->CurrentLevel < 1)
     node.Fail("\"Filament Length\" must start at 1 or more, or no printer ever prints");
   if (game.GetPrinterUpgradeByName(kNumberOfPrinters)->CurrentLevel < 1)
@@ -82,7 +83,8 @@ std::vector<PrinterUpgradeCategory> ReadCategories(const ConfigNode& node) {
   for (const ConfigNode& item : node.Items()) {
     PrinterUpgradeCategory category;
     category.Category_Name = item["name"].String();
-    for (const ConfigNode& upgrade : item["upgrades"].Items()) category.Category_Items.push_back(ReadUpgrade(upgrade));
+    for (const ConfigNode& upgrade : item["upgrades"].Items())
+      category.Category_Items.push_back(ReadUpgrade(upgrade));
     categories.push_back(std::move(category));
   }
   return categories;
@@ -91,10 +93,12 @@ std::vector<PrinterUpgradeCategory> ReadCategories(const ConfigNode& node) {
 std::vector<Color> ReadColors(const ConfigNode& node, const GameManager& game) {
   std::vector<Color> colors;
   for (const ConfigNode& item : node.Items()) colors.push_back(item.ColorValue());
-  const int maxType = game.GetPrinterUpgradeByName(upgrade_names::kFilamentType)->PrinterUpgrade->Upgrade_MaxLevel;
+  const int maxType =
+      game.GetPrinterUpgradeByName(upgrade_names::kFilamentType)->PrinterUpgrade->Upgrade_MaxLevel;
   const size_t needed = static_cast<size_t>(maxType / 2 + 1);
   if (colors.size() < needed)
-    node.Fail("expected at least " + std::to_string(needed) + " colours, one per two \"Filament Type\" levels");
+    node.Fail("expected at least " + std::to_string(needed) +
+              " colours, one per two \"Filament Type\" levels");
   return colors;
 }
 
@@ -179,13 +183,15 @@ void AddCoreState(BuildContext& ctx) {
     if (const auto* game = s.FindObjectOfType<GameManager>())
       for (const PrinterUpgradeCategory& category : game->UpgradesCategories)
         for (const SaveablePrinterUpgrade& upgrade : category.Category_Items)
-          if (!levels.contains(upgrade.GetUpgradeName())) levels[upgrade.GetUpgradeName()] = upgrade.CurrentLevel;
+          if (!levels.contains(upgrade.GetUpgradeName()))
+            levels[upgrade.GetUpgradeName()] = upgrade.CurrentLevel;
     return levels;
   });
   ctx.AddState("printers", [](const Scene& s) {
     nlohmann::json printers = nlohmann::json::array();
     if (const auto* game = s.FindObjectOfType<GameManager>())
-      for (const SceneObject* printer : game->SpawnedPrinters) printers.push_back({{"x", printer->WorldPosition().x}});
+      for (const SceneObject* printer : game->SpawnedPrinters)
+        printers.push_back({{"x", printer->WorldPosition().x}});
     return printers;
   });
   ctx.AddState("saves", [](const Scene& s) {

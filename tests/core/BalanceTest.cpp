@@ -56,7 +56,8 @@ TEST(Balance, EveryKindOfUpgradeIsBoughtWithinTenMinutes) {
   int seconds = 0;
   for (; seconds < 600 && bought.size() < 6; ++seconds) {
     h.Run(1);
-    if (LevelManager::Instance->currentFillAmount == LevelManager::kWaiting) LevelManager::Instance->OnLevelUp.Invoke();
+    if (LevelManager::Instance->currentFillAmount == LevelManager::kWaiting)
+      LevelManager::Instance->OnLevelUp.Invoke();
     BuyCheapest(h.GetScene(), bought);
   }
   EXPECT_EQ(bought.size(), 6u) << "after " << seconds << " s";

@@ -56,7 +56,8 @@ std::vector<PrinterUpgradeCategory> TestCategories();
 
 namespace detail {
 
-inline SaveablePrinterUpgrade MakeUpgrade(const std::string& name, double price, int maxLevel, int startLevel) {
+inline SaveablePrinterUpgrade MakeUpgrade(const std::string& name, double price, int maxLevel,
+                                          int startLevel) {
   auto item = std::make_shared<PrinterUpgradeItem>();
   item->Upgrade_Name = name;
   item->Upgrade_Price = price;
@@ -80,12 +81,14 @@ inline PrinterObject MakeObject(const std::string& name, double price) {
 }  // namespace detail
 
 inline std::vector<PrinterUpgradeCategory> TestCategories() {
-  PrinterUpgradeCategory printer{"Printer",
-                                 {detail::MakeUpgrade("Printing Speed", 20, 30, 1), detail::MakeUpgrade("Filament Type", 60, 15, 0),
-                                  detail::MakeUpgrade("Filament Length", 25, 20, 3)}};
-  PrinterUpgradeCategory shop{"Shop",
-                              {detail::MakeUpgrade("Profit", 40, 50, 1), detail::MakeUpgrade("Number Of Printers", 60, 20, 1),
-                               detail::MakeUpgrade("Speed Of Sale", 30, 15, 0)}};
+  PrinterUpgradeCategory printer{
+      "Printer",
+      {detail::MakeUpgrade("Printing Speed", 20, 30, 1), detail::MakeUpgrade("Filament Type", 60, 15, 0),
+       detail::MakeUpgrade("Filament Length", 25, 20, 3)}};
+  PrinterUpgradeCategory shop{
+      "Shop",
+      {detail::MakeUpgrade("Profit", 40, 50, 1), detail::MakeUpgrade("Number Of Printers", 60, 20, 1),
+       detail::MakeUpgrade("Speed Of Sale", 30, 15, 0)}};
   return {printer, shop};
 }
 
@@ -104,7 +107,8 @@ inline CoreScene::CoreScene() {
   game->CostRate = Curve::Constant(1.0f);
   game->PrintingSpeed = Curve::Constant(6.0f);
   game->UpgradesCategories = TestCategories();
-  game->AvailableObjects = {detail::MakeObject("Cup", 10), detail::MakeObject("Vase", 45), detail::MakeObject("Chess Pawn", 200)};
+  game->AvailableObjects = {detail::MakeObject("Cup", 10), detail::MakeObject("Vase", 45),
+                            detail::MakeObject("Chess Pawn", 200)};
   game->ObjectsColors = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 0)};
   game->PrinterPrefab = {"Printer", [](SceneObject& root) {
                            root.GetScene().CreateObject("Body", &root);
@@ -117,8 +121,10 @@ inline CoreScene::CoreScene() {
   merger = &scene.CreateObject("ObjectMergerManager", &managers).AddComponent<ObjectMergerManager>();
   audio = &scene.CreateObject("AudioManager", &managers).AddComponent<AudioManager>();
   audio->SoundEffectsSource = &sound;
-  for (auto [clip, name] : {std::pair{&audio->OnUpgradeEffect, "upgrade"}, {&audio->OnLevelUpEffect, "levelup"},
-                            {&audio->OnReceiveMoneyEffect, "coin"}, {&audio->OnButtonPressEffect, "click"}}) {
+  for (auto [clip, name] : {std::pair{&audio->OnUpgradeEffect, "upgrade"},
+                            {&audio->OnLevelUpEffect, "levelup"},
+                            {&audio->OnReceiveMoneyEffect, "coin"},
+                            {&audio->OnButtonPressEffect, "click"}}) {
     auto made = std::make_shared<AudioClip>();
     made->name = name;
     *clip = made;

@@ -125,13 +125,13 @@ TEST_P(IncomeTest, OneCupPerWholeMinuteAtTheProfitFactor) {
   EXPECT_DOUBLE_EQ(core.economy->GetMoneyMadeInHours(c.hours), c.expected) << c.hours << " hours";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Economy, IncomeTest,
-    ::testing::Values(IncomeCase{2.0f, 1.5f, 10, 1800}, IncomeCase{0.1f, 1.0f, 10, 60},  // 6 objects
-                      IncomeCase{0.01f, 1.0f, 10, 0},                                   // 36 s: no whole minute
-                      IncomeCase{0.0f, 1.0f, 10, 0}, IncomeCase{-1.0f, 1.0f, 10, 0},
-                      IncomeCase{std::numeric_limits<float>::quiet_NaN(), 1.0f, 10, 0},
-                      IncomeCase{1e30f, 1.0f, 1, 2147483520.0}));
+INSTANTIATE_TEST_SUITE_P(Economy, IncomeTest,
+                         ::testing::Values(IncomeCase{2.0f, 1.5f, 10, 1800},
+                                           IncomeCase{0.1f, 1.0f, 10, 60},  // 6 objects
+                                           IncomeCase{0.01f, 1.0f, 10, 0},  // 36 s: no whole minute
+                                           IncomeCase{0.0f, 1.0f, 10, 0}, IncomeCase{-1.0f, 1.0f, 10, 0},
+                                           IncomeCase{std::numeric_limits<float>::quiet_NaN(), 1.0f, 10, 0},
+                                           IncomeCase{1e30f, 1.0f, 1, 2147483520.0}));
 
 TEST(Income, TwoHoursAreTheIncomeOf120Minutes) {
   CoreScene core;

@@ -12,7 +12,8 @@ namespace {
 TEST(GameManager, LookupsFindTheFirstRecordOfAnExactName) {
   CoreScene core;
   // A second "Profit" in the other category: lookups and reading reach the first only.
-  core.game->UpgradesCategories[0].Category_Items.push_back(core.game->UpgradesCategories[1].Category_Items[0]);
+  core.game->UpgradesCategories[0].Category_Items.push_back(
+      core.game->UpgradesCategories[1].Category_Items[0]);
   core.game->UpgradesCategories[0].Category_Items.back().CurrentLevel = 9;
   EXPECT_EQ(core.game->GetPrinterUpgradeByName("Profit")->CurrentLevel, 9);
   EXPECT_EQ(core.game->GetPrinterUpgradeByName("profit"), nullptr);
@@ -92,8 +93,14 @@ TEST(LevelLines, ReadingAppliesEachSoundLineAndSkipsTheDamagedOnes) {
       "Filament Type:151",      // beyond ten times the maximum: damaged
       "Filament Length:-1",     // damaged
       "Speed Of Sale:4:extra",  // further pieces are ignored
-      "Laser:5", "Profit", "Number Of Printers:two", "Number Of Printers: 3", "Number Of Printers:3x",
-      ":4", "", "Number Of Printers:99999999999",
+      "Laser:5",
+      "Profit",
+      "Number Of Printers:two",
+      "Number Of Printers: 3",
+      "Number Of Printers:3x",
+      ":4",
+      "",
+      "Number Of Printers:99999999999",
   });
   EXPECT_EQ(core.Upgrade("Printing Speed").CurrentLevel, 7);
   EXPECT_EQ(core.Upgrade("Profit").CurrentLevel, 60);
@@ -106,7 +113,8 @@ TEST(LevelLines, ReadingAppliesEachSoundLineAndSkipsTheDamagedOnes) {
   EXPECT_TRUE(DebugLog::Contains("Laser:5"));
   EXPECT_TRUE(DebugLog::Contains("Filament Type:151"));
   // The old spelling is never written.
-  for (const std::string& line : core.game->GetUpgradesLevelsForSave()) EXPECT_EQ(line.find("Priting"), std::string::npos);
+  for (const std::string& line : core.game->GetUpgradesLevelsForSave())
+    EXPECT_EQ(line.find("Priting"), std::string::npos);
 }
 
 TEST(LevelLines, AnEmptyListKeepsTheStartingLevels) {

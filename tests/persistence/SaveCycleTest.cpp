@@ -9,7 +9,9 @@
 namespace sh::test {
 namespace {
 
-double SavedCoins(const std::string& text) { return nlohmann::json::parse(text)["currentCoins"].get<double>(); }
+double SavedCoins(const std::string& text) {
+  return nlohmann::json::parse(text)["currentCoins"].get<double>();
+}
 
 TEST(SaveCycle, AFailedWriteKeepsTheOldRecordAndTheNextGainSavesAgain) {
   CoreScene core;
@@ -55,7 +57,8 @@ TEST(SaveCycle, TheSaveLogKeepsItsNewestNotesWithinItsBound) {
   for (int i = 0; i < 5000; ++i) core.save->SaveGameValues();
   EXPECT_LE(SaveController::logText.size(), SaveController::kMaxLogBytes);
   EXPECT_EQ(SaveController::logText.rfind("\n", 0), 0u);  // cut at a note's start
-  EXPECT_TRUE(SaveController::logText.ends_with("\nSave Started\nData Was Saved\nresult: Success, message: "));
+  EXPECT_TRUE(
+      SaveController::logText.ends_with("\nSave Started\nData Was Saved\nresult: Success, message: "));
   EXPECT_EQ(core.save->saveCount, 5000);
 }
 

@@ -19,8 +19,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::vector<std::string> kKeys = {"musicVolume",  "vibration",   "upgradesLevels",      "currentLevel",
-                                        "currentCoins", "currentGems", "currentMergeObjects", "currentMergeLevel"};
+const std::vector<std::string> kKeys = {"musicVolume",         "vibration",        "upgradesLevels",
+                                        "currentLevel",        "currentCoins",     "currentGems",
+                                        "currentMergeObjects", "currentMergeLevel"};
 
 std::vector<std::string> KeysOf(const Json& record) {
   std::vector<std::string> keys;
@@ -67,12 +68,14 @@ TEST(SavedRecord, ANewGameStartsFromTheAssets) {
   EXPECT_EQ(moneyEvents, 2);
   EXPECT_EQ(gemEvents, 2);
   const std::string& log = SaveController::logText;
-  const std::string opening = "\nLoad Started (File): " + h.SavePath() + "\nData Was Loaded\nresult: Error, message: ";
+  const std::string opening =
+      "\nLoad Started (File): " + h.SavePath() + "\nData Was Loaded\nresult: Error, message: ";
   EXPECT_EQ(log.rfind(opening, 0), 0u) << log;
   const size_t newGame = log.find("\nNo Data File Found -> Creating new data...");
   ASSERT_NE(newGame, std::string::npos) << log;
   // The facility's message sits between the two and names the missing file.
-  EXPECT_NE(log.substr(opening.size(), newGame - opening.size()).find(h.SavePath()), std::string::npos) << log;
+  EXPECT_NE(log.substr(opening.size(), newGame - opening.size()).find(h.SavePath()), std::string::npos)
+      << log;
 
   const auto state = h.State();
   EXPECT_EQ(state["playerLevel"], 1);
@@ -82,7 +85,8 @@ TEST(SavedRecord, ANewGameStartsFromTheAssets) {
   EXPECT_EQ(state["moneyText"], NumberSystem::OutputTwoNumbers(0));
   EXPECT_EQ(state["gemsText"], "0");
   EXPECT_EQ(state["mergeObjects"], nlohmann::json::array());
-  for (const auto& [name, level] : StartingLevels(h.Session())) EXPECT_EQ(state["upgrades"][name], level) << name;
+  for (const auto& [name, level] : StartingLevels(h.Session()))
+    EXPECT_EQ(state["upgrades"][name], level) << name;
   EXPECT_EQ(PrinterXs(state), std::vector<double>{0.0});
   EXPECT_EQ(state["saves"], 0);
   EXPECT_FALSE(h.FileExists("LocalFileName"));
@@ -125,8 +129,9 @@ TEST(SavedRecord, ALoadedGameGetsItsPrintersItsObjectAndWritesTheSameForm) {
   EXPECT_EQ(KeysOf(saved), kKeys);
   EXPECT_EQ(saved["musicVolume"].dump(), "0.7");
   EXPECT_EQ(saved["vibration"], false);
-  EXPECT_EQ(saved["upgradesLevels"], Json::parse(R"(["Printing Speed:2","Filament Type:1","Filament Length:3",)"
-                                                 R"("Profit:1","Number Of Printers:4","Speed Of Sale:0"])"));
+  EXPECT_EQ(saved["upgradesLevels"],
+            Json::parse(R"(["Printing Speed:2","Filament Type:1","Filament Length:3",)"
+                        R"("Profit:1","Number Of Printers:4","Speed Of Sale:0"])"));
   EXPECT_EQ(saved["currentLevel"], 5);
   EXPECT_EQ(saved["currentCoins"], EconomyManager::Instance->currentMoney);
   EXPECT_EQ(saved["currentMergeObjects"], Json::parse("[1,2,1]"));
@@ -237,47 +242,115 @@ std::vector<HostileCase> HostileCases() {
   return {
       {"a sound record", Record({{"extra", "ignored"}}), 500, 4, 2, 2, sound, soundObjects, false},
       {"wrong types everywhere but money",
-       Record(Json::parse(R"({"musicVolume":"loud","vibration":1,"upgradesLevels":"Profit:3","currentLevel":"7",)"
-                          R"("currentGems":true,"currentMergeObjects":{"a":1},"currentMergeLevel":[2]})")),
-       500, 1, 1, 1, {{"Profit", 1}}, std::vector<int>{}, true},
-      {"every field null", Json({{"musicVolume", nullptr}, {"vibration", nullptr}, {"upgradesLevels", nullptr},
-                                 {"currentLevel", nullptr}, {"currentCoins", nullptr}, {"currentGems", nullptr},
-                                 {"currentMergeObjects", nullptr}, {"currentMergeLevel", nullptr}})
-                               .dump(),
-       0, 1, 1, 1, {}, std::vector<int>{}, true},
+       Record(Json::parse(
+           R"({"musicVolume":"loud","vibration":1,"upgradesLevels":"Profit:3","currentLevel":"7",)"
+           R"("currentGems":true,"currentMergeObjects":{"a":1},"currentMergeLevel":[2]})")),
+       500,
+       1,
+       1,
+       1,
+       {{"Profit", 1}},
+       std::vector<int>{},
+       true},
+      {"every field null",
+       Json({{"musicVolume", nullptr},
+             {"vibration", nullptr},
+             {"upgradesLevels", nullptr},
+             {"currentLevel", nullptr},
+             {"currentCoins", nullptr},
+             {"currentGems", nullptr},
+             {"currentMergeObjects", nullptr},
+             {"currentMergeLevel", nullptr}})
+           .dump(),
+       0,
+       1,
+       1,
+       1,
+       {},
+       std::vector<int>{},
+       true},
       {"negative money", Record({{"currentCoins", -5}}), 0, 4, 2, 2, sound, soundObjects, true},
       {"money as text", Record({{"currentCoins", "1e9"}}), 0, 4, 2, 2, sound, soundObjects, true},
       {"enormous counts",
-       Record({{"currentGems", 1e12}, {"currentLevel", 99999999999LL}, {"currentMergeLevel", 1e30}}), 500, 1, 1, 2,
-       sound, soundObjects, true},
+       Record({{"currentGems", 1e12}, {"currentLevel", 99999999999LL}, {"currentMergeLevel", 1e30}}), 500, 1,
+       1, 2, sound, soundObjects, true},
       {"a printer level of two billion",
-       Record({{"upgradesLevels", {"Number Of Printers:2000000000", "Profit:3"}}}), 500, 4, 2, 1,
-       {{"Number Of Printers", 1}, {"Profit", 3}}, soundObjects, false},
-      {"levels above the maximum", Record({{"upgradesLevels", {"Number Of Printers:25", "Profit:60"}}}), 500, 4, 2,
-       25, {{"Number Of Printers", 25}, {"Profit", 60}}, soundObjects, false},
-      {"more printers than are spawned", Record({{"upgradesLevels", {"Number Of Printers:150"}}}), 500, 4, 2,
-       SaveController::kMaxSpawnedPrinters, {{"Number Of Printers", 150}}, soundObjects, false},
+       Record({{"upgradesLevels", {"Number Of Printers:2000000000", "Profit:3"}}}),
+       500,
+       4,
+       2,
+       1,
+       {{"Number Of Printers", 1}, {"Profit", 3}},
+       soundObjects,
+       false},
+      {"levels above the maximum",
+       Record({{"upgradesLevels", {"Number Of Printers:25", "Profit:60"}}}),
+       500,
+       4,
+       2,
+       25,
+       {{"Number Of Printers", 25}, {"Profit", 60}},
+       soundObjects,
+       false},
+      {"more printers than are spawned",
+       Record({{"upgradesLevels", {"Number Of Printers:150"}}}),
+       500,
+       4,
+       2,
+       SaveController::kMaxSpawnedPrinters,
+       {{"Number Of Printers", 150}},
+       soundObjects,
+       false},
       {"damaged level lines",
        Record({{"upgradesLevels",
-                Json::parse(R"(["Laser:5","Profit:abc","Profit","Printing Speed:-3",":","Priting Speed:9",42,null,)"
-                            R"("Filament Length:1e3","Number Of Printers:3"])")}}),
-       500, 4, 2, 3, {{"Printing Speed", 9}, {"Profit", 1}, {"Number Of Printers", 3}}, soundObjects, true},
-      {"damaged merge objects", Record({{"currentMergeObjects", Json::parse(R"([1,0,-2,"x",99,2,1.5,3.0])")}}), 500, 4,
-       2, 2, sound, std::vector<int>{1, 2, 3}, true},
+                Json::parse(
+                    R"(["Laser:5","Profit:abc","Profit","Printing Speed:-3",":","Priting Speed:9",42,null,)"
+                    R"("Filament Length:1e3","Number Of Printers:3"])")}}),
+       500,
+       4,
+       2,
+       3,
+       {{"Printing Speed", 9}, {"Profit", 1}, {"Number Of Printers", 3}},
+       soundObjects,
+       true},
+      {"damaged merge objects",
+       Record({{"currentMergeObjects", Json::parse(R"([1,0,-2,"x",99,2,1.5,3.0])")}}), 500, 4, 2, 2, sound,
+       std::vector<int>{1, 2, 3}, true},
       {"a merge level below 1", Record({{"currentMergeLevel", 0}}), 500, 4, 1, 2, sound, soundObjects, true},
-      {"a merge level far above the catalogue", Record({{"currentMergeLevel", 999}}), 500, 4, maxMerge, 2, sound,
-       soundObjects, false},
+      {"a merge level far above the catalogue", Record({{"currentMergeLevel", 999}}), 500, 4, maxMerge, 2,
+       sound, soundObjects, false},
       {"very long lists",
-       Record({{"currentMergeObjects", Json::parse(Repeat("1", 100000))}, {"upgradesLevels", Json::parse(longLines)}}),
-       500, 4, 2, 3, {{"Profit", 3}, {"Number Of Printers", 3}}, std::nullopt, true},
+       Record({{"currentMergeObjects", Json::parse(Repeat("1", 100000))},
+               {"upgradesLevels", Json::parse(longLines)}}),
+       500,
+       4,
+       2,
+       3,
+       {{"Profit", 3}, {"Number Of Printers", 3}},
+       std::nullopt,
+       true},
       {"only money", R"({"currentCoins":42})", 42, 1, 1, 1, {}, std::vector<int>{}, true},
       // What the parser refuses starts a new game from a copy kept aside.
-      {"a number beyond the range of a double", R"({"currentCoins":1e400,"currentLevel":4})", 0, 1, 1, 1, {},
-       std::vector<int>{}, true},
+      {"a number beyond the range of a double",
+       R"({"currentCoins":1e400,"currentLevel":4})",
+       0,
+       1,
+       1,
+       1,
+       {},
+       std::vector<int>{},
+       true},
       {"NaN", R"({"currentCoins":NaN,"currentLevel":4})", 0, 1, 1, 1, {}, std::vector<int>{}, true},
       {"a truncated file", Record({}).substr(0, 60), 0, 1, 1, 1, {}, std::vector<int>{}, true},
       {"a list at the top", "[1,2,3]", 0, 1, 1, 1, {}, std::vector<int>{}, true},
-      {"deep nesting", R"({"currentCoins":5,"x":)" + std::string(100000, '['), 0, 1, 1, 1, {}, std::vector<int>{},
+      {"deep nesting",
+       R"({"currentCoins":5,"x":)" + std::string(100000, '['),
+       0,
+       1,
+       1,
+       1,
+       {},
+       std::vector<int>{},
        true},
       {"binary noise", std::string("\x00\xff{\"\x01", 5), 0, 1, 1, 1, {}, std::vector<int>{}, true},
       {"an empty file", "", 0, 1, 1, 1, {}, std::vector<int>{}, false},
