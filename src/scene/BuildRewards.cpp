@@ -1,8 +1,11 @@
 // The timed rewards: the time and reminder managers, the golden printer with its window and
 // pulsing bar button, the daily reward with its tile window and claimed-reward window, and
 // the offline-earnings window.
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
@@ -28,28 +31,27 @@ namespace {
 
 constexpr size_t kDaysInCycle = 7;
 
+template <class T>
+using Choices = std::initializer_list<std::pair<const char*, T>>;
+
+// The value whose name the field holds, or a message naming the field.
+template <class T>
+T Choose(const ConfigNode& node, Choices<T> choices, const char* expected) {
+  const std::string text = node.String();
+  for (const auto& [name, value] : choices)
+    if (text == name) return value;
+  node.Fail(expected);
+}
+
 DailyRewardObject ReadDailyReward(const ConfigNode& node) {
-  static const std::array<std::pair<const char*, DailyRewardType>, 2> kTypes = {
-      {{"Coins", DailyRewardType::Coins}, {"Gems", DailyRewardType::Gems}}};
+  using Day = DailyRewardDays;
+  const Choices<Day> days = {{"Day1", Day::Day1}, {"Day2", Day::Day2}, {"Day3", Day::Day3},
+                             {"Day4", Day::Day4}, {"Day5", Day::Day5}, {"Day6", Day::Day6},
+                             {"Day7", Day::Day7}};
+  const Choices<DailyRewardType> types = {{"Coins", DailyRewardType::Coins}, {"Gems", DailyRewardType::Gems}};
   DailyRewardObject reward;
-  const ConfigNode day = node["day"];
-  const std::string dayName = day.String();
-  bool dayKnown = false;
-  for (size_t d = 0; d < kDaysInCycle && !dayKnown; ++d) {
-    const auto value = static_cast<DailyRewardDays>(d);
-    dayKnown = DailyRewardDaysName(value) == dayName;
-    if (dayKnown) reward.RewardDay = value;
-  }
-  if (!dayKnown) day.Fail("expected one of Day1 to Day7");
-  const ConfigNode type = node["type"];
-  const std::string typeName = type.String();
-  bool typeKnown = false;
-  for (const auto& [name, value] : kTypes)
-    if (typeName == name) {
-      reward.RewardType = value;
-      typeKnown = true;
-    }
-  if (!typeKnown) type.Fail("expected Coins or Gems");
+  reward.RewardDay = Choose(node["day"], days, "expected one of Day1 to Day7");
+  reward.RewardType = Choose(node["type"], types, "expected Coins or Gems");
   reward.Amount = node["amount"].Int(1, 1'000'000'000);
   return reward;
 }
