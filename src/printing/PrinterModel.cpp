@@ -36,6 +36,8 @@ constexpr float kPostZ = 0.70f;
 constexpr float kFrameTop = 2.06f;
 constexpr float kSpoolY = 2.48f;
 constexpr float kSpoolZ = -0.5f;
+constexpr float kShelfY = 1.75f;
+constexpr float kShelfZ = -2.32f;
 constexpr float kBoxWidth = 0.92f;  // inside
 constexpr float kBoxDepth = 1.2f;
 constexpr float kWall = 0.04f;
@@ -85,7 +87,7 @@ SceneObject& Part(SceneObject& parent, const char* name, const MeshPtr& mesh, Co
 struct PrinterModel::Meshes {
   MeshPtr frame, brackets, bedCarrier, bedSheet, bench, benchLegs, screen, knob, holder;
   MeshPtr zRails, zSliders, yRail, yBlocks, carriage, fan, heatsink, heatBlock, nozzle;
-  MeshPtr reel, filament;
+  MeshPtr reel, filament, shelf, spare, spareHubs;
   MeshPtr boxFloor, boxSide, boxBack, boxFront, boxPosts;
 };
 
@@ -183,6 +185,18 @@ void BuildSpoolMeshes(PrinterModel::Meshes& m) {
   }
   m.reel = reel.Build("spool reel");
   m.filament = MeshSet().Axle(0.3f, 0.18f, {0, 0, 0}, 40).Build("filament");
+  // A shelf on the wall above the crate, with spare spools standing on it.
+  const float shelfX = PrinterModel::kBoxX;
+  m.shelf = MeshSet()
+                .Box({1.0f, 0.04f, 0.34f}, {shelfX, kShelfY, kShelfZ})
+                .Box({0.04f, 0.22f, 0.3f}, {shelfX - 0.4f, kShelfY - 0.13f, kShelfZ - 0.01f})
+                .Box({0.04f, 0.22f, 0.3f}, {shelfX + 0.4f, kShelfY - 0.13f, kShelfZ - 0.01f})
+                .Build("shelf");
+  m.spare = MeshSet().Axle(0.17f, 0.12f, {0, 0, 0}, 32).Build("spare spool");
+  m.spareHubs = MeshSet()
+                    .Axle(0.06f, 0.14f, {shelfX - 0.2f, kShelfY + 0.19f, kShelfZ}, 16)
+                    .Axle(0.06f, 0.14f, {shelfX + 0.2f, kShelfY + 0.19f, kShelfZ}, 16)
+                    .Build("spare spool hubs");
 }
 
 // The box is a crate as tall as an object: stacked objects stay inside, and its front is
@@ -256,7 +270,11 @@ PrinterController& PrinterModel::Build(SceneObject& root) const {
   Part(body, "Bed", m.bedSheet, look_.bed, printer);
   Part(body, "Display", m.screen, look_.screen, printer);
   Part(body, "Knob", m.knob, look_.accent, printer);
-  Part(body, "SpoolHolder", m.holder, look_.frame, printer + Vec3(0, 0, 0));
+  Part(body, "SpoolHolder", m.holder, look_.frame, printer);
+  Part(body, "Shelf", m.shelf, look_.bench);
+  Part(body, "SpareA", m.spare, look_.spareA, {kBoxX - 0.2f, kShelfY + 0.19f, kShelfZ});
+  Part(body, "SpareB", m.spare, look_.spareB, {kBoxX + 0.2f, kShelfY + 0.19f, kShelfZ});
+  Part(body, "SpareHubs", m.spareHubs, look_.reel);
 
   // The controller's frame: z up, y into the scene. The bed top is at its z = kBedHeight.
   SceneObject& head = Child(root, "Printer", printer + Vec3(0, kBedTop - PrinterController::kBedHeight, 0), kZUp);

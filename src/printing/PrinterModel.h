@@ -24,6 +24,9 @@ struct PrinterLook {
   Color screen = Rgba(79, 195, 247);
   Color reel = Rgba(216, 219, 224);
   Color spool = Rgba(240, 240, 240);  // before the first object colours it
+  // Spare spools on the wall shelf behind the crate: decoration only.
+  Color spareA = Rgba(224, 88, 79);
+  Color spareB = Rgba(74, 144, 217);
   // The controller's z axis: where a print starts, and where the return leg starts from.
   float minAxisZ = -0.48f;
   float maxAxisZ = 0.75f;

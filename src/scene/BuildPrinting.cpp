@@ -51,6 +51,7 @@ PrinterLook ReadLook(const ConfigNode& printer) {
       {"frame", &look.frame}, {"accent", &look.accent},       {"metal", &look.metal},
       {"bed", &look.bed},     {"bench", &look.bench},         {"benchLegs", &look.benchLegs},
       {"box", &look.box},     {"screen", &look.screen},       {"reel", &look.reel},
+      {"spareA", &look.spareA}, {"spareB", &look.spareB},
   };
   for (const auto& [key, color] : table)
     if (colors.Has(key)) *color = colors[key].ColorValue();
