@@ -40,7 +40,8 @@ void ObjectMergerManagerUI::OnDestroy() {
 }
 
 void ObjectMergerManagerUI::Start() {
-  if (auto* window = Owner().GetComponent<WindowObject>()) window->OnWindowOpenEvent.AddListener([this] { OnWindowOpen(); });
+  if (auto* window = Owner().GetComponent<WindowObject>())
+    window->OnWindowOpenEvent.AddListener([this] { OnWindowOpen(); });
   if (PreviousPageButton) PreviousPageButton->onClick.AddListener([this] { ShowPage(currentPage - 1); });
   if (NextPageButton) NextPageButton->onClick.AddListener([this] { ShowPage(currentPage + 1); });
 }

@@ -13,7 +13,8 @@ namespace sh {
 void ObjectMergerUI::Start() { ShowLevel(); }
 
 void ObjectMergerUI::ShowLevel() {
-  if (image && ObjectMergerManager::Instance) image->picture = ObjectMergerManager::Instance->GetObjectIcon(currentLevel);
+  if (image && ObjectMergerManager::Instance)
+    image->picture = ObjectMergerManager::Instance->GetObjectIcon(currentLevel);
   if (levelText) levelText->text = std::to_string(currentLevel);
 }
 

@@ -15,9 +15,11 @@ void QuestManagerUI::UpdateQuest() {
   const auto requirements = quest.ReadRequirements();
   if (QuestDescription) QuestDescription->text = quest.GetQuestDescription();
   // An unreadable quest promises nothing rather than a reward of $0.00.
-  if (QuestReward) QuestReward->text = requirements ? "$" + NumberSystem::OutputTwoNumbers(quest.GetQuestReward()) : "-";
+  if (QuestReward)
+    QuestReward->text = requirements ? "$" + NumberSystem::OutputTwoNumbers(quest.GetQuestReward()) : "-";
   if (QuestIcon && requirements && GameManager::Instance)
-    if (const PrinterObject* object = GameManager::Instance->GetAvailableObjectByName(requirements->objectName))
+    if (const PrinterObject* object =
+            GameManager::Instance->GetAvailableObjectByName(requirements->objectName))
       QuestIcon->picture = object->ObjectIcon;
 }
 

@@ -20,16 +20,19 @@ constexpr float kTrackInset = 14.0f;
 
 // The pill: a star in a round well on the left, the track with its fill, the level text over it.
 void BuildLevelInfo(SceneObject& bar, LevelManagerUI& ui) {
-  Image& pill = kit::MakePanel(bar, "LevelInfo", kit::Place::Fill(), Rgba(17, 27, 43, 225), kBarSize.y * 0.5f);
+  Image& pill =
+      kit::MakePanel(bar, "LevelInfo", kit::Place::Fill(), Rgba(17, 27, 43, 225), kBarSize.y * 0.5f);
   SceneObject& info = pill.Owner();
   ui.LevelInfo = &info;
   const float badge = kBarSize.y - 12.0f;
-  kit::MakePanel(info, "Badge", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(badge), Vec2(6.0f, 0.0f)), kit::color::kTeal,
-                 badge * 0.5f);
-  kit::MakeIcon(info, "Star", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(badge - 18.0f), Vec2(15.0f, 0.0f)), "level up");
+  kit::MakePanel(info, "Badge", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(badge), Vec2(6.0f, 0.0f)),
+                 kit::color::kTeal, badge * 0.5f);
+  kit::MakeIcon(info, "Star", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(badge - 18.0f), Vec2(15.0f, 0.0f)),
+                "level up");
   const float trackLeft = badge + 20.0f;
-  Image& track = kit::MakePanel(info, "Track", kit::Place::Margins(trackLeft, kTrackInset, 22.0f, kTrackInset),
-                                kit::color::kTealDark, (kBarSize.y - 2.0f * kTrackInset) * 0.5f);
+  Image& track =
+      kit::MakePanel(info, "Track", kit::Place::Margins(trackLeft, kTrackInset, 22.0f, kTrackInset),
+                     kit::color::kTealDark, (kBarSize.y - 2.0f * kTrackInset) * 0.5f);
   Image& fill = kit::MakePanel(track.Owner(), "Fill", kit::Place::Fill(), kit::color::kGreen,
                                (kBarSize.y - 2.0f * kTrackInset) * 0.5f);
   fill.fillMethod = FillMethod::Horizontal;
@@ -48,8 +51,9 @@ kit::IconButton BuildLevelUpButton(SceneObject& bar, LevelManagerUI& ui) {
   style.labelColor = kit::color::kInk;
   style.radius = kBarSize.y * 0.5f;
   const kit::IconButton button = kit::MakeButton(bar, "LevelUpButton", kit::Place::Fill(), style);
-  kit::MakeIcon(*button.object, "Star", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(kBarSize.y - 24.0f), Vec2(18.0f, 0.0f)),
-                "level up", kit::color::kInk);
+  kit::MakeIcon(*button.object, "Star",
+                kit::Place::At(Vec2(0.0f, 0.5f), Vec2(kBarSize.y - 24.0f), Vec2(18.0f, 0.0f)), "level up",
+                kit::color::kInk);
   ui.LevelUpButton = button.button;
   button.object->SetActive(false);
   return button;
@@ -57,24 +61,25 @@ kit::IconButton BuildLevelUpButton(SceneObject& bar, LevelManagerUI& ui) {
 
 // The window the level-up opens: the payout under a coin, and a button to take it.
 void BuildLevelUpWindow(BuildContext& ctx, Button& levelUpButton, LevelManagerUI& ui) {
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "LevelUp", "Level up!", Vec2(820.0f, 820.0f), &levelUpButton);
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "LevelUp", "Level up!", Vec2(820.0f, 820.0f), &levelUpButton);
   ui.LevelUpWindow = frame.window;
   LevelManagerWindowUI& payout = frame.root->AddComponent<LevelManagerWindowUI>();
   SceneObject& body = *frame.body;
   kit::MakeText(body, "Caption", kit::Place::TopStrip(70.0f, 10.0f), "Your workshop earned", kit::kBodySize,
                 kit::color::kCreamMuted);
-  Image& well = kit::MakePanel(body, "Well", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(210.0f), Vec2(0.0f, 100.0f)),
-                               kit::color::kTealDark, 105.0f);
+  Image& well =
+      kit::MakePanel(body, "Well", kit::Place::At(Vec2(0.5f, 0.0f), Vec2(210.0f), Vec2(0.0f, 100.0f)),
+                     kit::color::kTealDark, 105.0f);
   kit::MakeIcon(well.Owner(), "Coin", kit::Place::Fill(26.0f), "coin");
-  payout.Coins = &kit::MakeText(body, "Coins", kit::Place::TopStrip(110.0f, 330.0f), "0", kit::kTitleSize * 1.3f,
-                                kit::color::kCoin, TextAlign::Center, true);
+  payout.Coins = &kit::MakeText(body, "Coins", kit::Place::TopStrip(110.0f, 330.0f), "0",
+                                kit::kTitleSize * 1.3f, kit::color::kCoin, TextAlign::Center, true);
   kit::ButtonStyle collect;
   collect.face = kit::color::kGreen;
   collect.label = "Collect";
   collect.labelColor = kit::color::kCream;
-  const kit::IconButton take =
-      kit::MakeButton(body, "Collect", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(420.0f, 130.0f), Vec2(0.0f, -20.0f)),
-                      collect);
+  const kit::IconButton take = kit::MakeButton(
+      body, "Collect", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(420.0f, 130.0f), Vec2(0.0f, -20.0f)), collect);
   WindowObject* window = frame.window;
   take.button->onClick.AddListener([window] { window->OnWindowClose(); });
   frame.window->OnWindowOpenEvent.AddListener([] {
@@ -95,7 +100,8 @@ nlohmann::json LevelBarState(const Scene& scene) {
 }  // namespace
 
 void BuildLevel(BuildContext& ctx) {
-  SceneObject& bar = kit::MakeUi(*ctx.canvas, "LevelBar", kit::Place::At(Vec2(0.5f, 0.0f), kBarSize, Vec2(0, kBarTop)));
+  SceneObject& bar =
+      kit::MakeUi(*ctx.canvas, "LevelBar", kit::Place::At(Vec2(0.5f, 0.0f), kBarSize, Vec2(0, kBarTop)));
   LevelManagerUI& ui = bar.AddComponent<LevelManagerUI>();
   BuildLevelInfo(bar, ui);
   const kit::IconButton button = BuildLevelUpButton(bar, ui);

@@ -72,13 +72,14 @@ Button& MakePageButton(SceneObject& parent, const std::string& name, const std::
 // once the board has more than one page.
 void BuildFooter(SceneObject& panel, ObjectMergerManagerUI& board) {
   SceneObject& footer = kit::MakeUi(panel, "Footer", kit::Place::BottomStrip(kFooterHeight - 24.0f, 16.0f));
-  board.HintText = &kit::MakeText(footer, "Hint", kit::Place::Fill(), "", kit::kSmallSize, kit::color::kCreamMuted);
+  board.HintText =
+      &kit::MakeText(footer, "Hint", kit::Place::Fill(), "", kit::kSmallSize, kit::color::kCreamMuted);
   SceneObject& pages = kit::MakeUi(footer, "Pages", kit::Place::Fill());
   board.PageControls = &pages;
   board.PreviousPageButton = &MakePageButton(pages, "Previous", "<", Vec2(0.0f, 0.5f));
   board.NextPageButton = &MakePageButton(pages, "Next", ">", Vec2(1.0f, 0.5f));
-  board.PageText = &kit::MakeText(pages, "Page", kit::Place::Fill(), "1 / 1", kit::kBodySize, kit::color::kCream,
-                                  TextAlign::Center, true);
+  board.PageText = &kit::MakeText(pages, "Page", kit::Place::Fill(), "1 / 1", kit::kBodySize,
+                                  kit::color::kCream, TextAlign::Center, true);
   pages.SetActive(false);
 }
 
@@ -92,7 +93,8 @@ ObjectMergerManagerUI& BuildBoard(BuildContext& ctx, Button& openButton) {
   board.RowsPerPage = kRowsPerPage;
   board.SlotPitch = Vec2(kPitch);
   const Vec2 gridSize(kColumns * kPitch, kRowsPerPage * kPitch);
-  board.SlotHolder = &kit::MakeUi(*frame.panel, "Slots", kit::Place::At(Vec2(0.5f, 0.0f), gridSize, Vec2(0, kSlotsTop)));
+  board.SlotHolder =
+      &kit::MakeUi(*frame.panel, "Slots", kit::Place::At(Vec2(0.5f, 0.0f), gridSize, Vec2(0, kSlotsTop)));
   board.EnsureSlots(static_cast<size_t>(board.SlotsPerPage()));
   BuildFooter(*frame.panel, board);
   return board;

@@ -62,17 +62,21 @@ ObjectTemplate RowTemplate(float height) {
             QuestManagerUI& row = root.AddComponent<QuestManagerUI>();
 
             const float well = height - 36.0f;
-            Image& hole = kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(18, 0)),
-                                         kit::color::kTealDark, well * 0.5f);
+            Image& hole =
+                kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(18, 0)),
+                               kit::color::kTealDark, well * 0.5f);
             row.QuestIcon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.1f), "quests");
             const float textLeft = well + 44.0f;
             const float half = height * 0.5f;
-            row.QuestDescription = &kit::MakeText(root, "Description", kit::Place::Margins(textLeft, 14, 24, half - 2),
-                                                  "", kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
+            row.QuestDescription =
+                &kit::MakeText(root, "Description", kit::Place::Margins(textLeft, 14, 24, half - 2), "",
+                               kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
             const float coin = half - 30.0f;
-            kit::MakeIcon(root, "Coin", kit::Place::At(Vec2(0.0f, 1.0f), Vec2(coin), Vec2(textLeft, -16.0f)), "coin");
-            row.QuestReward = &kit::MakeText(root, "Reward", kit::Place::Margins(textLeft + coin + 14, half + 2, 24, 14),
-                                             "", kit::kBodySize, kit::color::kCoin, TextAlign::Left, true);
+            kit::MakeIcon(root, "Coin", kit::Place::At(Vec2(0.0f, 1.0f), Vec2(coin), Vec2(textLeft, -16.0f)),
+                          "coin");
+            row.QuestReward =
+                &kit::MakeText(root, "Reward", kit::Place::Margins(textLeft + coin + 14, half + 2, 24, 14),
+                               "", kit::kBodySize, kit::color::kCoin, TextAlign::Left, true);
           }};
 }
 
@@ -96,8 +100,8 @@ void BuildQuests(BuildContext& ctx) {
   ctx.named["QuestManager"] = &holder;
 
   const kit::IconButton open = kit::AddBarButton(ctx, "QuestsButton", "quests", "Quests");
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "Quests", "Quests", Vec2(kPanelWidth, sizes.panelHeight),
-                                                 open.button);
+  const kit::WindowFrame frame =
+      kit::MakeWindow(ctx, "Quests", "Quests", Vec2(kPanelWidth, sizes.panelHeight), open.button);
   QuestsManagerUI& list = frame.root->AddComponent<QuestsManagerUI>();
   SceneObject& rows = kit::MakeUi(*frame.body, "Rows", kit::Place::Fill());
   rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;

@@ -21,7 +21,8 @@ void CloseLaunchWindows() {
 }
 
 std::string Record(int level) {
-  return R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":[],"currentLevel":)" + std::to_string(level) +
+  return R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":[],"currentLevel":)" +
+         std::to_string(level) +
          R"(,"currentCoins":0.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})";
 }
 

@@ -32,9 +32,14 @@ using Slots = std::vector<std::optional<int>>;
 class MergeBoard : public ::testing::Test {
  protected:
   void Launch(const std::vector<int>& objects, int mergeLevel = 1) {
-    nlohmann::json record = {{"musicVolume", 1.0},      {"vibration", true},       {"upgradesLevels", nlohmann::json::array()},
-                             {"currentLevel", 1},       {"currentCoins", 0.0},     {"currentGems", 0},
-                             {"currentMergeObjects", objects}, {"currentMergeLevel", mergeLevel}};
+    nlohmann::json record = {{"musicVolume", 1.0},
+                             {"vibration", true},
+                             {"upgradesLevels", nlohmann::json::array()},
+                             {"currentLevel", 1},
+                             {"currentCoins", 0.0},
+                             {"currentGems", 0},
+                             {"currentMergeObjects", objects},
+                             {"currentMergeLevel", mergeLevel}};
     game.WriteFile("LocalFileName", record.dump());
     game.Launch();
     while (WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
@@ -141,7 +146,12 @@ TEST_F(MergeBoard, DropsThatDoNotMerge) {
   const std::string title = std::string(kBoard) + "/Panel/Title";
   const DropCase cases[] = {
       {"on a tile of another level", {1, 2, 1}, 0, TilePath(1), {}, {1, 2, 1, std::nullopt}},
-      {"highest level on highest level", {top, top}, 0, TilePath(1), {}, {top, top, std::nullopt, std::nullopt}},
+      {"highest level on highest level",
+       {top, top},
+       0,
+       TilePath(1),
+       {},
+       {top, top, std::nullopt, std::nullopt}},
       {"on an empty slot", {1, 2}, 0, SlotPath(3), {}, {std::nullopt, 2, std::nullopt, 1}},
       {"outside every slot", {1, 2}, 0, title, {}, {1, 2, std::nullopt, std::nullopt}},
       // The slot's rim beside the tile that lies in it: two tiles never share a slot.

@@ -62,7 +62,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 class QuestAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::copy(SPOOLHAVEN_ASSET_DIR, assets.DataDir() + "/assets", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(SPOOLHAVEN_ASSET_DIR, assets.DataDir() + "/assets",
+                          std::filesystem::copy_options::recursive);
     config = nlohmann::json::parse(ReadAll(assets.DataDir() + "/assets/game.json"));
   }
   std::unique_ptr<GameSession> Start(const nlohmann::json& quests, std::string& error) {
@@ -85,7 +86,8 @@ TEST_F(QuestAssets, UnreadableQuestsShowAsSuchAmongTheOthers) {
   const std::vector<std::string> texts = {"count:10,object:Cup", "count:10", "count:5,object:Dragon",
                                           "nocolon,object:Vase", "count:2,object:Vase"};
   nlohmann::json quests = nlohmann::json::array();
-  for (const std::string& text : texts) quests.push_back({{"type", "Object"}, {"length", 1}, {"requirements", text}});
+  for (const std::string& text : texts)
+    quests.push_back({{"type", "Object"}, {"length", 1}, {"requirements", text}});
   std::string error;
   auto session = Start(quests, error);
   ASSERT_TRUE(session) << error;
