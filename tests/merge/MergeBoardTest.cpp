@@ -114,11 +114,9 @@ TEST_F(MergeBoard, TwoLevelOneTilesBecomeOneLevelTwoTileAndRaiseWhatThePrintersP
   EXPECT_EQ(GameManager::Instance->GetCurrentObject(), second);
   Close();
   game.Run(30);
-  for (const auto& printer : game.State()["printers"]) {
-    if (printer.contains("object") && printer["object"] != "") {
-      EXPECT_EQ(printer["object"], second);
-    }
-  }
+  const auto printers = game.State()["printers"];
+  ASSERT_FALSE(printers.empty());
+  for (const auto& printer : printers) EXPECT_EQ(printer["object"], second);
 }
 
 TEST_F(MergeBoard, MergingBelowTheMergeLevelKeepsIt) {
