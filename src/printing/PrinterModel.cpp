@@ -41,7 +41,7 @@ constexpr float kShelfZ = -2.32f;
 constexpr float kBoxWidth = 0.92f;  // inside
 constexpr float kBoxDepth = 1.2f;
 constexpr float kWall = 0.04f;
-constexpr float kWallHeight = 1.15f;
+constexpr float kWallHeight = 1.9f;
 // The bench stands under the printer only; the crate has the rest of the slot.
 constexpr float kBenchLeft = -1.45f;
 constexpr float kBenchRight = 0.42f;
@@ -207,7 +207,7 @@ void BuildBoxMeshes(PrinterModel::Meshes& m) {
   m.boxBack = MeshSet().Box({kBoxWidth, kWallHeight, kWall}, {0, 0, 0}).Build("crate back");
   MeshSet front;
   const float bottom = -kWallHeight * 0.5f;
-  for (const auto& [y, height] : {std::pair{0.0f, 0.34f}, {0.58f, 0.14f}, {kWallHeight - 0.14f, 0.14f}})
+  for (const auto& [y, height] : {std::pair{0.0f, 0.34f}, {0.62f, 0.12f}, {1.12f, 0.12f}, {kWallHeight - 0.14f, 0.14f}})
     front.Box({kBoxWidth, height, kWall}, {0, bottom + y + height * 0.5f, 0});
   m.boxFront = front.Build("crate slats");
   MeshSet posts;

@@ -39,7 +39,7 @@ class PrinterModel {
   static constexpr float kPrinterX = -0.5f;
   static constexpr float kBoxX = 0.96f;
   static constexpr float kBedTop = 0.2f;
-  static constexpr float kDropHeight = 1.35f;
+  static constexpr float kDropHeight = 1.6f;
   static constexpr float kBenchTop = 0.0f;
   // The workshop floor, where the crate stands beside the bench.
   static constexpr float kFloorTop = -0.9f;

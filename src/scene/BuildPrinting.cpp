@@ -23,7 +23,7 @@ namespace {
 
 // A finished object's collider: the mesh's extreme points in this many directions span a
 // hull close to the real one, small enough for the physics to stay cheap.
-constexpr int kHullDirections = 96;
+constexpr int kHullDirections = 32;
 
 std::vector<Vec3> HullPoints(const Mesh& mesh) {
   std::vector<Vec3> points;
