@@ -9,10 +9,12 @@ namespace sh {
 // these fields in this order.
 struct GameValues {
   // What one record reads at most, so a hostile file cannot make the game spend its memory
-  // or its start-up on it. The game writes six level lines and a board's worth of objects.
+  // or its start-up on it. The game writes six level lines; merge objects come two a day
+  // from the golden printer and the board pages beyond its first grid, so a player who
+  // never merges stays far below the object cap for decades.
   static constexpr size_t kMaxLevelLines = 64;
   static constexpr size_t kMaxLevelLineBytes = 256;
-  static constexpr size_t kMaxMergeObjects = 256;
+  static constexpr size_t kMaxMergeObjects = 20'000;
   static constexpr int kMaxPlayerLevel = 1'000'000;
 
   // Carried and written back unchanged; nothing in the game reads them.
