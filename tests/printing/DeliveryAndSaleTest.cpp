@@ -11,6 +11,7 @@
 #include "printing/BoxController.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
+#include "printing/PrinterModel.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "support/GameHarness.h"
 
@@ -104,15 +105,15 @@ TEST_F(DeliveryAndSaleTest, APrintedObjectIsCarriedDroppedIntoTheBoxAndSold) {
   EXPECT_EQ(object.WorldPosition(), drop);
   EXPECT_EQ(printer->currentPrintedObjects, 1);
 
-  harness.Run(1.5);
+  harness.Run(2.5);
   ASSERT_TRUE(scene.Contains(&object));
   const Vec3 lying = object.WorldPosition();
   const Vec3 boxAt = printerRoot->Child(2)->WorldPosition();
   EXPECT_NEAR(lying.x, boxAt.x, 0.5f);
-  EXPECT_LT(lying.y, 0.5f);
+  EXPECT_LT(lying.y, PrinterModel::kFloorTop + 0.8f) << "resting low in the crate";
   EXPECT_EQ(economy->currentMoney, 0);
 
-  harness.Run(5);
+  harness.Run(3);
   EXPECT_FALSE(scene.Contains(&object));
   EXPECT_EQ(economy->currentMoney, 165);
   EXPECT_EQ(SavedMoney(), 165);
