@@ -136,7 +136,15 @@ void SaveController::SaveGameValues() {
 void SaveController::DataWasSaved(SaveResult result, const std::string& message) {
   AppendLog("\nData Was Saved");
   AppendLog(std::string("\nresult: ") + SaveResultName(result) + ", message: " + message);
-  if (result == SaveResult::Error) AppendLog("\nError saving data");
+  if (result != SaveResult::Error) {
+    saveFailureLogged_ = false;
+    return;
+  }
+  AppendLog("\nError saving data");
+  // A full or read-only disk fails every sale's save; one line tells the developer, and the
+  // next success arms it again.
+  if (!saveFailureLogged_) DebugLog::Log("The game could not be saved: " + message);
+  saveFailureLogged_ = true;
 }
 
 void SaveController::Clear() {

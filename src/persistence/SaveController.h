@@ -48,6 +48,7 @@ class SaveController : public Component {
   void ApplyRecord();
   std::vector<int> UsableMergeObjects() const;
   std::optional<GameValues> ReadRecord(const std::optional<nlohmann::ordered_json>& json);
+  bool saveFailureLogged_ = false;
 };
 
 }  // namespace sh

@@ -1,0 +1,218 @@
+// The real game, headless, earns and saves at every sale while this test kills it with SIGKILL
+// at moments drawn from a seeded generator, then launches it again on the same data folder.
+// After every kill the save file and the preference file must read, and no progress may be
+// lost but the save that the kill interrupted: money never goes backwards from one kill to
+// the next (nothing in an unscripted run spends it), so every launch loaded the newest record.
+//
+// The moments come from the game's own file activity, watched with inotify rather than timed:
+// the test waits for a drawn number of events in the data folder (a temporary file created,
+// written, closed, renamed into place), then spins a drawn number of microseconds more, so the
+// kills land in every step of a save as well as in the start-up and between saves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "persistence/GameValues.h"
+#include "storage/TempFolder.h"
+
+extern char** environ;
+
+namespace sh {
+namespace {
+
+// Four printers at the top speeds: a sale every second or so of game time once the first
+// prints are done, about ten seconds in.
+constexpr const char* kStartRecord =
+    R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:30","Filament Type:0",)"
+    R"("Filament Length:20","Profit:5","Number Of Printers:4","Speed Of Sale:15"],"currentLevel":1,)"
+    R"("currentCoins":1000.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})";
+
+int KillCount() {
+  const char* text = std::getenv("SPOOLHAVEN_KILLS");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 120;
+}
+
+std::optional<std::string> Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One data folder and the game running on it, with the folder's file events.
+class Lane {
+ public:
+  explicit Lane(uint64_t seed) : rng_(seed) {
+    std::ofstream(folder_ / "LocalFileName") << kStartRecord;
+    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch_, folder_.Path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  ~Lane() {
+    Stop();
+    ::close(watch_);
+  }
+
+  void Launch(int run) {
+    Drain();
+    const std::string seed = std::to_string(run + 1);
+    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000",
+                                     "--data-dir", folder_.Path(), "--seed", seed};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(::posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Up to some fifteen saves' worth of events; zero kills it in the middle of the start-up.
+    eventsLeft_ = static_cast<int>(rng_() % 64);
+    spinMicros_ = static_cast<int>(rng_() % 1500);
+  }
+
+  // Counts file events without blocking; true once the drawn moment has come. False with
+  // `died` set when the game ended by itself.
+  bool Due(bool& died) {
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;
+      died = true;
+      return false;
+    }
+    eventsLeft_ -= Drain();
+    if (eventsLeft_ > 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicros_);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return true;
+  }
+
+  void Kill() {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+  }
+
+  // The files as the kill left them; returns the money of the save file, or fails.
+  void CheckFiles(double& money) {
+    const auto save = Read(folder_ / "LocalFileName");
+    ASSERT_TRUE(save.has_value()) << "the save file is gone";
+    const auto record = nlohmann::ordered_json::parse(*save, nullptr, false);
+    ASSERT_TRUE(record.is_object()) << "the save file does not parse: " << *save;
+    std::vector<std::string> problems;
+    money = GameValues::FromJson(record, problems).currentCoins;
+    EXPECT_TRUE(problems.empty()) << *save;
+    if (const auto prefs = Read(folder_ / "preferences.json")) {
+      EXPECT_TRUE(nlohmann::json::parse(*prefs, nullptr, false).is_object()) << "preferences: " << *prefs;
+    }
+    // A kill may strand the temporary file of the write it stopped; nothing else is left.
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name == "LocalFileName" || name == "preferences.json" || name == "notifications.json") continue;
+      EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;
+      std::filesystem::remove(entry.path());
+      ++stranded;
+    }
+  }
+
+  int fd() const { return watch_; }
+  int stranded = 0;
+
+ private:
+  void Stop() {
+    if (child_ > 0) Kill();
+  }
+  // Reads every pending event; returns how many.
+  int Drain() {
+    alignas(inotify_event) char buffer[4096];
+    int events = 0;
+    for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        ++events;
+      }
+    }
+    return events;
+  }
+
+  test::TempFolder folder_;
+  std::mt19937_64 rng_;
+  int watch_ = -1;
+  pid_t child_ = -1;
+  int eventsLeft_ = 0;
+  int spinMicros_ = 0;
+};
+
+TEST(CrashConsistency, KilledAtRandomMomentsTheGameNeverLosesMoreThanTheInterruptedSave) {
+  // Two games at once, one per core of the smallest machine.
+  constexpr int kLanes = 2;
+  const int kills = KillCount();
+  std::vector<std::unique_ptr<Lane>> lanes;
+  std::array<double, kLanes> lastMoney{};
+  std::array<int, kLanes> runs{};
+  for (int i = 0; i < kLanes; ++i) {
+    lanes.push_back(std::make_unique<Lane>(20261223 + i));
+    lastMoney[i] = 1000.0;
+    lanes[i]->Launch(0);
+  }
+  int done = 0;
+  int raisedMoney = 0;
+  while (done < kills) {
+    std::array<pollfd, kLanes> fds{};
+    for (int i = 0; i < kLanes; ++i) fds[i] = {lanes[i]->fd(), POLLIN, 0};
+    // The time-out only keeps a game that died quietly from stalling the loop.
+    ::poll(fds.data(), kLanes, 50);
+    for (int i = 0; i < kLanes && done < kills; ++i) {
+      bool died = false;
+      if (!lanes[i]->Due(died)) {
+        ASSERT_FALSE(died) << "the game ended by itself";
+        continue;
+      }
+      lanes[i]->Kill();
+      ++done;
+      SCOPED_TRACE("lane " + std::to_string(i) + ", kill " + std::to_string(runs[i]));
+      double money = 0;
+      ASSERT_NO_FATAL_FAILURE(lanes[i]->CheckFiles(money));
+      ASSERT_GE(money, lastMoney[i]) << "a kill lost more than the save it interrupted";
+      if (money > lastMoney[i]) ++raisedMoney;
+      lastMoney[i] = money;
+      ASSERT_NO_FATAL_FAILURE(lanes[i]->Launch(++runs[i]));
+    }
+  }
+  int stranded = 0;
+  for (const auto& lane : lanes) stranded += lane->stranded;
+  // Most runs live past their first sale, so most kills find newer progress than the last.
+  EXPECT_GT(raisedMoney, kills / 4);
+  RecordProperty("kills", kills);
+  RecordProperty("killsAfterProgress", raisedMoney);
+  RecordProperty("temporaryFilesStranded", stranded);
+  std::printf("kills: %d, of them after new progress: %d, temporary files stranded: %d\n", kills, raisedMoney,
+              stranded);
+}
+
+}  // namespace
+}  // namespace sh
