@@ -96,17 +96,17 @@ TEST_F(Reminder, ARequestBeforeTheModuleIsReadyIsDroppedAndLaterOnesGoThrough) {
 
 TEST_F(Reminder, EachKindCarriesItsContentTheNextBadgeAndItsDelayFromNow) {
   struct Case {
-    void (NotificationsManager::*send)();
+    std::function<void(NotificationsManager&)> send;
     const char* name;
     const char* body;
     double delayHours;
   };
   const Case cases[] = {
-      {&NotificationsManager::SendOfflineNotification, "offlineearnings",
+      {[](NotificationsManager& m) { m.SendOfflineNotification(); }, "offlineearnings",
        "Come back to get your offline earnings!", 2},
-      {&NotificationsManager::SendGoldenPrinterReward, "goldenprinter",
+      {[](NotificationsManager& m) { m.SendGoldenPrinterReward(); }, "goldenprinter",
        "Come back to claim your golden printer gift!", 12},
-      {&NotificationsManager::SendDailyRewardNotification, "dailyreward",
+      {[](NotificationsManager& m) { m.SendDailyRewardNotification(); }, "dailyreward",
        "Come back to get your daily bonus!", 24},
   };
   service.module = true;
@@ -117,7 +117,7 @@ TEST_F(Reminder, EachKindCarriesItsContentTheNextBadgeAndItsDelayFromNow) {
     service.badge = badge;
     service.pending.clear();
     DebugLog::Clear();
-    (manager->*c.send)();
+    c.send(*manager);
     ASSERT_EQ(service.pending.size(), 1u);
     const PendingNotification& sent = service.pending[0];
     EXPECT_EQ(sent.content.title, "Spoolhaven");
