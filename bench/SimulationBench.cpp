@@ -45,7 +45,8 @@ struct Workshop {
     if (!session) return;
     session->Frame();
     GameManager& game = *GameManager::Instance;
-    if (auto* count = game.GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters)) count->CurrentLevel = printers;
+    if (auto* count = game.GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters))
+      count->CurrentLevel = printers;
     while (static_cast<int>(game.SpawnedPrinters.size()) < printers) game.SpawnPrinter();
     session->RunSeconds(30);
   }
@@ -62,8 +63,8 @@ void BM_GameSeconds(benchmark::State& state) {
   }
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) workshop.session->Frame();
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+  state.counters["game_s_per_wall_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = static_cast<double>(workshop.session->GetScene().ObjectCount());
 }
 BENCHMARK(BM_GameSeconds)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -87,8 +88,8 @@ void BM_BaselineSeconds(benchmark::State& state) {
   scene.Frame(HeadlessBackend::kFrameSeconds);
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) scene.Frame(HeadlessBackend::kFrameSeconds);
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+  state.counters["game_s_per_wall_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK(BM_BaselineSeconds)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,9 @@ Vec3 Interpolate(const Vec3& from, const Vec3& to, float p) {
   return from + (to - from) * p;
 }
 
-MeshRenderer* RendererOf(SceneObject* object) { return object ? object->GetComponentInChildren<MeshRenderer>() : nullptr; }
+MeshRenderer* RendererOf(SceneObject* object) {
+  return object ? object->GetComponentInChildren<MeshRenderer>() : nullptr;
+}
 
 Bounds MeshBoundsOf(SceneObject* object) {
   const MeshRenderer* renderer = RendererOf(object);
@@ -80,7 +82,8 @@ void PrinterController::ChangeObjectColor() {
 }
 
 void PrinterController::SetClip(float height) {
-  if (MeshRenderer* printing = RendererOf(CurrentObject)) printing->GetMaterial().SetFloat("_ClipOffset", height);
+  if (MeshRenderer* printing = RendererOf(CurrentObject))
+    printing->GetMaterial().SetFloat("_ClipOffset", height);
 }
 
 void PrinterController::FixedUpdate() {
@@ -104,8 +107,10 @@ void PrinterController::AdvanceLeg(float dt, float printerTime) {
 
   xAxisTimer += dt * tempSpeed;
   yAxisTimer += dt * tempSpeed;
-  x.transform.localPosition = Vec3(Interpolate(TempAxisPos.x, TempAxisPos2.x, xAxisTimer / kSweepLegTime), 0, 0);
-  y.transform.localPosition = Vec3(0, Interpolate(TempAxisPos.y, TempAxisPos2.y, yAxisTimer / kSweepLegTime), 0);
+  x.transform.localPosition =
+      Vec3(Interpolate(TempAxisPos.x, TempAxisPos2.x, xAxisTimer / kSweepLegTime), 0, 0);
+  y.transform.localPosition =
+      Vec3(0, Interpolate(TempAxisPos.y, TempAxisPos2.y, yAxisTimer / kSweepLegTime), 0);
   if (x.transform.localPosition.x == TempAxisPos2.x) {
     TempAxisPos.x = TempAxisPos2.x;
     TempAxisPos2.x = -TempAxisPos.x;
@@ -178,7 +183,8 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   const FinishedObjectRef carried(copy);
   copy.SetWorldPosition(CurrentObject->WorldPosition());
   copy.SetWorldRotation(CurrentObject->WorldRotation());
-  if (MeshRenderer* renderer = RendererOf(&copy)) renderer->GetMaterial().SetColor("_Color", game.GetCurrentObjectColor());
+  if (MeshRenderer* renderer = RendererOf(&copy))
+    renderer->GetMaterial().SetColor("_Color", game.GetCurrentObjectColor());
   if (auto* completed = copy.GetComponent<CompletedObjectController>()) completed->printerParent = this;
   SetClip(kHiddenClip);
 
@@ -198,7 +204,8 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   }
 
   currentPrintedObjects += 1;
-  const float p = static_cast<float>(currentPrintedObjects) / static_cast<float>(game.GetCurrentFilamentCapacity());
+  const float p =
+      static_cast<float>(currentPrintedObjects) / static_cast<float>(game.GetCurrentFilamentCapacity());
   const float f = Interpolate(1.0f, 0.0f, p);
   if (FilamentObject) FilamentObject->transform.localScale = Vec3(f, f, 1.0f);
   SpawnObject(game.GetCurrentObject());

@@ -1,10 +1,9 @@
 #include "printing/PrinterModel.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
 #include <utility>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Scene.h"
 #include "platform/physics/Colliders.h"
@@ -31,7 +30,7 @@ const Quat kYUp = glm::angleAxis(kHalfPi, Vec3(1, 0, 0));
 const Mat4 kFacing = glm::rotate(Mat4(1.0f), kHalfPi, Vec3(1, 0, 0));
 
 // Frame and box dimensions in the slot.
-constexpr float kPostX = 0.78f;   // from the printer's centre
+constexpr float kPostX = 0.78f;  // from the printer's centre
 constexpr float kPostZ = 0.70f;
 constexpr float kFrameTop = 2.06f;
 constexpr float kSpoolY = 2.48f;
@@ -69,14 +68,16 @@ class MeshSet {
   std::vector<std::pair<Mesh, Mat4>> items_;
 };
 
-SceneObject& Child(SceneObject& parent, const char* name, Vec3 at = Vec3(0.0f), Quat turn = Quat(1, 0, 0, 0)) {
+SceneObject& Child(SceneObject& parent, const char* name, Vec3 at = Vec3(0.0f),
+                   Quat turn = Quat(1, 0, 0, 0)) {
   SceneObject& o = parent.GetScene().CreateObject(name, &parent);
   o.transform.localPosition = at;
   o.transform.localRotation = turn;
   return o;
 }
 
-SceneObject& Part(SceneObject& parent, const char* name, const MeshPtr& mesh, Color color, Vec3 at = Vec3(0.0f)) {
+SceneObject& Part(SceneObject& parent, const char* name, const MeshPtr& mesh, Color color,
+                  Vec3 at = Vec3(0.0f)) {
   SceneObject& o = Child(parent, name, at);
   o.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Lit, color));
   return o;
@@ -98,7 +99,8 @@ void BuildBodyMeshes(PrinterModel::Meshes& m) {
   frame.Box({1.66f, 0.12f, 1.5f}, {0, 0.06f, 0});
   const float postHeight = kFrameTop - 0.06f;
   for (const float x : {-kPostX, kPostX})
-    for (const float z : {-kPostZ, kPostZ}) frame.Box({0.07f, postHeight, 0.07f}, {x, 0.06f + postHeight * 0.5f, z});
+    for (const float z : {-kPostZ, kPostZ})
+      frame.Box({0.07f, postHeight, 0.07f}, {x, 0.06f + postHeight * 0.5f, z});
   for (const float z : {-kPostZ, kPostZ}) frame.Box({2 * kPostX, 0.07f, 0.07f}, {0, kFrameTop, z});
   for (const float x : {-kPostX, kPostX}) frame.Box({0.07f, 0.07f, 2 * kPostZ}, {x, kFrameTop, 0});
   m.frame = frame.Build("printer frame");
@@ -111,7 +113,8 @@ void BuildBodyMeshes(PrinterModel::Meshes& m) {
     }
   m.brackets = brackets.Build("frame corners");
 
-  m.bedCarrier = MeshSet().Box({1.36f, 0.04f, 1.24f}, {0, PrinterModel::kBedTop - 0.055f, 0})
+  m.bedCarrier = MeshSet()
+                     .Box({1.36f, 0.04f, 1.24f}, {0, PrinterModel::kBedTop - 0.055f, 0})
                      .Box({0.2f, 0.06f, 0.2f}, {0, PrinterModel::kBedTop - 0.1f, 0})
                      .Build("bed carrier");
   m.bedSheet = MeshSet().Box({1.3f, 0.03f, 1.2f}, {0, PrinterModel::kBedTop - 0.015f, 0}).Build("bed sheet");
@@ -131,7 +134,8 @@ void BuildBodyMeshes(PrinterModel::Meshes& m) {
   m.bench = bench.Build("workbench top");
   MeshSet legs;
   for (const float x : {kBenchLeft + 0.06f, kBenchRight - 0.06f})
-    for (const float z : {-0.72f, 0.72f}) legs.Box({0.08f, legHeight, 0.08f}, {x, PrinterModel::kFloorTop + legHeight * 0.5f, z});
+    for (const float z : {-0.72f, 0.72f})
+      legs.Box({0.08f, legHeight, 0.08f}, {x, PrinterModel::kFloorTop + legHeight * 0.5f, z});
   legs.Box({benchWidth - 0.2f, 0.04f, 0.05f}, {benchX, PrinterModel::kFloorTop + 0.2f, -0.72f});
   m.benchLegs = legs.Build("workbench legs");
 }
@@ -148,7 +152,9 @@ void BuildHeadMeshes(PrinterModel::Meshes& m) {
   m.zSliders = zSliders.Build("gantry sliders");
 
   m.yRail = MeshSet().Box({1.36f, 0.045f, 0.05f}, {0, kRailY, 0}).Build("x rail");
-  m.yBlocks = MeshSet().Box({0.1f, 0.09f, 0.12f}, {-0.7f, kRailY, 0}).Box({0.1f, 0.09f, 0.12f}, {0.7f, kRailY, 0})
+  m.yBlocks = MeshSet()
+                  .Box({0.1f, 0.09f, 0.12f}, {-0.7f, kRailY, 0})
+                  .Box({0.1f, 0.09f, 0.12f}, {0.7f, kRailY, 0})
                   .Build("x rail ends");
 
   m.carriage = MeshSet()
@@ -202,19 +208,22 @@ void BuildSpoolMeshes(PrinterModel::Meshes& m) {
 // The box is a crate as tall as an object: stacked objects stay inside, and its front is
 // slatted so the camera sees them lying there. The front's collider is a whole wall.
 void BuildBoxMeshes(PrinterModel::Meshes& m) {
-  m.boxFloor = MeshSet().Box({kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall}, {0, 0, 0}).Build("crate floor");
+  m.boxFloor =
+      MeshSet().Box({kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall}, {0, 0, 0}).Build("crate floor");
   m.boxSide = MeshSet().Box({kWall, kWallHeight, kBoxDepth + 2 * kWall}, {0, 0, 0}).Build("crate side");
   m.boxBack = MeshSet().Box({kBoxWidth, kWallHeight, kWall}, {0, 0, 0}).Build("crate back");
   MeshSet front;
   const float bottom = -kWallHeight * 0.5f;
-  for (const auto& [y, height] : {std::pair{0.0f, 0.34f}, {0.62f, 0.12f}, {1.12f, 0.12f}, {kWallHeight - 0.14f, 0.14f}})
+  for (const auto& [y, height] :
+       {std::pair{0.0f, 0.34f}, {0.62f, 0.12f}, {1.12f, 0.12f}, {kWallHeight - 0.14f, 0.14f}})
     front.Box({kBoxWidth, height, kWall}, {0, bottom + y + height * 0.5f, 0});
   m.boxFront = front.Build("crate slats");
   MeshSet posts;
   for (const float x : {-1.0f, 1.0f})
     for (const float z : {-1.0f, 1.0f})
       posts.Box({0.07f, kWallHeight + 0.02f, 0.07f},
-                {x * (kBoxWidth * 0.5f + kWall * 0.5f), kWall + kWallHeight * 0.5f, z * (kBoxDepth * 0.5f + kWall * 0.5f)});
+                {x * (kBoxWidth * 0.5f + kWall * 0.5f), kWall + kWallHeight * 0.5f,
+                 z * (kBoxDepth * 0.5f + kWall * 0.5f)});
   m.boxPosts = posts.Build("crate posts");
 }
 
@@ -230,15 +239,17 @@ void BuildBox(SceneObject& root, const PrinterModel::Meshes& m, const PrinterLoo
   // then tumbles over a wall, so no object is ever left unsold. (A carried object has no
   // body yet and so passes through it unnoticed.)
   const float triggerTop = PrinterModel::kDropHeight - 0.05f - PrinterModel::kFloorTop;
-  auto& trigger = box.AddComponent<BoxCollider>(Vec3(kBoxWidth - 0.02f, triggerTop - kWall, kBoxDepth - 0.02f),
-                                                Vec3(0, (triggerTop + kWall) * 0.5f, 0));
+  auto& trigger =
+      box.AddComponent<BoxCollider>(Vec3(kBoxWidth - 0.02f, triggerTop - kWall, kBoxDepth - 0.02f),
+                                    Vec3(0, (triggerTop + kWall) * 0.5f, 0));
   trigger.isTrigger = true;
   box.AddComponent<BoxController>();
   const Color dark = look.box * Color(0.72f, 0.72f, 0.72f, 1.0f);
   const float sideX = kBoxWidth * 0.5f + kWall * 0.5f;
   const float sideZ = kBoxDepth * 0.5f + kWall * 0.5f;
   const float wallY = kWall + kWallHeight * 0.5f;
-  Wall(box, "Floor", m.boxFloor, dark, {0, kWall * 0.5f, 0}, {kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall});
+  Wall(box, "Floor", m.boxFloor, dark, {0, kWall * 0.5f, 0},
+       {kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall});
   Wall(box, "Left", m.boxSide, look.box, {-sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
   Wall(box, "Right", m.boxSide, look.box, {sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
   Wall(box, "Back", m.boxBack, look.box, {0, wallY, -sideZ}, {kBoxWidth, kWallHeight, kWall});
@@ -277,7 +288,8 @@ PrinterController& PrinterModel::Build(SceneObject& root) const {
   Part(body, "SpareHubs", m.spareHubs, look_.reel);
 
   // The controller's frame: z up, y into the scene. The bed top is at its z = kBedHeight.
-  SceneObject& head = Child(root, "Printer", printer + Vec3(0, kBedTop - PrinterController::kBedHeight, 0), kZUp);
+  SceneObject& head =
+      Child(root, "Printer", printer + Vec3(0, kBedTop - PrinterController::kBedHeight, 0), kZUp);
   SceneObject& z = Child(Child(head, "ZFrame"), "ZAxis", {0, 0, look_.maxAxisZ});
   SceneObject& zModel = Child(z, "Model", Vec3(0.0f), kYUp);
   Part(zModel, "Rails", m.zRails, look_.metal);

@@ -1,10 +1,9 @@
 #include "printing/ShapeMeshes.h"
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/MeshBuilder.h"
 
@@ -19,7 +18,9 @@ constexpr double kMaxCoordinate = 100.0;
 const std::set<std::string> kKinds = {"lathe", "extrude", "box", "cylinder", "sphere", "torus", "parts"};
 const std::set<std::string> kPlacementKeys = {"scale", "rotate", "offset", "segments"};
 
-std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Join(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
 std::string At(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
 
 float Number(const Json& j, const std::string& path) {
@@ -96,13 +97,15 @@ class Builder {
     std::string kind;
     for (const auto& [key, value] : node.items()) {
       if (kKinds.count(key)) {
-        if (!kind.empty()) throw ShapeError(Join(path, key), "a shape has one kind; \"" + kind + "\" came first");
+        if (!kind.empty())
+          throw ShapeError(Join(path, key), "a shape has one kind; \"" + kind + "\" came first");
         kind = key;
       } else if (!kPlacementKeys.count(key)) {
         throw ShapeError(Join(path, key), "unknown key");
       }
     }
-    if (kind.empty()) throw ShapeError(path, "expected one of lathe, extrude, box, cylinder, sphere, torus, parts");
+    if (kind.empty())
+      throw ShapeError(path, "expected one of lathe, extrude, box, cylinder, sphere, torus, parts");
     Mesh mesh = Kind(kind, node, path, depth);
     Count(mesh, path);
     const Mat4 placement = Placement(node, path);
@@ -131,12 +134,15 @@ class Builder {
     }
     if (kind == "cylinder")
       return MeshBuilder::Cylinder(Positive(Field(v, "radius", here), Join(here, "radius")),
-                                   Positive(Field(v, "height", here), Join(here, "height")), Segments(node, path, 32));
+                                   Positive(Field(v, "height", here), Join(here, "height")),
+                                   Segments(node, path, 32));
     if (kind == "sphere")
-      return MeshBuilder::Sphere(Positive(Field(v, "radius", here), Join(here, "radius")), Segments(node, path, 24));
+      return MeshBuilder::Sphere(Positive(Field(v, "radius", here), Join(here, "radius")),
+                                 Segments(node, path, 24));
     if (kind == "torus")
       return MeshBuilder::Torus(Positive(Field(v, "major", here), Join(here, "major")),
-                                Positive(Field(v, "minor", here), Join(here, "minor")), Segments(node, path, 32), 16);
+                                Positive(Field(v, "minor", here), Join(here, "minor")),
+                                Segments(node, path, 32), 16);
     return Parts(v, here, depth);
   }
 

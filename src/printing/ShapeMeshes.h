@@ -14,10 +14,9 @@
 //   "scale": s or [sx, sy, sz], "rotate": [ax, ay, az], "offset": [x, y, z]
 // The finished mesh is centred on the y axis (its x and z bounds centre on 0), because the
 // printer places every object at the middle of its bed and sweeps the head around it.
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/render/Mesh.h"
 
@@ -33,8 +32,8 @@ struct ShapeError : std::runtime_error {
 class ShapeMeshes {
  public:
   static constexpr int kMaxDepth = 8;
-  static constexpr size_t kMaxPoints = 512;    // per profile or outline
-  static constexpr size_t kMaxParts = 64;      // per "parts" list
+  static constexpr size_t kMaxPoints = 512;  // per profile or outline
+  static constexpr size_t kMaxParts = 64;    // per "parts" list
   static constexpr size_t kMaxVertices = 200000;
 
   // Builds the mesh a shape describes; throws ShapeError for anything it cannot build,

@@ -32,8 +32,9 @@ std::vector<Vec3> HullPoints(const Mesh& mesh) {
     const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kHullDirections;
     const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
     const Vec3 dir(r * std::cos(golden * i), y, r * std::sin(golden * i));
-    const auto best = std::max_element(mesh.positions.begin(), mesh.positions.end(),
-                                       [&](const Vec3& a, const Vec3& b) { return glm::dot(a, dir) < glm::dot(b, dir); });
+    const auto best =
+        std::max_element(mesh.positions.begin(), mesh.positions.end(),
+                         [&](const Vec3& a, const Vec3& b) { return glm::dot(a, dir) < glm::dot(b, dir); });
     if (best == mesh.positions.end()) break;
     if (std::find(points.begin(), points.end(), *best) == points.end()) points.push_back(*best);
   }
@@ -48,9 +49,9 @@ PrinterLook ReadLook(const ConfigNode& printer) {
   look.printingSpeed = static_cast<float>(printer["printingSpeed"].Number(0.01, 10000));
   const ConfigNode colors = printer["colors"];
   const std::pair<const char*, Color*> table[] = {
-      {"frame", &look.frame}, {"accent", &look.accent},       {"metal", &look.metal},
-      {"bed", &look.bed},     {"bench", &look.bench},         {"benchLegs", &look.benchLegs},
-      {"box", &look.box},     {"screen", &look.screen},       {"reel", &look.reel},
+      {"frame", &look.frame},   {"accent", &look.accent}, {"metal", &look.metal},
+      {"bed", &look.bed},       {"bench", &look.bench},   {"benchLegs", &look.benchLegs},
+      {"box", &look.box},       {"screen", &look.screen}, {"reel", &look.reel},
       {"spareA", &look.spareA}, {"spareB", &look.spareB},
   };
   for (const auto& [key, color] : table)
@@ -92,8 +93,8 @@ void BuildCatalogueObjects(BuildContext& ctx, GameManager& game) {
     try {
       mesh = std::make_shared<const Mesh>(ShapeMeshes::Build(shape.Raw(), name));
     } catch (const ShapeError& e) {
-      throw ConfigError(ctx.config.Name() + ": " + shape.PathText() + (e.path.empty() ? "" : "." + e.path) + ": " +
-                        e.what());
+      throw ConfigError(ctx.config.Name() + ": " + shape.PathText() + (e.path.empty() ? "" : "." + e.path) +
+                        ": " + e.what());
     }
     object->PrintingObjectPrefab = PrintingTemplate(name, mesh);
     object->FinalObjectPrefab = FinishedTemplate(name, mesh);
@@ -109,8 +110,9 @@ void BuildCatalogueObjects(BuildContext& ctx, GameManager& game) {
 // The boost button under the gem counter, clear of the printer and its crate, with its gauge
 // beneath it.
 SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
-  SceneObject& holder = ctx.canvas ? kit::MakeUi(*ctx.canvas, "Booster", kit::Place::At({1, 0}, {200, 250}, {-28, 300}))
-                                   : ctx.scene.CreateObject("Booster");
+  SceneObject& holder =
+      ctx.canvas ? kit::MakeUi(*ctx.canvas, "Booster", kit::Place::At({1, 0}, {200, 250}, {-28, 300}))
+                 : ctx.scene.CreateObject("Booster");
   auto& booster = holder.AddComponent<SpeedBoosterButtonManager>();
   booster.addSpeedFactor = static_cast<float>(ctx.config["booster"]["addSpeedFactor"].Number(0.0, 10.0));
   if (!ctx.canvas) return booster;
@@ -121,7 +123,8 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   style.labelSize = kit::kSmallSize;
   style.radius = 100.0f;
   booster.speedButton = kit::MakeButton(holder, "Boost", kit::Place::At({0.5f, 0}, {200, 200}), style).button;
-  Image& track = kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 1}, {180, 28}), kit::color::kNavyDeep, 14);
+  Image& track =
+      kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 1}, {180, 28}), kit::color::kNavyDeep, 14);
   Image& fill = kit::MakePanel(track.Owner(), "Gauge", kit::Place::Fill(5), kit::color::kGem, 9);
   fill.fillAmount = 0.0f;
   booster.speedImage = &fill;

@@ -1,6 +1,5 @@
-#include <memory>
-
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 
 #include "platform/physics/Colliders.h"
 #include "platform/render/MeshBuilder.h"
@@ -28,7 +27,8 @@ void Slab(BuildContext& ctx, SceneObject& parent, const char* name, Vec3 size, V
           bool solid) {
   SceneObject& o = ctx.scene.CreateObject(name, &parent);
   o.transform.localPosition = centre;
-  o.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box(size)), Material(ShaderKind::Lit, color));
+  o.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box(size)),
+                               Material(ShaderKind::Lit, color));
   if (solid) o.AddComponent<BoxCollider>(size);
 }
 
@@ -59,8 +59,8 @@ void BuildWorld(BuildContext& ctx) {
   // The floor is solid, so an object that bounces out of a box comes to rest instead of
   // falling for ever.
   Slab(ctx, room, "Floor", {width, 0.2f, 30.0f}, {middle, kFloorTop - 0.1f, 0}, Rgba(112, 104, 96), true);
-  Slab(ctx, room, "BackWall", {width, 9.0f, 0.2f}, {middle, kFloorTop + 4.5f, kBackWallZ}, Rgba(217, 199, 167),
-       false);
+  Slab(ctx, room, "BackWall", {width, 9.0f, 0.2f}, {middle, kFloorTop + 4.5f, kBackWallZ},
+       Rgba(217, 199, 167), false);
   Slab(ctx, room, "Wainscot", {width, 1.2f, 0.06f}, {middle, kFloorTop + 0.6f, kBackWallZ + 0.12f},
        Rgba(122, 86, 58), false);
   Slab(ctx, room, "Skirting", {width, 0.12f, 0.1f}, {middle, kFloorTop + 0.06f, kBackWallZ + 0.16f},

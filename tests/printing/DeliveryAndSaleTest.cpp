@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "core/EconomyManager.h"
@@ -43,7 +42,9 @@ class DeliveryAndSaleTest : public ::testing::Test {
     ASSERT_TRUE(printer && box);
   }
 
-  void SetLevel(std::string_view upgrade, int level) { game->GetPrinterUpgradeByName(upgrade)->CurrentLevel = level; }
+  void SetLevel(std::string_view upgrade, int level) {
+    game->GetPrinterUpgradeByName(upgrade)->CurrentLevel = level;
+  }
 
   // A finished object of printer 0, far away from every box, that a test hands to the box.
   // The printer itself is kept from printing, so only this object is sold.

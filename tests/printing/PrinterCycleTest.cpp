@@ -38,12 +38,15 @@ class Probe : public Component {
 
   void FixedUpdate() override {
     const PrinterAxesObjects& axes = printer->PrinterAxesObjects;
-    const auto* renderer = printer->CurrentObject ? printer->CurrentObject->GetComponent<MeshRenderer>() : nullptr;
-    samples.push_back({static_cast<double>(GetScene().FixedTickCount()) * Scene::kFixedStep, axes.XAxisObject->transform.localPosition.x,
-                       axes.YAxisObject->transform.localPosition.y, axes.ZAxisObject->transform.localPosition.z,
-                       renderer ? renderer->material.GetFloat("_ClipOffset") : NAN, printer->isBuilding,
-                       printer->waiting, printer->currentPrintedObjects, printer->TempAxisPos.z,
-                       printer->TempAxisPos2.x, printer->xAxisTimer, printer->FilamentObject->transform.localScale.x});
+    const auto* renderer =
+        printer->CurrentObject ? printer->CurrentObject->GetComponent<MeshRenderer>() : nullptr;
+    samples.push_back(
+        {static_cast<double>(GetScene().FixedTickCount()) * Scene::kFixedStep,
+         axes.XAxisObject->transform.localPosition.x, axes.YAxisObject->transform.localPosition.y,
+         axes.ZAxisObject->transform.localPosition.z,
+         renderer ? renderer->material.GetFloat("_ClipOffset") : NAN, printer->isBuilding, printer->waiting,
+         printer->currentPrintedObjects, printer->TempAxisPos.z, printer->TempAxisPos2.x, printer->xAxisTimer,
+         printer->FilamentObject->transform.localScale.x});
   }
 
   // Indices of the samples where `field` changes from the sample before.
@@ -74,7 +77,9 @@ class PrinterCycleTest : public ::testing::Test {
     probe->printer = printer;
   }
 
-  void SetLevel(std::string_view upgrade, int level) { game->GetPrinterUpgradeByName(upgrade)->CurrentLevel = level; }
+  void SetLevel(std::string_view upgrade, int level) {
+    game->GetPrinterUpgradeByName(upgrade)->CurrentLevel = level;
+  }
 
   // Holds the booster at `factor`: a disabled booster neither decays nor is tapped.
   void HoldBooster(float factor) {
@@ -213,7 +218,8 @@ TEST_F(PrinterCycleTest, EachSpoolPrintsItsCapacityThenRefillsForFiveSeconds) {
   for (size_t i : counts) {
     if (probe->samples[i].printed != 2) continue;
     const double emptied = probe->samples[i].time;
-    const auto next = std::find_if(prints.begin(), prints.end(), [&](const auto& p) { return p.first > emptied; });
+    const auto next =
+        std::find_if(prints.begin(), prints.end(), [&](const auto& p) { return p.first > emptied; });
     if (next == prints.end()) continue;
     EXPECT_GE(next->first - emptied, PrinterController::kRefillSeconds);
     EXPECT_LE(next->first - emptied, PrinterController::kRefillSeconds + 2.0 + 3 * kTick);

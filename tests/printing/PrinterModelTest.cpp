@@ -43,7 +43,8 @@ TEST_F(PrinterModelTest, TheNozzleTipFollowsTheThreeAxesAtTheClipHeight) {
   const SceneObject* nozzle = root->Find("Printer/ZFrame/ZAxis/YFrame/YAxis/XFrame/XAxis/Model/Nozzle");
   ASSERT_NE(nozzle, nullptr);
   const float tipY = nozzle->GetComponent<MeshRenderer>()->GetMeshBounds().Min().y;
-  for (const Vec3 head : {Vec3(0, 0, controller->MinAxisPos.z), Vec3(0.4f, -0.3f, 0.1f), Vec3(-0.5f, 0.55f, 0.6f)}) {
+  for (const Vec3 head :
+       {Vec3(0, 0, controller->MinAxisPos.z), Vec3(0.4f, -0.3f, 0.1f), Vec3(-0.5f, 0.55f, 0.6f)}) {
     axes.XAxisObject->transform.localPosition = Vec3(head.x, 0, 0);
     axes.YAxisObject->transform.localPosition = Vec3(0, head.y, 0);
     axes.ZAxisObject->transform.localPosition = Vec3(0, 0, head.z);

@@ -25,7 +25,8 @@ TEST(ShapeMeshesTest, KindsGiveTheirSizeAndStandCentredOnTheAxis) {
       // A box lying on its side after a quarter turn about x, scaled twice as large.
       {R"({"box": [0.1, 0.2, 0.3], "rotate": [90, 0, 0], "scale": 2})", {0.2f, 0.6f, 0.4f}, -0.3f},
       {R"({"parts": [{"box": [0.2, 0.2, 0.2]}, {"box": [0.2, 0.2, 0.2], "offset": [0.6, 0.5, 0]}]})",
-       {0.8f, 0.7f, 0.2f}, -0.1f},
+       {0.8f, 0.7f, 0.2f},
+       -0.1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
