@@ -3,6 +3,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "printing/SpeedBoosterButtonManager.h"
+#include "support/GameHarness.h"
 
 namespace sh {
 namespace {
@@ -73,6 +74,27 @@ TEST(SpeedBoosterInstanceTest, AGoneBoosterLeavesTheFactorAtOne) {
   }
   EXPECT_EQ(SpeedBoosterButtonManager::Instance, nullptr);
   EXPECT_EQ(SpeedBoosterButtonManager::CurrentFactor(), 1.0f);
+}
+
+}  // namespace
+}  // namespace sh
+
+namespace sh {
+namespace {
+
+TEST(SpeedBoosterSceneTest, TheBoostButtonOfTheWorkshopRaisesTheFactorAndTheGaugeShowsIt) {
+  test::GameHarness harness;
+  harness.Launch();
+  // A new game opens the daily reward first; the player closes it.
+  harness.Tap("Canvas/Windows/DailyReward/Panel/Close");
+  harness.Tap("Canvas/Booster/Boost");
+  harness.Tap("Canvas/Booster/Boost");
+  const auto state = harness.State();
+  EXPECT_GT(state["boost"]["currentSpeed"].get<float>(), 1.5f);
+  EXPECT_GT(state["boost"]["fill"].get<float>(), 0.25f);
+  harness.Run(2);
+  EXPECT_LE(harness.State()["boost"]["currentSpeed"].get<float>(), 1.0f);
+  EXPECT_EQ(harness.State()["boost"]["fill"].get<float>(), 0.0f);
 }
 
 }  // namespace
