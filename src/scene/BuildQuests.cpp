@@ -38,19 +38,8 @@ std::vector<QuestObject> ReadQuests(const ConfigNode& node) {
   return quests;
 }
 
-struct Sizes {
-  float panelHeight;
-  float rowHeight;
-};
-
-// Tall enough for every row; past the screen the rows get shorter instead.
-Sizes SizeFor(size_t rows) {
-  const float count = static_cast<float>(std::max<size_t>(rows, 1));
-  const float wanted = kRowsTop + count * (kRowHeight + kRowSpacing) + kit::kMargin;
-  const float panel = std::clamp(wanted, kShortestPanel, kTallestPanel);
-  const float room = (panel - kRowsTop - kit::kMargin) / count - kRowSpacing;
-  return {panel, std::clamp(room, kMinRowHeight, kRowHeight)};
-}
+constexpr kit::ListFit kListFit{kRowsTop,    kRowHeight,     kMinRowHeight,
+                                kRowSpacing, kShortestPanel, kTallestPanel};
 
 ObjectTemplate RowTemplate(float height) {
   return {"QuestRow", [height](SceneObject& root) {
@@ -92,7 +81,7 @@ nlohmann::json QuestsState(const Scene& scene) {
 
 void BuildQuests(BuildContext& ctx) {
   std::vector<QuestObject> quests = ReadQuests(ctx.config["quests"]);
-  const Sizes sizes = SizeFor(quests.size());
+  const kit::ListSizes sizes = kit::FitList(kListFit, quests.size());
 
   SceneObject* managers = ctx.named["Managers"];
   SceneObject& holder = ctx.scene.CreateObject("QuestManager", managers);

@@ -34,19 +34,8 @@ Color UiColor(const BuildContext& ctx, const std::string& key, Color fallback) {
   return root["ui"][key].ColorValue();
 }
 
-struct Sizes {
-  float panelHeight;
-  float rowHeight;
-};
-
-// Tall enough for the longest category; past the screen the rows get shorter instead.
-Sizes SizeFor(size_t rows) {
-  const float count = static_cast<float>(std::max<size_t>(rows, 1));
-  const float wanted = kContentTop + count * (kRowHeight + kRowSpacing) + kit::kMargin;
-  const float panel = std::clamp(wanted, kShortestPanel, kTallestPanel);
-  const float room = (panel - kContentTop - kit::kMargin) / count - kRowSpacing;
-  return {panel, std::clamp(room, kMinRowHeight, kRowHeight)};
-}
+constexpr kit::ListFit kListFit{kContentTop, kRowHeight,     kMinRowHeight,
+                                kRowSpacing, kShortestPanel, kTallestPanel};
 
 // One upgrade row: the icon in a round well, the name and level on the left, the buy button
 // with the price on the right.
@@ -150,7 +139,7 @@ void BuildUpgradeScreen(BuildContext& ctx) {
   size_t rows = 0;
   for (const PrinterUpgradeCategory& category : categories)
     rows = std::max(rows, category.Category_Items.size());
-  const Sizes sizes = SizeFor(rows);
+  const kit::ListSizes sizes = kit::FitList(kListFit, rows);
 
   const kit::IconButton open = kit::AddBarButton(ctx, "UpgradesButton", "printing speed", "Upgrades");
   const kit::WindowFrame frame =

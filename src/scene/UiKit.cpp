@@ -177,6 +177,14 @@ WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::st
   return {&root, &window, &card, &titleText, close.button, &body};
 }
 
+ListSizes FitList(const ListFit& fit, size_t rows) {
+  const float count = static_cast<float>(std::max<size_t>(rows, 1));
+  const float wanted = fit.top + count * (fit.rowHeight + fit.rowSpacing) + kMargin;
+  const float panel = std::clamp(wanted, fit.shortestPanel, fit.tallestPanel);
+  const float room = (panel - fit.top - kMargin) / count - fit.rowSpacing;
+  return {panel, std::clamp(room, fit.minRowHeight, fit.rowHeight)};
+}
+
 IconButton AddBarButton(BuildContext& ctx, const std::string& name, const std::string& icon,
                         const std::string& label, Color face) {
   ButtonStyle style;

@@ -140,6 +140,23 @@ struct WindowFrame {
 WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::string& title, Vec2 panelSize,
                        Button* openButton = nullptr);
 
+// How a window holding a list of equal rows is sized: tall enough for every row between
+// `top` and the bottom margin, within [shortestPanel, tallestPanel]; past the tallest the
+// rows get shorter, down to `minRowHeight`.
+struct ListFit {
+  float top;
+  float rowHeight;
+  float minRowHeight;
+  float rowSpacing;
+  float shortestPanel;
+  float tallestPanel;
+};
+struct ListSizes {
+  float panelHeight;
+  float rowHeight;
+};
+ListSizes FitList(const ListFit& fit, size_t rows);
+
 // A button on the bottom action bar (icon over a short label). The bar keeps its buttons in
 // equal slots, in the order they were added.
 IconButton AddBarButton(BuildContext& ctx, const std::string& name, const std::string& icon,
