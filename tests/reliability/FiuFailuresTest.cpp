@@ -1,0 +1,106 @@
+// The real game under libfiu's POSIX preload (Debian's fiu-utils), which fails the C library's
+// write, fsync, close and rename at random with the errors those calls can return. The game
+// must play on, and the save file afterwards must be a whole record from the run.
+//
+// Not in the sanitizer build: the preload library would come before the AddressSanitizer
+// runtime in the process, which that runtime refuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "persistence/GameValues.h"
+#include "storage/TempFolder.h"
+
+extern char** environ;
+
+namespace sh {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr double kStartCoins = 1000.0;
+constexpr const char* kStartRecord =
+    R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:30","Filament Type:0",)"
+    R"("Filament Length:20","Profit:5","Number Of Printers:4","Speed Of Sale:15"],"currentLevel":1,)"
+    R"("currentCoins":1000.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})";
+
+const char* FiuRun() {
+  for (const char* path : {"/usr/bin/fiu-run", "/usr/local/bin/fiu-run"})
+    if (std::filesystem::exists(path)) return path;
+  return nullptr;
+}
+
+// Runs the game for a minute of game time under fiu-run with `points` enabled; returns its
+// exit status.
+int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& points) {
+  std::vector<std::string> args = {FiuRun(), "-x", "-f", ""};
+  for (const std::string& point : points) {
+    args.push_back("-c");
+    args.push_back("enable_random name=" + point + ",probability=0.3");
+  }
+  for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", "60", "--data-dir"}) args.push_back(a);
+  args.push_back(dataDir);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(FiuFailures, UnderRandomlyFailingCallsTheGamePlaysOnAndKeepsAWholeRecordFromTheRun) {
+  if (kSanitized) GTEST_SKIP() << "libfiu's preload cannot run before the sanitizer runtime";
+  if (!FiuRun()) GTEST_SKIP() << "fiu-run is not installed (scripts/setup installs fiu-utils)";
+  const std::vector<std::vector<std::string>> runs = {
+      {"posix/io/rw/write"},
+      {"posix/io/sync/fsync"},
+      {"posix/io/oc/close"},
+      {"posix/io/dir/rename"},
+      {"posix/io/rw/write", "posix/io/sync/fsync", "posix/io/oc/close", "posix/io/dir/rename"},
+  };
+  for (const auto& points : runs) {
+    SCOPED_TRACE(points.size() == 1 ? points[0] : "all four");
+    test::TempFolder folder;
+    std::ofstream(folder / "LocalFileName") << kStartRecord;
+
+    const int status = RunUnderFiu(folder.Path(), points);
+
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(folder / "LocalFileName", std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const auto record = nlohmann::ordered_json::parse(content.str(), nullptr, false);
+    ASSERT_TRUE(record.is_object()) << content.str();
+    std::vector<std::string> problems;
+    const GameValues values = GameValues::FromJson(record, problems);
+    EXPECT_TRUE(problems.empty()) << content.str();
+    // Dozens of sales each tried to save; some got through.
+    EXPECT_GT(values.currentCoins, kStartCoins);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace sh
