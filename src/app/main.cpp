@@ -2,7 +2,6 @@
 // Exit codes: 0 done, 1 the game could not start (bad assets, no window, unusable data
 // folder), 2 a command-line mistake, 3 a script named a path that matches nothing.
 #include <CLI/CLI.hpp>
-
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@ struct Options {
   bool headless = false;
   std::optional<double> seconds;
   std::optional<std::string> dataDir;
+  std::optional<std::string> assets;
   std::optional<std::string> now;
   uint64_t seed = 1;
   std::optional<std::string> script;
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (headless default 60)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
+  app.add_option("--assets", o.assets, "Folder holding game.json (default: the game's own assets)");
   app.add_option("--now", o.now, "Start the clock at this local time, YYYY-MM-DDTHH:MM:SS");
   app.add_option("--seed", o.seed, "Seed of the random numbers");
   app.add_option("--script", o.script, "Run the commands in FILE (see docs/scripting.md)");
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   sh::SessionOptions session;
   session.dataDir = o.dataDir;
   session.seed = o.seed;
+  if (o.assets) session.assetDir = *o.assets;
   session.desktopNotifications = !o.headless;
   if (o.now) {
     session.now = sh::ParseIsoDateTime(*o.now);
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
   }
   if (outcome == sh::ScriptOutcome::Finished) {
     // Headless runs end at --seconds (60 without a script); a window stays until closed.
-    const std::optional<double> limit = o.seconds ? o.seconds
+    const std::optional<double> limit = o.seconds                 ? o.seconds
                                         : o.headless && !o.script ? std::optional<double>(60.0)
                                                                   : std::nullopt;
     if (limit) {
