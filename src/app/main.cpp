@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/FrameStats.h"
 #include "app/Script.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
@@ -54,6 +55,7 @@ int UsageError(const CLI::App& app, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto frameStats = sh::FrameStats::FromEnvironment();
   // Dates and numbers follow the player's culture.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   bool open = game->Frame();
+  if (frameStats) frameStats->FrameDone();
   const sh::ScriptOutcome outcome = sh::RunScript(*game, commands, error);
   if (outcome == sh::ScriptOutcome::BadPath) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
@@ -136,14 +139,23 @@ int main(int argc, char** argv) {
     const std::optional<double> limit = o.seconds                 ? o.seconds
                                         : o.headless && !o.script ? std::optional<double>(60.0)
                                                                   : std::nullopt;
-    if (limit) {
+    if (limit && frameStats) {
+      while (open && game->GetScene().Time() < *limit - 1e-9) {
+        open = game->Frame();
+        frameStats->FrameDone();
+      }
+    } else if (limit) {
       if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
     } else if (!o.headless) {
-      while (open) open = game->Frame();
+      while (open) {
+        open = game->Frame();
+        if (frameStats) frameStats->FrameDone();
+      }
     }
   }
 
   game->Quit();
+  if (frameStats) frameStats->Print(stderr);
   if (o.stateOut && !WriteText(*o.stateOut, game->State().dump(2) + "\n")) {
     std::fprintf(stderr, "spoolhaven: cannot write %s\n", o.stateOut->c_str());
     if (exitCode == 0) exitCode = 1;
