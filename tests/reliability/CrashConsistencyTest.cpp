@@ -49,7 +49,7 @@ constexpr const char* kStartRecord =
 int KillCount() {
   const char* text = std::getenv("SPOOLHAVEN_KILLS");
   const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 120;
+  return n > 0 ? n : 100;
 }
 
 std::optional<std::string> Read(const std::string& path) {

@@ -27,6 +27,12 @@ constexpr const char* kFullWorkshop =
     R"("Filament Length:6","Profit:5","Number Of Printers:20","Speed Of Sale:5"],"currentLevel":3,)"
     R"("currentCoins":1.0e12,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":2})";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 double SoakGameSeconds() {
   const char* hours = std::getenv("SPOOLHAVEN_SOAK_HOURS");
   const double h = hours ? std::atof(hours) : 0;
@@ -104,8 +110,9 @@ TEST(Soak, AFullWorkshopRunsForHoursWithFlatMemory) {
   for (size_t i = warm; i < middle; ++i) residentBand = std::max(residentBand, samples[i].residentKb);
   for (size_t i = middle; i < samples.size(); ++i) residentLate = std::max(residentLate, samples[i].residentKb);
   // The allocator's noise is a few hundred kilobytes; a leak of one object per sale would be
-  // megabytes by now.
-  EXPECT_LE(residentLate, residentBand + 2048);
+  // megabytes by now. Under AddressSanitizer the resident memory grows with its quarantine of
+  // freed blocks whatever the game does; there the leak check at exit stands in.
+  if (!kSanitized) EXPECT_LE(residentLate, residentBand + 2048);
   EXPECT_GT(taps, 0);
 
   const Sample& last = samples.back();
