@@ -112,7 +112,9 @@ TEST(Soak, AFullWorkshopRunsForHoursWithFlatMemory) {
   // The allocator's noise is a few hundred kilobytes; a leak of one object per sale would be
   // megabytes by now. Under AddressSanitizer the resident memory grows with its quarantine of
   // freed blocks whatever the game does; there the leak check at exit stands in.
-  if (!kSanitized) EXPECT_LE(residentLate, residentBand + 2048);
+  if (!kSanitized) {
+    EXPECT_LE(residentLate, residentBand + 2048);
+  }
   EXPECT_GT(taps, 0);
 
   const Sample& last = samples.back();
