@@ -40,6 +40,10 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     error = "data folder " + s.dataFolder_ + " cannot be created: " + made.message;
     return nullptr;
   }
+  // A game killed in the middle of a save leaves its temporary file behind; the file it was
+  // replacing is whole, so the litter goes before anything is read.
+  if (const int stale = RemoveStaleTemporaryFiles(*s.fs_, s.dataFolder_); stale > 0)
+    DebugLog::Log("Removed " + std::to_string(stale) + " unfinished temporary file(s) of an earlier run");
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + "/preferences.json");
   s.prefs_->Load();
   s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);

@@ -2,6 +2,7 @@
 // and crashes at every call boundary, and writers that skip a step.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -220,6 +221,32 @@ TEST(KeepAside, MissingFileOrNoWayToKeepItGivesAnEmptyPath) {
   fs.FailAll(Op::Rename, EROFS);
   EXPECT_EQ(KeepAside(fs, kPath), "");
   EXPECT_EQ(fs.Files(), Files{kPath});
+}
+
+}  // namespace
+}  // namespace sh
+
+namespace sh {
+namespace {
+
+TEST(AtomicWrite, TemporaryFilesOfDeadWritersAreSweptAndLiveOnesKept) {
+  FakeFileSystem fs;
+  fs.CreateDirectories("/data");
+  fs.SetFile("/data/LocalFileName", "{}");
+  // A pid far beyond any running process, and this process itself.
+  const std::string dead = "/data/LocalFileName.tmp-2147483600-3";
+  const std::string live = "/data/preferences.json.tmp-" + std::to_string(::getpid()) + "-1";
+  fs.SetFile(dead, "{\"half");
+  fs.SetFile(live, "{}");
+  for (const char* name : {"/data/notes.tmp-", "/data/x.tmp-12-", "/data/x.tmp-ab-1", "/data/.tmp-5-1"})
+    fs.SetFile(name, "keep: not one of ours");
+
+  EXPECT_EQ(RemoveStaleTemporaryFiles(fs, "/data"), 1);
+  EXPECT_FALSE(fs.Content(dead));
+  EXPECT_TRUE(fs.Content(live));
+  EXPECT_EQ(fs.Content("/data/LocalFileName"), "{}");
+  EXPECT_TRUE(fs.Content("/data/x.tmp-ab-1"));
+  EXPECT_TRUE(fs.Content("/data/.tmp-5-1"));
 }
 
 }  // namespace

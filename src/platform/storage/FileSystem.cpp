@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +256,30 @@ std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now)
   if (!fs.Rename(path, aside)) return "";
   fs.SyncDirectory(ParentFolder(path));
   return aside;
+}
+
+int RemoveStaleTemporaryFiles(IFileSystem& fs, const std::string& folder) {
+  int removed = 0;
+  for (const std::string& name : fs.List(folder)) {
+    // "<file>.tmp-<pid>-<counter>", as AtomicWriteFile names them.
+    const size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) continue;
+    const std::string rest = name.substr(mark + 5);
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) continue;
+    const std::string pidText = rest.substr(0, dash);
+    const std::string counterText = rest.substr(dash + 1);
+    const auto digits = [](const std::string& t) {
+      return t.size() <= 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pidText) || !digits(counterText)) continue;
+    const long pid = std::stol(pidText);
+    const bool alive =
+        pid > 0 && pid <= INT32_MAX && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (alive) continue;
+    if (fs.Remove(folder + "/" + name)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace sh

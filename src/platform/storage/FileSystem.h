@@ -69,4 +69,9 @@ std::string KeepAside(IFileSystem& fs, const std::string& path);
 // The same, naming the copy after local time `now`.
 std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now);
 
+// Removes the temporary files that AtomicWriteFile left in `folder` when its process died in
+// the middle of a write (the old file is whole; these are only litter). Files of processes
+// that are still running are left alone. Returns how many were removed.
+int RemoveStaleTemporaryFiles(IFileSystem& fs, const std::string& folder);
+
 }  // namespace sh
