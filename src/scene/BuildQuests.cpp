@@ -43,18 +43,10 @@ constexpr kit::ListFit kListFit{kRowsTop,    kRowHeight,     kMinRowHeight,
 
 ObjectTemplate RowTemplate(float height) {
   return {"QuestRow", [height](SceneObject& root) {
-            root.AddComponent<RectTransform>().sizeDelta = Vec2(0.0f, height);
-            Image& card = root.AddComponent<Image>();
-            card.color = kit::color::kTeal;
-            card.cornerRadius = kit::kRadius;
-            card.raycastTarget = false;
+            const kit::RowCard look = kit::MakeRowCard(root, height, 36.0f, 18.0f, 0.1f, "quests");
             QuestManagerUI& row = root.AddComponent<QuestManagerUI>();
-
             const float well = height - 36.0f;
-            Image& hole =
-                kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(18, 0)),
-                               kit::color::kTealDark, well * 0.5f);
-            row.QuestIcon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.1f), "quests");
+            row.QuestIcon = look.icon;
             const float textLeft = well + 44.0f;
             const float half = height * 0.5f;
             row.QuestDescription =

@@ -41,18 +41,10 @@ constexpr kit::ListFit kListFit{kContentTop, kRowHeight,     kMinRowHeight,
 // with the price on the right.
 ObjectTemplate RowTemplate(float height) {
   return {"UpgradeRow", [height](SceneObject& root) {
-            root.AddComponent<RectTransform>().sizeDelta = Vec2(0.0f, height);
-            Image& card = root.AddComponent<Image>();
-            card.color = kit::color::kTeal;
-            card.cornerRadius = kit::kRadius;
-            card.raycastTarget = false;
+            const kit::RowCard look = kit::MakeRowCard(root, height, 56.0f, 20.0f, 0.12f, "");
             UpgradeManagerUI& row = root.AddComponent<UpgradeManagerUI>();
-
             const float well = height - 56.0f;
-            Image& hole =
-                kit::MakePanel(root, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(20, 0)),
-                               kit::color::kTealDark, well * 0.5f);
-            row.Upgrade_Icon = &kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(well * 0.12f), "");
+            row.Upgrade_Icon = look.icon;
             const float textLeft = well + 40.0f;
             constexpr float kBuyWidth = 240.0f;
             constexpr float kTextRight = kBuyWidth + 40.0f;

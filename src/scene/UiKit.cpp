@@ -177,6 +177,20 @@ WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::st
   return {&root, &window, &card, &titleText, close.button, &body};
 }
 
+RowCard MakeRowCard(SceneObject& root, float height, float inset, float margin, float iconPad,
+                    const std::string& kind) {
+  root.AddComponent<RectTransform>().sizeDelta = Vec2(0.0f, height);
+  Image& card = root.AddComponent<Image>();
+  card.color = color::kTeal;
+  card.cornerRadius = kRadius;
+  card.raycastTarget = false;
+  const float well = height - inset;
+  Image& hole = MakePanel(root, "IconWell", Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(margin, 0)),
+                          color::kTealDark, well * 0.5f);
+  Image& icon = MakeIcon(hole.Owner(), "Icon", Place::Fill(well * iconPad), kind);
+  return {&card, &hole, &icon};
+}
+
 ListSizes FitList(const ListFit& fit, size_t rows) {
   const float count = static_cast<float>(std::max<size_t>(rows, 1));
   const float wanted = fit.top + count * (fit.rowHeight + fit.rowSpacing) + kMargin;

@@ -140,6 +140,17 @@ struct WindowFrame {
 WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::string& title, Vec2 panelSize,
                        Button* openButton = nullptr);
 
+// One row of a list window, built on a template's root: a teal card of `height` that lets
+// touches through, with a round dark well `inset` smaller than the row at its left edge
+// (`margin` in) holding an icon of `kind` padded by `iconPad` of the well.
+struct RowCard {
+  Image* card;
+  Image* well;
+  Image* icon;
+};
+RowCard MakeRowCard(SceneObject& root, float height, float inset, float margin, float iconPad,
+                    const std::string& kind);
+
 // How a window holding a list of equal rows is sized: tall enough for every row between
 // `top` and the bottom margin, within [shortestPanel, tallestPanel]; past the tallest the
 // rows get shorter, down to `minRowHeight`.
