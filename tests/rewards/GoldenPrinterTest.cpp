@@ -1,8 +1,8 @@
 // The golden printer in the real scene: the first short wait of a new game, the prize, the
 // re-arming with its reminder, and stored timers that cannot be trusted.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "rewards/GoldenPrinterManager.h"
@@ -52,7 +52,7 @@ TEST(GoldenPrinter, ANewGameOffersItsFirstPrizeAfterAFewSecondsAndOpeningPaysBot
   EXPECT_EQ(TimeLeft(game), "Time left: ") << "the first poll after arming only loads the end time";
   EXPECT_EQ(Label(game), "Waiting");
   RunFixedTicks(game, 1);
-  EXPECT_TRUE(std::regex_match(TimeLeft(game), std::regex(R"(Time left: 0:00:0[23])"))) << TimeLeft(game);
+  EXPECT_THAT(TimeLeft(game), testing::AnyOf("Time left: 0:00:02", "Time left: 0:00:03"));
   EXPECT_FALSE(Pulsing(game));
   EXPECT_EQ(Reminders(game).count("goldenprinter"), 0u) << "a wait of 0.001 hours has no reminder";
 
@@ -106,7 +106,8 @@ TEST(GoldenPrinter, APrizeOpenedBeforeAQuitIsNotOfferedAgainAndRestartArmsTwelve
   game.Tap(kClaim);
   RunFixedTicks(game, 2);
   EXPECT_EQ(Label(game), "Waiting");
-  EXPECT_TRUE(std::regex_match(TimeLeft(game), std::regex(R"(Time left: 11:59:5\d)"))) << TimeLeft(game);
+  EXPECT_THAT(TimeLeft(game), testing::StartsWith("Time left: 11:59:5"));
+  EXPECT_EQ(TimeLeft(game).size(), std::string("Time left: 11:59:50").size());
   for (const Image* slot : GoldenPrinterUI::Instance->Slots) EXPECT_FALSE(slot->Owner().ActiveSelf());
   const auto reminders = Reminders(game);
   ASSERT_EQ(reminders.count("goldenprinter"), 1u);
