@@ -2,18 +2,15 @@
 // including quests whose text cannot be read.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/CoreScene.h"
 #include "core/NumberSystem.h"
-#include "platform/host/headless/HeadlessBackend.h"
 #include "quests/QuestObject.h"
 #include "scene/GameSession.h"
 #include "shell/WindowsManager.h"
+#include "support/AssetCopy.h"
 #include "support/GameHarness.h"
 
 namespace sh {
@@ -51,35 +48,16 @@ TEST(QuestText, ReadsTheSecondPartOfTheFirstTwoPairs) {
   }
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The real game's assets with other quests.
 class QuestAssets : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::copy(SPOOLHAVEN_ASSET_DIR, assets.DataDir() + "/assets",
-                          std::filesystem::copy_options::recursive);
-    config = nlohmann::json::parse(ReadAll(assets.DataDir() + "/assets/game.json"));
-  }
   std::unique_ptr<GameSession> Start(const nlohmann::json& quests, std::string& error) {
+    nlohmann::ordered_json config = assets.Original();
     config["quests"] = quests;
-    std::ofstream(assets.DataDir() + "/assets/game.json") << config.dump();
-    SessionOptions options;
-    options.dataDir = data.DataDir();
-    options.assetDir = assets.DataDir() + "/assets";
-    options.now = test::At(2026, 12, 23);
-    return GameSession::Create(options, backend, error);
+    return assets.Start(config, error);
   }
 
-  test::GameHarness assets;  // only for its temporary folders
-  test::GameHarness data;
-  HeadlessBackend backend;
-  nlohmann::json config;
+  test::AssetCopy assets;
 };
 
 TEST_F(QuestAssets, UnreadableQuestsShowAsSuchAmongTheOthers) {
