@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchTempFolder.h"
 #include "persistence/SaveController.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/storage/FakeFileSystem.h"
@@ -27,21 +28,7 @@ constexpr const char* kMidGame =
     R"("Filament Length:8","Profit:20","Number Of Printers:6","Speed Of Sale:7"],"currentLevel":14,)"
     R"("currentCoins":123456.789,"currentGems":35,"currentMergeObjects":[1,1,2,3,2],"currentMergeLevel":3})";
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spoolhaven-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using bench::TempFolder;
 
 // A game started from a mid-game save, on the real disk or in memory.
 struct SavedGame {

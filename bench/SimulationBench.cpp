@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchTempFolder.h"
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
@@ -18,21 +19,7 @@ namespace {
 
 constexpr int kFramesPerGameSecond = 60;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spoolhaven-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using bench::TempFolder;
 
 // A new game with `printers` printers, warmed up until every printer is busy.
 struct Workshop {
