@@ -14,6 +14,9 @@
 #include "app/Script.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
 
 namespace {
@@ -31,7 +34,11 @@ struct Options {
   bool verbose = false;
   int width = 540;
   int height = 960;
+  std::optional<std::string> quality;
 };
+
+// The preference that holds the drawing quality the player chose ("low" ... "auto").
+constexpr const char* kRenderQualityKey = "renderQuality";
 
 std::optional<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -74,6 +81,9 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE (window host)");
   app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(120, 8192));
   app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 8192));
+  app.add_option("--quality", o.quality,
+                 "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   try {
     app.parse(argc, argv);
@@ -112,6 +122,8 @@ int main(int argc, char** argv) {
     sh::WindowOptions window;
     window.width = o.width;
     window.height = o.height;
+    if (o.quality) window.quality = *sh::ParseQualityLevel(*o.quality);
+    window.programCacheFolder = sh::ResolveDataFolder(o.dataDir) + "/program-cache";
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
@@ -125,6 +137,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
+
+  // A level given on the command line is remembered; without one, the remembered one holds.
+  if (o.quality)
+    game->Prefs().SetString(kRenderQualityKey, *o.quality);
+  else if (const auto level = sh::ParseQualityLevel(game->Prefs().GetString(kRenderQualityKey, "auto")))
+    if (*level != sh::QualityLevel::Auto) backend->SetRenderQuality(*level);
 
   int exitCode = 0;
   bool open = game->Frame();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
+#include "platform/render/RenderQuality.h"
 
 namespace sh {
 
@@ -36,6 +37,9 @@ class IHostBackend {
   virtual ISoundSource& Sound() = 0;
   // True for a backend with a real window.
   virtual bool HasWindow() const = 0;
+  // Forces a quality level of drawing from the next frame (a backend that draws nothing
+  // ignores it).
+  virtual void SetRenderQuality(QualityLevel) {}
 };
 
 struct WindowOptions {
@@ -43,6 +47,9 @@ struct WindowOptions {
   int height = 960;
   std::string title = "Spoolhaven";
   bool vsync = true;
+  QualityLevel quality = QualityLevel::Auto;
+  // Where the renderer keeps its compiled programs between runs; empty keeps none.
+  std::string programCacheFolder;
 };
 
 // The SDL2 + OpenGL window backend; null with `error` set when no window can be opened.

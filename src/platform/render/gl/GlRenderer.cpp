@@ -206,6 +206,7 @@ FrameView ViewOf(const Camera* camera, int width, int height) {
 void GlRenderer::Render(const Scene& scene, int width, int height) {
   State& s = *state_;
   if (width <= 0 || height <= 0) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
   ++s.frameNumber;
   s.stats.drawCalls = 0;
   s.stats.culled = s.stats.shadowCasters = 0;
@@ -261,6 +262,12 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   glBindVertexArray(0);
   s.hasFrame = true;
   s.Sweep();
+  if (s.quality.minScale < s.quality.maxScale) {
+    // The drawing has to be done for its time to count; only a scale that can move needs it.
+    glFinish();
+    s.FrameTook(static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                static_cast<double>(SDL_GetPerformanceFrequency()));
+  }
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -295,16 +302,14 @@ bool GlRenderer::SetQuality(QualityLevel level) {
   return false;
 }
 
-void GlRenderer::AddFrameTime(double seconds) {
-  State& s = *state_;
-  s.scaler.AddFrame(seconds);
+void GlRenderer::State::FrameTook(double seconds) {
+  scaler.AddFrame(seconds);
   // A GPU that cannot keep up even at the smallest scale gives up multisampling and the
   // finer shadow filter, one level at a time; a software renderer starts at the bottom.
-  if (s.level == QualityLevel::Auto && !s.softwareRenderer && s.autoStepsDown < 2 &&
-      s.scaler.WindowsOverAtMinimum() >= 3) {
-    ++s.autoStepsDown;
+  if (level == QualityLevel::Auto && !softwareRenderer && autoStepsDown < 2 && scaler.WindowsOverAtMinimum() >= 3) {
+    ++autoStepsDown;
     std::string error;
-    if (!s.ApplyQuality(QualityLevel::Auto, error)) DebugLog::Log("GlRenderer: " + error);
+    if (!ApplyQuality(QualityLevel::Auto, error)) DebugLog::Log("GlRenderer: " + error);
   }
 }
 

@@ -57,9 +57,6 @@ class GlRenderer : public IRenderer {
   // Switches the quality level from the next frame; false (level kept) when the programs
   // for it do not build.
   bool SetQuality(QualityLevel level);
-  // The wall time the last frame took to draw and present, which the automatic resolution
-  // scale follows.
-  void AddFrameTime(double seconds);
   GlRendererStats Stats() const;
 
   struct State;

@@ -217,6 +217,8 @@ struct GlRenderer::State {
   void Shutdown();
   bool ApplyQuality(QualityLevel level, std::string& error);
   void EnsureShadowMap(int size);
+  // Feeds the resolution scale with the wall time a frame took to draw.
+  void FrameTook(double seconds);
 
   // GlResources.cpp
   const gl::GpuMesh* UploadMesh(const Mesh& m);
