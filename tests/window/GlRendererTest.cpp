@@ -259,7 +259,7 @@ TEST_F(GlRendererTest, QualityLevelsSetMultisamplingAndTheShadowMap) {
   Draw();
   stats = renderer_->Stats();
   EXPECT_EQ(stats.msaaSamples, 0);
-  EXPECT_EQ(stats.shadowMapSize, 1024);
+  EXPECT_EQ(stats.shadowMapSize, 512) << "no finer than the 480 pixels of the view it shades";
   EXPECT_TRUE(At(kWidth / 2, kHeight / 2).r > 0.3f);
 }
 

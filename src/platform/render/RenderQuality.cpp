@@ -36,7 +36,12 @@ const char* QualityLevelName(QualityLevel level) {
 QualitySettings SettingsFor(QualityLevel level, bool softwareRenderer) {
   switch (level) {
     case QualityLevel::Low:
-      return {.msaaSamples = 0, .shadowMapSize = 1024, .shadowTaps = 1, .minScale = 0.5f, .maxScale = 1.0f};
+      return {.msaaSamples = 0,
+              .shadowMapSize = 1024,
+              .shadowTaps = 1,
+              .minScale = 0.5f,
+              .maxScale = 1.0f,
+              .shadowFollowsView = true};
     case QualityLevel::Medium:
       return {.msaaSamples = 2, .shadowMapSize = 2048, .shadowTaps = 1, .minScale = 0.75f, .maxScale = 1.0f};
     case QualityLevel::High:

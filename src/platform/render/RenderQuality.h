@@ -20,6 +20,9 @@ struct QualitySettings {
   // The 3D view's resolution as a fraction of the screen's, each way; equal for a fixed one.
   float minScale = 1.0f;
   float maxScale = 1.0f;
+  // The shadow map shrinks with the 3D view (to the power of two above its longer side,
+  // at most shadowMapSize): a map much finer than the pixels it shades is paid for unseen.
+  bool shadowFollowsView = false;
   bool operator==(const QualitySettings&) const = default;
 };
 

@@ -223,11 +223,16 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   if (!covered) {
     const FrameView view = ViewOf(ActiveCamera(scene), width, height);
     if (view.has3d) s.Gather(scene, view);
-    Mat4 lightViewProjection(1.0f);
-    const bool shadows = s.ShadowPass(view, light.direction, lightViewProjection);
     s.scale = s.quality.minScale < s.quality.maxScale ? s.scaler.Scale() : s.quality.maxScale;
     const int w = std::max(1, static_cast<int>(std::lround(width * s.scale)));
     const int h = std::max(1, static_cast<int>(std::lround(height * s.scale)));
+    if (s.quality.shadowFollowsView && s.quality.shadowMapSize > 0) {
+      int size = 256;
+      while (size < std::max(w, h) && size < s.quality.shadowMapSize) size *= 2;
+      s.EnsureShadowMap(std::min(size, s.quality.shadowMapSize));
+    }
+    Mat4 lightViewProjection(1.0f);
+    const bool shadows = s.ShadowPass(view, light.direction, lightViewProjection);
     const int samples = view.has3d ? s.quality.msaaSamples : 0;
     if (samples <= 1 && w == width && h == height) {
       // Nothing to resolve or scale: the 3D view goes straight into the frame.

@@ -18,7 +18,7 @@ struct GlRendererOptions {
   // What the automatic resolution scale holds a frame to.
   double frameBudgetSeconds = 1.0 / 60.0;
   // Beyond this distance from the camera nothing receives a shadow.
-  float shadowDistance = 30.0f;
+  float shadowDistance = 16.0f;
   // Side of the square texture a mesh icon (Picture::iconMesh) is drawn into.
   int iconSize = 256;
   std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

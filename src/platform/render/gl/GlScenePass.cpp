@@ -106,15 +106,18 @@ void GlRenderer::State::UseMeshProgram(const Program& p, const Mat4& viewProject
 
 void GlRenderer::State::DrawMesh(const Program& p, const Material& m, const SceneObject* clipFrame, const GpuMesh& gpu,
                                  const Mat4& model) {
+  const ShaderKind kind = m.Shader();
   const glm::mat3 linear(model);
   const Color color = m.GetColor("_Color");
-  SetColor(p.color, color);
+  // Lit materials take their colour linear, converted here once rather than per pixel.
+  const auto lightable = [&](const Color& c) { return kind == ShaderKind::Unlit ? c : Color(ToLinear(c), c.a); };
+  SetColor(p.color, lightable(color));
   SetMatrix(p.model, model);
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
-  if (m.Shader() == ShaderKind::Printing) {
+  if (kind == ShaderKind::Printing) {
     SetMatrix(p.clipFrame, clipFrame ? glm::inverse(clipFrame->WorldMatrix()) : Mat4(1.0f));
     glUniform1f(p.clipOffset, m.GetFloat("_ClipOffset", 1e30f));
-    SetColor(p.interiorColor, m.GetColor("_InteriorColor", color));
+    SetColor(p.interiorColor, lightable(m.GetColor("_InteriorColor", color)));
     // Two-sided: the inside shows through the cut.
     glDisable(GL_CULL_FACE);
   } else {

@@ -4,12 +4,17 @@
 uniform vec2 uInverseViewport;
 uniform float uVignette;
 
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 // Linear up to 0.75, then a soft knee, so bright highlights roll off instead of clipping.
 vec3 Shoulder(vec3 c) {
   vec3 over = max(c - 0.75, 0.0);
   return min(c, vec3(0.75)) + 0.25 * (1.0 - exp(-over / 0.25));
+}
+// pow() is exp2(log2()) on a software rasteriser; whole powers are a few multiplications.
+float Pow3(float x) { return x * x * x; }
+float Pow48(float x) {
+  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  return x16 * x16 * x16;
 }
 float Vignette() {
   float d = length((gl_FragCoord.xy * uInverseViewport - 0.5) * 2.0);

@@ -5,7 +5,7 @@ in vec3 vNormal;
 #ifdef SHADOWS
 in vec3 vLight;
 #endif
-uniform vec4 uColor;
+uniform vec4 uColor;           // rgb linear, alpha as given
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;      // linear, times intensity
 uniform vec3 uSky;             // linear ambient from above
@@ -17,7 +17,7 @@ void main() {
   vec3 l = -uLightDirection;
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPosition - vWorld);
-  vec3 base = ToLinear(uColor.rgb);
+  vec3 base = uColor.rgb;
 #ifdef SHADOWS
   float shadow = Shadow(vLight);
 #else
@@ -27,8 +27,8 @@ void main() {
   float diffuse = max((ndl + 0.15) / 1.15, 0.0) * shadow;
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
-  float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.2 * shadow * step(0.0, ndl);
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+  float specular = Pow48(max(dot(n, h), 0.0)) * 0.2 * shadow * step(0.0, ndl);
+  float rim = Pow3(1.0 - max(dot(n, v), 0.0)) * 0.22;
   vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
   fragColor = vec4(ToDisplay(Shoulder(c)) * Vignette(), uColor.a);
 }

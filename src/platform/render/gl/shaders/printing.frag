@@ -5,7 +5,7 @@ in vec3 vNormal;
 #ifdef SHADOWS
 in vec3 vLight;
 #endif
-uniform vec4 uColor;
+uniform vec4 uColor;           // both rgb linear
 uniform vec4 uInteriorColor;
 uniform float uClipOffset;
 uniform mat4 uClipFrame;       // world to the clipping frame
@@ -39,15 +39,15 @@ void main() {
     float diffuse = max((ndl + 0.15) / 1.15, 0.0) * shadow;
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
-    float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.2 * shadow * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
-    c = ToLinear(uColor.rgb) * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
+    float specular = Pow48(max(dot(n, h), 0.0)) * 0.2 * shadow * step(0.0, ndl);
+    float rim = Pow3(1.0 - max(dot(n, v), 0.0)) * 0.22;
+    c = uColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
     alpha = uColor.a;
   } else {
     // Seen through the cut: the flat cap of a solid object, facing along the frame's z.
     vec3 cap = normalize(vec3(uClipFrame[0][2], uClipFrame[1][2], uClipFrame[2][2]));
     float diffuse = max((dot(cap, l) + 0.2) / 1.2, 0.0);
-    c = ToLinear(uInteriorColor.rgb) * (mix(uGround, uSky, cap.y * 0.5 + 0.5) + uLightColor * diffuse * 0.85);
+    c = uInteriorColor.rgb * (mix(uGround, uSky, cap.y * 0.5 + 0.5) + uLightColor * diffuse * 0.85);
     alpha = uInteriorColor.a;
   }
   fragColor = vec4(ToDisplay(Shoulder(c)) * Vignette(), alpha * edge);
