@@ -9,7 +9,7 @@
 #
 #   bench/WindowVsPeer.sh [--game PATH] [--baseline-game PATH] [--peer DIR] [--cores 6,7]
 #       [--size 540x960] [--runs 3] [--seconds 15] [--printers "1 10 50"] [--quality auto]
-#       [--idle-seconds 20]
+#       [--idle-seconds 20] [--idle-cores all]
 #
 # Needs Xvfb and godot3 (installed here with apt-get when missing; only this benchmark uses
 # it). CPU per frame counts all threads of the process from the end of its first frame to its
@@ -31,6 +31,7 @@ seconds=15
 printers="1 10 50"
 quality="auto"
 idle=20
+idle_cores=all  # the window at rest runs unpinned by default, as a player's does
 while [[ $# -gt 0 ]]; do
   case $1 in
     --game) game=$2 ;;
@@ -43,6 +44,7 @@ while [[ $# -gt 0 ]]; do
     --printers) printers=$2 ;;
     --quality) quality=$2 ;;
     --idle-seconds) idle=$2 ;;
+    --idle-cores) idle_cores=$2 ;;
     *) echo "WindowVsPeer: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -137,7 +139,9 @@ run_idle() {  # binary seconds [extra args...]
   mkdir -p "$dir"
   save 1 >"$dir/LocalFileName"
   [[ -d $work/warm/program-cache ]] && cp -r "$work/warm/program-cache" "$dir/"
-  DISPLAY=$display SDL_AUDIODRIVER=dummy taskset -c "$cores" "$binary" --width "$width" --height "$height" \
+  local pin=()
+  [[ $idle_cores != all ]] && pin=(taskset -c "$idle_cores")
+  DISPLAY=$display SDL_AUDIODRIVER=dummy "${pin[@]}" "$binary" --width "$width" --height "$height" \
     --seconds "$secs" --data-dir "$dir" --script "$work/close.txt" "$@" >/dev/null 2>&1 &
   local pid=$! start cpu0="" t0="" cpu1="" t1="" ticks now
   ticks=$(getconf CLK_TCK)
@@ -213,9 +217,9 @@ done
 gi=$(column_median 1 <"$work/idle-game")
 if [[ -n $baseline ]]; then
   bi=$(column_median 1 <"$work/idle-base")
-  printf 'open window at rest, 1 printer: game %.0f ms CPU per second; baseline (%s) %.0f ms; %s less\n' \
-    "$gi" "$baseline" "$bi" "$(ratio "$bi" "$gi")"
+  printf 'open window at rest, 1 printer, cores %s: game %.0f ms CPU per second; baseline (%s) %.0f ms; %s less\n' \
+    "$idle_cores" "$gi" "$baseline" "$bi" "$(ratio "$bi" "$gi")"
 else
-  printf 'open window at rest, 1 printer: game %.0f ms CPU per second\n' "$gi"
+  printf 'open window at rest, 1 printer, cores %s: game %.0f ms CPU per second\n' "$idle_cores" "$gi"
 fi
 echo "load when done: $(cut -d' ' -f1-3 /proc/loadavg)"

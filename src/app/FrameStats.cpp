@@ -41,12 +41,14 @@ void FrameStats::Print(std::FILE* out) const {
   };
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(out,
-               "frame-stats: first-frame-ms=%.1f frames=%zu median-ms=%.3f p99-ms=%.3f max-ms=%.3f peak-rss-kb=%ld "
-               "cpu-ms=%.1f wall-ms=%.1f\n",
-               firstFrameMs_, sorted.size(), at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back(), usage.ru_maxrss,
-               firstFrameMs_ < 0 ? 0.0 : CpuMs(usage) - cpuAtFirstFrameMs_,
-               firstFrameMs_ < 0 ? 0.0 : std::chrono::duration<double, std::milli>(Clock::now() - firstFrameEnd_).count());
+  std::fprintf(
+      out,
+      "frame-stats: first-frame-ms=%.1f frames=%zu median-ms=%.3f p99-ms=%.3f max-ms=%.3f peak-rss-kb=%ld "
+      "cpu-ms=%.1f wall-ms=%.1f\n",
+      firstFrameMs_, sorted.size(), at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back(), usage.ru_maxrss,
+      firstFrameMs_ < 0 ? 0.0 : CpuMs(usage) - cpuAtFirstFrameMs_,
+      firstFrameMs_ < 0 ? 0.0
+                        : std::chrono::duration<double, std::milli>(Clock::now() - firstFrameEnd_).count());
 }
 
 }  // namespace sh

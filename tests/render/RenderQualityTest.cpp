@@ -1,14 +1,16 @@
-#include "platform/render/RenderQuality.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/render/RenderQuality.h"
 
 namespace sh {
 namespace {
 
 TEST(RenderQuality, NamesRoundTripAndNothingElseParses) {
-  for (const QualityLevel level : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High, QualityLevel::Auto})
+  for (const QualityLevel level :
+       {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High, QualityLevel::Auto})
     EXPECT_EQ(ParseQualityLevel(QualityLevelName(level)), level);
-  for (const char* bad : {"", "LOW", "ultra", "high ", "0"}) EXPECT_EQ(ParseQualityLevel(bad), std::nullopt) << bad;
+  for (const char* bad : {"", "LOW", "ultra", "high ", "0"})
+    EXPECT_EQ(ParseQualityLevel(bad), std::nullopt) << bad;
 }
 
 TEST(RenderQuality, AutoStartsLowOnASoftwareRendererAndHighOnAGpu) {
@@ -19,7 +21,8 @@ TEST(RenderQuality, AutoStartsLowOnASoftwareRendererAndHighOnAGpu) {
   // A forced level is the same on every driver, and the levels are ordered.
   for (const QualityLevel level : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High})
     EXPECT_EQ(SettingsFor(level, true), SettingsFor(level, false));
-  const QualitySettings low = SettingsFor(QualityLevel::Low, false), high = SettingsFor(QualityLevel::High, false);
+  const QualitySettings low = SettingsFor(QualityLevel::Low, false),
+                        high = SettingsFor(QualityLevel::High, false);
   EXPECT_LT(low.msaaSamples, high.msaaSamples);
   EXPECT_LT(low.shadowMapSize, high.shadowMapSize);
   EXPECT_LT(low.minScale, high.minScale);
@@ -28,12 +31,8 @@ TEST(RenderQuality, AutoStartsLowOnASoftwareRendererAndHighOnAGpu) {
 
 TEST(RenderQuality, SoftwareRenderersAreKnownByName) {
   const std::pair<const char*, bool> cases[] = {
-      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-      {"softpipe", true},
-      {"Google SwiftShader", true},
-      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-      {"Mali-G76", false},
-      {"", false},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},          {"softpipe", true},  {"Google SwiftShader", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"Mali-G76", false}, {"", false},
   };
   for (const auto& [name, software] : cases) EXPECT_EQ(IsSoftwareRenderer(name), software) << name;
 }

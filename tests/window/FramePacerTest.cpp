@@ -1,6 +1,6 @@
-#include "platform/host/window/FramePacer.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/host/window/FramePacer.h"
 
 namespace sh {
 namespace {
@@ -11,13 +11,12 @@ TEST(FramePacer, FastFramesWaitOutTheIntervalSlowOnesWaitNothing) {
     double now, wait;
   };
   const Step steps[] = {
-      {10.000, 0.0},    // the first frame
-      {10.005, 0.015},  // drawn in 5 ms: waits to 10.020
-      {10.022, 0.018},  // measured from where the last one ended, 10.020
-      {10.080, 0.0},    // late: no wait, and no rushing to make it up
-      {10.0802, 0.0198},
-      {10.1199, 0.0},   // within the slack of the deadline
-      {5.0, 0.0},       // the clock went back
+      {10.000, 0.0},                      // the first frame
+      {10.005, 0.015},                    // drawn in 5 ms: waits to 10.020
+      {10.022, 0.018},                    // measured from where the last one ended, 10.020
+      {10.080, 0.0},                      // late: no wait, and no rushing to make it up
+      {10.0802, 0.0198}, {10.1199, 0.0},  // within the slack of the deadline
+      {5.0, 0.0},                         // the clock went back
   };
   for (const Step& s : steps) EXPECT_NEAR(pacer.WaitAfterPresent(s.now), s.wait, 1e-9) << s.now;
 }

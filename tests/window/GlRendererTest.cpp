@@ -264,7 +264,8 @@ TEST_F(GlRendererTest, QualityLevelsSetMultisamplingAndTheShadowMap) {
 }
 
 TEST_F(GlRendererTest, ProgramsComeBackFromTheCacheAndADamagedOrStaleCacheIsRebuilt) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "spoolhaven-program-cache";
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "spoolhaven-program-cache";
   std::filesystem::remove_all(folder);
   GlRendererOptions options;
   options.programCacheFolder = folder.string();

@@ -59,8 +59,8 @@ QualitySettings SettingsFor(QualityLevel level, bool softwareRenderer) {
 bool IsSoftwareRenderer(std::string_view glRenderer) {
   std::string lower(glRenderer);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* name : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer", "swrast",
-                           "microsoft basic render"})
+  for (const char* name :
+       {"llvmpipe", "softpipe", "swiftshader", "software rasterizer", "swrast", "microsoft basic render"})
     if (lower.find(name) != std::string::npos) return true;
   return false;
 }

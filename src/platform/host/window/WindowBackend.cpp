@@ -132,7 +132,9 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
   const double refresh =
-      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60.0;
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+          ? mode.refresh_rate
+          : 60.0;
   pacer_ = FramePacer(1.0 / refresh);
   render.frameBudgetSeconds = pacer_.Interval();
   renderer_ = GlRenderer::Create(render, error);
@@ -314,7 +316,8 @@ double WindowBackend::NextFrameDelta() {
 }
 
 double WindowBackend::Seconds() const {
-  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void WindowBackend::Present(const Scene& scene) {

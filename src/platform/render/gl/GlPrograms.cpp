@@ -3,8 +3,6 @@
 // GLES 3.0 and WebGL 2. Linked programs are kept as driver binaries in the data folder
 // where the driver offers them; a binary that is stale (another driver, other sources),
 // damaged or refused is compiled again and replaced.
-#include "render/GlShaderSources.h"
-
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -12,6 +10,7 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/render/gl/GlRendererState.h"
 #include "platform/storage/FileSystem.h"
+#include "render/GlShaderSources.h"
 
 namespace sh::gl {
 namespace {
@@ -137,7 +136,8 @@ class BinaryCache {
     CacheHeader h;
     std::memcpy(&h, bytes->data(), sizeof h);
     const std::string_view body(bytes->data() + sizeof h, bytes->size() - sizeof h);
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.length != body.size() || Fnv1a(body) != h.checksum)
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.length != body.size() ||
+        Fnv1a(body) != h.checksum)
       return 0;
     const GLuint program = glCreateProgram();
     glProgramBinary(program, h.format, body.data(), static_cast<GLsizei>(body.size()));
@@ -221,24 +221,29 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
   };
   std::vector<Slot> slots;
   const char* meshFragments[] = {"lit.frag", "printing.frag", "unlit.frag"};
-  const char* meshNames[][2] = {{"lit", "lit-shadows"}, {"printing", "printing-shadows"}, {"unlit", "unlit-shadows"}};
+  const char* meshNames[][2] = {
+      {"lit", "lit-shadows"}, {"printing", "printing-shadows"}, {"unlit", "unlit-shadows"}};
   for (int kind = 0; kind < static_cast<int>(MeshProgram::Count); ++kind)
     for (int shadows = 0; shadows < 2; ++shadows)
-      slots.push_back({&mesh[kind][shadows],
-                       {meshNames[kind][shadows], {"mesh.vert"}, {"common.glsl", meshFragments[kind]}, shadows == 1}});
+      slots.push_back(
+          {&mesh[kind][shadows],
+           {meshNames[kind][shadows], {"mesh.vert"}, {"common.glsl", meshFragments[kind]}, shadows == 1}});
   slots.push_back({&depth, {"depth", {"depth.vert"}, {"depth.frag"}, false}});
   slots.push_back({&depthClip, {"depth-clip", {"depth.vert"}, {"depth_clip.frag"}, false}});
   slots.push_back({&backdrop, {"backdrop", {"backdrop.vert"}, {"common.glsl", "backdrop.frag"}, false}});
-  slots.push_back({&ui[static_cast<int>(UiProgram::Solid)], {"ui-solid", {"ui.vert"}, {"ui_solid.frag"}, false}});
+  slots.push_back(
+      {&ui[static_cast<int>(UiProgram::Solid)], {"ui-solid", {"ui.vert"}, {"ui_solid.frag"}, false}});
   slots.push_back({&ui[static_cast<int>(UiProgram::Rounded)],
                    {"ui-rounded", {"ui.vert"}, {"ui_shape.glsl", "ui_rounded.frag"}, false}});
   slots.push_back({&ui[static_cast<int>(UiProgram::Picture)],
                    {"ui-picture", {"ui.vert"}, {"ui_shape.glsl", "ui_picture.frag"}, false}});
-  slots.push_back({&ui[static_cast<int>(UiProgram::Text)], {"ui-text", {"ui.vert"}, {"ui_text.frag"}, false}});
+  slots.push_back(
+      {&ui[static_cast<int>(UiProgram::Text)], {"ui-text", {"ui.vert"}, {"ui_text.frag"}, false}});
 
   for (Slot& slot : slots) {
     const std::string preamble = Preamble(es, slot.spec.shadows, shadowTaps);
-    const std::string vertex = Compose(preamble, slot.spec.vertex), fragment = Compose(preamble, slot.spec.fragment);
+    const std::string vertex = Compose(preamble, slot.spec.vertex),
+                      fragment = Compose(preamble, slot.spec.fragment);
     const std::string path = cache.Enabled() ? cache.PathFor(slot.spec.name, vertex, fragment) : "";
     GLuint id = cache.Enabled() ? cache.Load(path) : 0;
     if (id) {

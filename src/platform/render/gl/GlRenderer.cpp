@@ -9,8 +9,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/DebugLog.h"
@@ -26,8 +26,8 @@ bool GlRenderer::State::Init(std::string& error) {
   const bool es = !epoxy_is_desktop_gl();
   const int version = epoxy_gl_version();
   if ((!es && version < 33) || (es && version < 30)) {
-    error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) + "." +
-            std::to_string(version % 10);
+    error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) +
+            "." + std::to_string(version % 10);
     return false;
   }
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -72,7 +72,8 @@ void GlRenderer::State::EnsureShadowMap(int size) {
   if (!size) return;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   // Linear filtering with depth comparison: each lookup is a 2x2 percentage-closer filter.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -214,7 +215,8 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   const std::vector<UiDrawItem> items = ui::CollectDrawList(scene);
   // Mesh icons switch the target, so every missing one is drawn before the frame begins.
   for (const UiDrawItem& item : items)
-    if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh) s.PictureFor(item.picture, light);
+    if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
+      s.PictureFor(item.picture, light);
   const bool covered = s.FindCovered(items, width, height);
 
   s.frame.Ensure(width, height, 0, true);
@@ -311,7 +313,8 @@ void GlRenderer::State::FrameTook(double seconds) {
   scaler.AddFrame(seconds);
   // A GPU that cannot keep up even at the smallest scale gives up multisampling and the
   // finer shadow filter, one level at a time; a software renderer starts at the bottom.
-  if (level == QualityLevel::Auto && !softwareRenderer && autoStepsDown < 2 && scaler.WindowsOverAtMinimum() >= 3) {
+  if (level == QualityLevel::Auto && !softwareRenderer && autoStepsDown < 2 &&
+      scaler.WindowsOverAtMinimum() >= 3) {
     ++autoStepsDown;
     std::string error;
     if (!ApplyQuality(QualityLevel::Auto, error)) DebugLog::Log("GlRenderer: " + error);

@@ -55,7 +55,9 @@ struct Programs {
   int fromCache = 0;  // how many came from the program binary cache
   int compiled = 0;
 
-  const Program& Mesh(MeshProgram kind, bool shadows) const { return mesh[static_cast<int>(kind)][shadows ? 1 : 0]; }
+  const Program& Mesh(MeshProgram kind, bool shadows) const {
+    return mesh[static_cast<int>(kind)][shadows ? 1 : 0];
+  }
   const Program& Ui(UiProgram kind) const { return ui[static_cast<int>(kind)]; }
   // Builds every program for the context that is current; false with `error` set when one
   // does not build. `cacheFolder` (may be empty) keeps program binaries between runs.
@@ -75,7 +77,8 @@ struct Target {
 };
 
 void BlitColor(GLuint from, GLuint to, int fromWidth, int fromHeight, int toWidth, int toHeight);
-GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels, bool mipmaps);
+GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels,
+                     bool mipmaps);
 Vec3 ToLinear(Color c);
 void SetMatrix(GLint location, const Mat4& m);
 void SetColor(GLint location, const Color& c);

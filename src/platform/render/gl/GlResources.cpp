@@ -58,13 +58,14 @@ void BlitColor(GLuint from, GLuint to, int fromWidth, int fromHeight, int toWidt
                     same ? GL_NEAREST : GL_LINEAR);
 }
 
-GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels, bool mipmaps) {
+GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format, const void* pixels,
+                     bool mipmaps) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
-               pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format,
+               GL_UNSIGNED_BYTE, pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -75,7 +76,9 @@ GLuint CreateTexture(int width, int height, GLenum internalFormat, GLenum format
 
 Vec3 ToLinear(Color c) { return glm::pow(glm::max(Vec3(c), Vec3(0.0f)), Vec3(2.2f)); }
 
-void SetMatrix(GLint location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m)); }
+void SetMatrix(GLint location, const Mat4& m) {
+  glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+}
 void SetColor(GLint location, const Color& c) { glUniform4fv(location, 1, glm::value_ptr(c)); }
 void SetVec3(GLint location, const Vec3& v) { glUniform3fv(location, 1, glm::value_ptr(v)); }
 
@@ -127,7 +130,8 @@ std::vector<uint8_t> WithDarkEdge(const std::vector<uint8_t>& coverage, int widt
     const float fx = std::floor(x), fy = std::floor(y);
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
     const float tx = x - fx, ty = y - fy;
-    return glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), tx), glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
+    return glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), tx),
+                    glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), tx), ty);
   };
   Vec2 offsets[8];
   for (int i = 0; i < 8; ++i)
@@ -179,11 +183,12 @@ const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
   glGenBuffers(1, &gpu.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   return &meshes.emplace(m.id, gpu).first->second;
 }
@@ -209,7 +214,8 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
     t.id = CreateTexture(t.width, t.height, GL_RGBA8, GL_RGBA, nullptr, true);
     RenderIcon(*picture->iconMesh, picture->iconColor, light, t.id);
   } else {
-    const size_t expected = static_cast<size_t>(std::max(picture->width, 0)) * std::max(picture->height, 0) * 4;
+    const size_t expected =
+        static_cast<size_t>(std::max(picture->width, 0)) * std::max(picture->height, 0) * 4;
     if (expected == 0 || picture->rgba.size() != expected || picture->width > maxTexture ||
         picture->height > maxTexture)
       return nullptr;
@@ -217,7 +223,8 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
     std::vector<uint8_t> premultiplied(picture->rgba);
     for (size_t i = 0; i < premultiplied.size(); i += 4)
       for (int k = 0; k < 3; ++k)
-        premultiplied[i + k] = static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
+        premultiplied[i + k] =
+            static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
     t.width = picture->width;
     t.height = picture->height;
     t.id = CreateTexture(t.width, t.height, GL_RGBA8, GL_RGBA, premultiplied.data(), true);
@@ -235,7 +242,8 @@ void GlRenderer::State::RenderIcon(const Mesh& m, Color color, const FrameLight&
   const Vec3 centre = m.bounds.center;
   const float radius = std::max(glm::length(m.bounds.extents), 1e-4f);
   const float fov = glm::radians(30.0f);
-  const Vec3 eye = centre + glm::normalize(Vec3(0.8f, 0.65f, 1.25f)) * (radius / std::sin(fov * 0.5f) * 1.02f);
+  const Vec3 eye =
+      centre + glm::normalize(Vec3(0.8f, 0.65f, 1.25f)) * (radius / std::sin(fov * 0.5f) * 1.02f);
   const Mat4 view = glm::lookAt(eye, centre, Vec3(0, 1, 0));
   const float distance = glm::length(eye - centre);
   const Mat4 projection = glm::perspective(fov, 1.0f, distance * 0.05f, distance + radius * 2.0f);
@@ -320,7 +328,9 @@ const TextTexture* GlRenderer::State::TextFor(const UiDrawItem& item, int pixels
     SDL_Surface* s = rendered[i].get();
     if (!s) continue;
     const int slack = widest - s->w;
-    const int x0 = t.pad + (item.align == TextAlign::Left ? 0 : item.align == TextAlign::Center ? slack / 2 : slack);
+    const int x0 = t.pad + (item.align == TextAlign::Left     ? 0
+                            : item.align == TextAlign::Center ? slack / 2
+                                                              : slack);
     const int y0 = t.pad + static_cast<int>(i) * lineSkip;
     SDL_LockSurface(s);
     const SDL_Palette* palette = s->format->palette;

@@ -74,14 +74,16 @@ void GlRenderer::State::Gather(const Scene& scene, const FrameView& view) {
     DrawEntry e{r, gpu, model, r->Owner().Parent(), lo, hi, depth, visible};
     (seeThrough ? transparent : opaque).push_back(e);
   }
-  std::sort(opaque.begin(), opaque.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.depth < b.depth; });
+  std::sort(opaque.begin(), opaque.end(),
+            [](const DrawEntry& a, const DrawEntry& b) { return a.depth < b.depth; });
   // See-through objects blend over what lies behind them, so they go far to near.
   std::sort(transparent.begin(), transparent.end(),
             [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
 }
 
-void GlRenderer::State::UseMeshProgram(const Program& p, const Mat4& viewProjection, Vec3 eye, const FrameLight& light,
-                                       const Mat4& lightViewProjection, float vignette, int width, int height) {
+void GlRenderer::State::UseMeshProgram(const Program& p, const Mat4& viewProjection, Vec3 eye,
+                                       const FrameLight& light, const Mat4& lightViewProjection,
+                                       float vignette, int width, int height) {
   glUseProgram(p.id);
   SetMatrix(p.viewProjection, viewProjection);
   SetVec3(p.cameraPosition, eye);
@@ -98,19 +100,22 @@ void GlRenderer::State::UseMeshProgram(const Program& p, const Mat4& viewProject
   const float texel = 1.0f / static_cast<float>(std::max(shadowSize, 1));
   glUniform2f(p.shadowTexel, texel, texel);
   // The normal offset is about two shadow texels of the light's box.
-  const float boxWidth = lightViewProjection[0][0] != 0.0f ? 1.0f / std::abs(lightViewProjection[0][0]) : 0.0f;
+  const float boxWidth =
+      lightViewProjection[0][0] != 0.0f ? 1.0f / std::abs(lightViewProjection[0][0]) : 0.0f;
   glUniform1f(p.shadowNormalOffset, boxWidth * texel * 2.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
 }
 
-void GlRenderer::State::DrawMesh(const Program& p, const Material& m, const SceneObject* clipFrame, const GpuMesh& gpu,
-                                 const Mat4& model) {
+void GlRenderer::State::DrawMesh(const Program& p, const Material& m, const SceneObject* clipFrame,
+                                 const GpuMesh& gpu, const Mat4& model) {
   const ShaderKind kind = m.Shader();
   const glm::mat3 linear(model);
   const Color color = m.GetColor("_Color");
   // Lit materials take their colour linear, converted here once rather than per pixel.
-  const auto lightable = [&](const Color& c) { return kind == ShaderKind::Unlit ? c : Color(ToLinear(c), c.a); };
+  const auto lightable = [&](const Color& c) {
+    return kind == ShaderKind::Unlit ? c : Color(ToLinear(c), c.a);
+  };
   SetColor(p.color, lightable(color));
   SetMatrix(p.model, model);
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(glm::inverseTranspose(linear)));
@@ -131,8 +136,8 @@ void GlRenderer::State::DrawMesh(const Program& p, const Material& m, const Scen
   ++stats.drawCalls;
 }
 
-void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light, const Mat4& lightViewProjection,
-                                  bool shadows, int width, int height) {
+void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light,
+                                  const Mat4& lightViewProjection, bool shadows, int width, int height) {
   constexpr float kVignette = 0.28f;
   glViewport(0, 0, width, height);
   glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
@@ -155,7 +160,8 @@ void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light
       current = &p;
       if (!ready[static_cast<int>(kind)]) {
         ready[static_cast<int>(kind)] = true;
-        UseMeshProgram(p, view.viewProjection, view.eye, light, lightViewProjection, kVignette, width, height);
+        UseMeshProgram(p, view.viewProjection, view.eye, light, lightViewProjection, kVignette, width,
+                       height);
       } else {
         glUseProgram(p.id);
       }

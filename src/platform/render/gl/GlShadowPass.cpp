@@ -26,7 +26,8 @@ struct Box {
 Box Transformed(const Mat4& m, Vec3 lo, Vec3 hi) {
   Box b;
   for (int corner = 0; corner < 8; ++corner)
-    b.Add(Vec3(m * Vec4((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z, 1.0f)));
+    b.Add(Vec3(
+        m * Vec4((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z, 1.0f)));
   return b;
 }
 
@@ -35,7 +36,8 @@ Box ViewBox(const FrameView& view, float distance) {
   const Mat4 inverse = glm::inverse(view.viewProjection);
   Box b;
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec4 ndc((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f, 1.0f);
+    const Vec4 ndc((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f,
+                   1.0f);
     Vec4 p = inverse * ndc;
     Vec3 world = Vec3(p) / p.w;
     // Far corners come in along their ray to the shadow distance.
@@ -91,7 +93,8 @@ bool GlRenderer::State::ShadowPass(const FrameView& view, Vec3 lightDirection, M
   if (casters.empty()) return false;
   const Mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -nearest - 0.5f, -r.lo.z + 0.5f) * lightView;
   // Receivers look the map up in [0,1].
-  lightViewProjection = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)) * projection;
+  lightViewProjection =
+      glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)) * projection;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);

@@ -15,8 +15,8 @@ using namespace gl;
 bool Drawable(const UiDrawItem& item) {
   const Vec2 size = item.rect.Size();
   // Written so that NaN from a broken layout or animation skips the item too.
-  if (!(item.color.a > 0.0f && size.x > 0.0f && size.y > 0.0f && std::isfinite(item.rect.min.x + item.rect.min.y) &&
-        std::isfinite(size.x + size.y)))
+  if (!(item.color.a > 0.0f && size.x > 0.0f && size.y > 0.0f &&
+        std::isfinite(item.rect.min.x + item.rect.min.y) && std::isfinite(size.x + size.y)))
     return false;
   if (item.kind == UiDrawItem::Kind::Image) return true;
   return !item.text.empty() && item.fontSize > 0.0f && std::isfinite(item.fontSize);
@@ -31,8 +31,8 @@ float Fill(const UiDrawItem& item) {
 
 // A rectangle of one opaque colour with square corners hides whatever lies under it.
 bool Opaque(const UiDrawItem& item) {
-  return item.kind == UiDrawItem::Kind::Image && !item.picture && item.color.a >= 0.999f && Radius(item) <= 0.0f &&
-         Fill(item) >= 1.0f;
+  return item.kind == UiDrawItem::Kind::Image && !item.picture && item.color.a >= 0.999f &&
+         Radius(item) <= 0.0f && Fill(item) >= 1.0f;
 }
 
 bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
@@ -71,8 +71,8 @@ bool GlRenderer::State::FindCovered(const std::vector<UiDrawItem>& items, int wi
   return screenCovered;
 }
 
-void GlRenderer::State::AddQuad(UiProgram program, GLuint texture, Vec2 min, Vec2 size, Vec4 uv, const Color& color,
-                                Vec4 shape) {
+void GlRenderer::State::AddQuad(UiProgram program, GLuint texture, Vec2 min, Vec2 size, Vec4 uv,
+                                const Color& color, Vec4 shape) {
   const int quad = static_cast<int>(uiVertices.size() / 4);
   if (!uiBatches.empty() && uiBatches.back().program == program && uiBatches.back().texture == texture)
     ++uiBatches.back().quads;
@@ -107,9 +107,9 @@ void GlRenderer::State::AddImage(const UiDrawItem& item, const FrameLight& light
     size = fitted;
   }
   const float radius = Radius(item), fill = Fill(item);
-  const UiProgram program = texture                             ? UiProgram::Picture
+  const UiProgram program = texture                        ? UiProgram::Picture
                             : radius > 0.0f || fill < 1.0f ? UiProgram::Rounded
-                                                                : UiProgram::Solid;
+                                                           : UiProgram::Solid;
   const Vec4 uv = texture && texture->bottomUp ? Vec4(0, 1, 1, 0) : Vec4(0, 0, 1, 1);
   AddQuad(program, texture ? texture->id : 0, min, size, uv, item.color,
           Vec4(radius, fill, item.fillMethod == FillMethod::Vertical ? 1.0f : 0.0f, 0.0f));
@@ -132,7 +132,8 @@ void GlRenderer::State::AddText(const UiDrawItem& item) {
   AddQuad(UiProgram::Text, t->id, min, size, Vec4(0, 0, 1, 1), item.color, Vec4(0.0f, 1.0f, 0.0f, 0.0f));
 }
 
-void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, int height, const FrameLight& light) {
+void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, int height,
+                               const FrameLight& light) {
   uiVertices.clear();
   uiBatches.clear();
   for (size_t i = 0; i < items.size(); ++i) {
@@ -157,12 +158,12 @@ void GlRenderer::State::FlushUi(int width, int height) {
     indices.reserve(uiIndexQuads * 6);
     for (uint32_t q = 0; q < uiIndexQuads; ++q)
       for (const uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(q * 4 + k);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+               uiVertices.data(), GL_STREAM_DRAW);
 
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
