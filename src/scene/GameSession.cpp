@@ -96,8 +96,13 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     delivery.desktopWhileRunning = false;
     delivery.closedGame = ClosedGameDelivery::None;
   }
-  s.notifications_ = std::make_unique<LocalNotificationService>(*s.fs_, s.dataFolder_ + "/notifications.json",
-                                                                *s.commandRunner_, delivery);
+  if (options.notifications) {
+    s.notifications_ = options.notifications;
+  } else {
+    s.ownNotifications_ = std::make_unique<LocalNotificationService>(
+        *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
+    s.notifications_ = s.ownNotifications_.get();
+  }
   s.scene_ = std::make_unique<Scene>(options.seed);
   Scene* scene = s.scene_.get();
   if (options.now || !backend.HasWindow()) {
@@ -116,7 +121,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   services.saveFacility = s.saveFacility_.get();
   services.sound = &backend.Sound();
   services.clock = s.clock_.get();
-  services.notifications = s.notifications_.get();
+  services.notifications = s.notifications_;
   services.social = s.social_.get();
   scene->SetPhysics(CreatePhysicsWorld());
   scene->GetInput().screenSize = backend.ScreenSize();

@@ -36,6 +36,9 @@ struct SessionOptions {
   std::string assetDir;
   IFileSystem* fileSystem = nullptr;  // default: the real one
   bool desktopNotifications = false;  // deliver reminders on the desktop (the real game only)
+  // The device's reminder service, kept by the caller (a phone's alarm and notification
+  // service); default: the desktop's, with its list in the data folder.
+  INotificationService* notifications = nullptr;
 };
 
 // A window size in window units.
@@ -100,7 +103,8 @@ class GameSession {
   std::unique_ptr<IClock> clock_;
   GameTimeClock* gameClock_ = nullptr;
   std::unique_ptr<ICommandRunner> commandRunner_;
-  std::unique_ptr<INotificationService> notifications_;
+  std::unique_ptr<INotificationService> ownNotifications_;
+  INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;
