@@ -17,7 +17,10 @@ TEST(AssetFolder, InstalledDataThenTheBuildMarker) {
   };
   const std::string json = "{}";
   const Case cases[] = {
-      {"installed", "/usr/bin/spoolhaven", {{"/usr/share/spoolhaven/game.json", json}}, "/usr/share/spoolhaven"},
+      {"installed",
+       "/usr/bin/spoolhaven",
+       {{"/usr/share/spoolhaven/game.json", json}},
+       "/usr/share/spoolhaven"},
       {"relocated prefix",
        "/home/p/games/sh/bin/spoolhaven",
        {{"/home/p/games/sh/share/spoolhaven/game.json", json}},
@@ -44,7 +47,10 @@ TEST(AssetFolder, InstalledDataThenTheBuildMarker) {
        "/b/spoolhaven",
        {{"/b/spoolhaven-assets", "/gone"}},
        std::nullopt},
-      {"empty marker", "/b/spoolhaven", {{"/b/spoolhaven-assets", "\n"}, {"/b/game.json", json}}, std::nullopt},
+      {"empty marker",
+       "/b/spoolhaven",
+       {{"/b/spoolhaven-assets", "\n"}, {"/b/game.json", json}},
+       std::nullopt},
       {"nothing", "/b/spoolhaven", {}, std::nullopt},
       {"unknown program path", "", {{"/share/spoolhaven/game.json", json}}, std::nullopt},
   };

@@ -46,7 +46,9 @@ class WindowManners : public ::testing::Test {
     std::ifstream png(shot, std::ios::binary);
     unsigned char header[24] = {};
     png.read(reinterpret_cast<char*>(header), sizeof header);
-    const auto at = [&](int i) { return header[i] << 24 | header[i + 1] << 16 | header[i + 2] << 8 | header[i + 3]; };
+    const auto at = [&](int i) {
+      return header[i] << 24 | header[i + 1] << 16 | header[i + 2] << 8 | header[i + 3];
+    };
     return {at(16), at(20)};
   }
 

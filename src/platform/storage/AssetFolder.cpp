@@ -38,13 +38,15 @@ std::string ExecutablePath() {
   }
 }
 
-std::optional<std::string> FindAssetFolder(IFileSystem& files, const std::string& executable, std::string& error) {
+std::optional<std::string> FindAssetFolder(IFileSystem& files, const std::string& executable,
+                                           std::string& error) {
   if (executable.empty()) {
     error = "the game's data was not found: the program's own path is unknown; give --assets DIR";
     return std::nullopt;
   }
   const fs::path programFolder = fs::path(executable).parent_path();
-  const std::string installed = (programFolder.parent_path() / "share" / "spoolhaven").lexically_normal().string();
+  const std::string installed =
+      (programFolder.parent_path() / "share" / "spoolhaven").lexically_normal().string();
   if (HoldsGameJson(files, installed)) return installed;
 
   const std::string marker = (programFolder / kAssetMarkerName).string();
@@ -56,8 +58,9 @@ std::optional<std::string> FindAssetFolder(IFileSystem& files, const std::string
     const std::string folder =
         named.empty() ? std::string() : (programFolder / fs::path(named)).lexically_normal().string();
     if (HoldsGameJson(files, folder)) return folder;
-    looked += text ? ", " + (folder.empty() ? marker + " (empty)" : folder + "/game.json (named in " + marker + ")")
-                   : ", " + marker + " (" + readError + ")";
+    looked +=
+        text ? ", " + (folder.empty() ? marker + " (empty)" : folder + "/game.json (named in " + marker + ")")
+             : ", " + marker + " (" + readError + ")";
   }
   error = "the game's data was not found (looked for " + looked + "); give --assets DIR";
   return std::nullopt;

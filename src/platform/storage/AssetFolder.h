@@ -21,6 +21,7 @@ std::string ExecutablePath();
 // that holds game.json, else the folder named in `<its folder>/spoolhaven-assets` when that
 // holds game.json (a path relative to the marker's folder is taken from there). Nullopt with
 // `error` naming every place looked at.
-std::optional<std::string> FindAssetFolder(IFileSystem& fs, const std::string& executable, std::string& error);
+std::optional<std::string> FindAssetFolder(IFileSystem& fs, const std::string& executable,
+                                           std::string& error);
 
 }  // namespace sh

@@ -144,8 +144,8 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
 void WindowBackend::SetIcon() {
   const PicturePtr icon = PaintAppIcon(64);
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height, 32,
-                                         icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height,
+                                         32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return DebugLog::Log(std::string("window: no icon: ") + SDL_GetError());
   SDL_SetWindowIcon(window_, surface);
   SDL_FreeSurface(surface);
