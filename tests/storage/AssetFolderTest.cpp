@@ -60,7 +60,9 @@ TEST(AssetFolder, InstalledDataThenTheBuildMarker) {
     for (const auto& [path, content] : c.files) fs.SetFile(path, content);
     std::string error;
     EXPECT_EQ(FindAssetFolder(fs, c.executable, error), c.expected) << error;
-    if (!c.expected) EXPECT_NE(error.find("--assets"), std::string::npos) << error;
+    if (!c.expected) {
+      EXPECT_NE(error.find("--assets"), std::string::npos) << error;
+    }
   }
 }
 
