@@ -32,8 +32,9 @@ install(FILES "${staged}/${SPOOLHAVEN_APP_ID}.metainfo.xml" DESTINATION share/me
 install(FILES "${packaging}/copyright" DESTINATION share/doc/spoolhaven)
 
 # The desktop's icons come from the same painter as the window's icon. A cross build (a
-# phone) has its own launcher icons and cannot run the painter here.
-if(NOT CMAKE_CROSSCOMPILING)
+# phone) has its own launcher icons and cannot run the painter here; nobody installs a
+# fuzzing build.
+if(NOT CMAKE_CROSSCOMPILING AND NOT SPOOLHAVEN_FUZZ)
   add_executable(spoolhaven_icon "${CMAKE_SOURCE_DIR}/tools/WriteIcon.cpp")
   target_link_libraries(spoolhaven_icon PRIVATE spoolhaven_platform)
   set(icons)
