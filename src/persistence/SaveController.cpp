@@ -8,6 +8,8 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/PreferenceStore.h"
+#include "shell/NoticeUI.h"
 
 namespace sh {
 
@@ -43,6 +45,18 @@ void SaveController::LoadGameValues() {
         DataWasLoaded(ReadRecord(json), result, message);
       },
       encrypt);
+  if (facility->LastLoadUnreadable()) HoldBackSaving();
+  if (const PreferenceStore* prefs = GetScene().GetServices().prefs; prefs && prefs->Unreadable())
+    NoticeUI::Tell(kPreferencesUnreadableNotice, true);
+}
+
+// The file may hold the player's whole progress and merely failed to read this time: this
+// session plays on from a new game, but nothing it does is written over that file. The next
+// launch reads it again.
+void SaveController::HoldBackSaving() {
+  savingHeldBack = true;
+  AppendLog("\nSaving held back: the save file could not be read");
+  NoticeUI::Tell(kUnreadableNotice, true);
 }
 
 // A record whose fields are partly damaged still counts; the file is copied aside first,
@@ -116,6 +130,7 @@ void SaveController::ApplyRecord() {
 void SaveController::SaveGameValues() {
   ++saveCount;
   AppendLog("\nSave Started");
+  if (savingHeldBack) return DataWasSaved(SaveResult::Error, "held back: the save file could not be read");
   if (LevelManager::Instance) gameValues.currentLevel = LevelManager::Instance->CurrentLevel;
   if (GameManager::Instance) gameValues.upgradesLevels = GameManager::Instance->GetUpgradesLevelsForSave();
   if (EconomyManager::Instance) {

@@ -13,6 +13,7 @@
 #include "rewards/NotificationsManager.h"
 #include "rewards/TimeManager.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/NoticeUI.h"
 
 namespace sh {
 
@@ -83,10 +84,14 @@ bool GoldenPrinterManager::IsPrizeOpened() const {
 
 void GoldenPrinterManager::OpenPrize() {
   Scene& scene = GetScene();
-  // Marked before anything is granted (each grant saves): should the game die in between,
-  // the prize is lost rather than handed out again.
-  if (PreferenceStore* prefs = scene.GetServices().prefs)
-    prefs->SetString(kOpenedKey, prefs->GetString(kTimerKey));
+  // Marked, durably, before anything is granted (each grant saves): should the game die in
+  // between, the prize is lost rather than handed out again; a mark that cannot be written
+  // grants nothing, and the prize stays ready to open.
+  PreferenceStore* prefs = scene.GetServices().prefs;
+  if (prefs && !prefs->SetDurably({{kOpenedKey, prefs->GetString(kTimerKey)}})) {
+    NoticeUI::Tell(TimeManager::kNotRecordedNotice);
+    return;
+  }
 
   std::vector<GoldenPrinterReward> prizes;
   EconomyManager* economy = EconomyManager::Instance;

@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/TimeManager.h"
+#include "shell/NoticeUI.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -47,12 +48,16 @@ void OfflineEarningsUI::CheckAwayTime() {
   EconomyManager* economy = EconomyManager::Instance;
   if (!economy) return;
 
+  // Marked, durably, before the money is added (and saved): should the game die in between,
+  // this payment is lost rather than paid a second time; a mark that cannot be written pays
+  // nothing now, and the same stretch is offered at the next launch.
+  if (!TimeManager::Store(scene, kPaidUntilKey, now)) {
+    NoticeUI::Tell(TimeManager::kNotRecordedNotice);
+    return;
+  }
   const float paidHours = static_cast<float>(std::min(away.TotalHours(), kMaximumPaidHours));
   const double amount = economy->GetMoneyMadeInHours(paidHours);
   Show(NumberSystem::OutputTwoNumbers(amount), away);
-  // Marked before the money is added (and saved): should the game die in between, this
-  // payment is lost rather than paid a second time.
-  TimeManager::Store(scene, kPaidUntilKey, now);
   lastPaid = amount;
   economy->AddMoney(amount, false);
 }

@@ -103,16 +103,27 @@ void SaveFacility::Save(const nlohmann::ordered_json& record, const std::string&
 }
 
 void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scramble) {
-  if (!fs_.Exists(path)) return done(std::nullopt, SaveResult::Error, "No file at " + path);
-  std::string error;
-  auto bytes = fs_.ReadFile(path, error, kMaxFileBytes);
-  if (!bytes) {
-    SetAside(fs_, path, error);
-    return done(std::nullopt, SaveResult::Error, error);
+  lastLoadUnreadable_ = false;
+  FileRead read = ReadRetrying(fs_, path, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return done(std::nullopt, SaveResult::Error, "No file at " + path);
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    // Says nothing about the record in it: the file stays exactly as it is, and the caller
+    // hears that it must not be saved over.
+    lastLoadUnreadable_ = true;
+    const std::string tries = read.error == ReadError::Io ? " (" + std::to_string(kReadAttempts) + " tries)" : "";
+    DebugLog::Log("Save file " + path + " could not be read now" + tries + ": " + read.message +
+                  "; it is left as it is");
+    return done(std::nullopt, SaveResult::Error, read.message);
   }
-  if (bytes->empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
-  if (scramble) bytes = Unscramble(std::move(*bytes));
-  auto record = Parse(*bytes, error);
+  if (!read.content) {
+    SetAside(fs_, path, read.message);
+    return done(std::nullopt, SaveResult::Error, read.message);
+  }
+  std::string bytes = std::move(*read.content);
+  if (bytes.empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
+  if (scramble) bytes = Unscramble(std::move(bytes));
+  std::string error;
+  auto record = Parse(bytes, error);
   if (!record) {
     SetAside(fs_, path, error);
     return done(std::nullopt, SaveResult::Error, error);
