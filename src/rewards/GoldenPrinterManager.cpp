@@ -55,12 +55,21 @@ void GoldenPrinterManager::StartTimer(double hours) {
 }
 
 std::string GoldenPrinterManager::GetTimeLeft() {
-  const PreferenceStore* prefs = GetScene().GetServices().prefs;
+  PreferenceStore* prefs = GetScene().GetServices().prefs;
   if (!prefs || prefs->GetString(kStartedKey) != "true") return kNotStarted;
   const DateTime now = TimeManager::Now(GetScene());
   if (!endTimeLoaded_) {
     dateOld = prefs->GetString(kTimerKey);
-    const std::optional<DateTime> end = DateTimeText::Parse(dateOld);
+    std::optional<DateTime> end = DateTimeText::Parse(dateOld);
+    // No timer runs longer than one wait: an end further ahead was set on a clock that was
+    // wrong (or read in another language's date form) and counts as now, so the prize is
+    // ready instead of locked for years.
+    if (end && *end - now > TimeSpan::FromHours(kLongestTimerHours)) {
+      DebugLog::Log("The golden printer's end time lies beyond one wait; counted as now");
+      end = now.WholeSeconds();
+      dateOld = DateTimeText::Format(*end);
+      prefs->SetString(kTimerKey, dateOld);
+    }
     _dateOld = end.value_or(DateTime{});
     endTimeReadable_ = end.has_value();
     endTimeLoaded_ = true;

@@ -39,9 +39,14 @@ void OfflineEarningsUI::CheckAwayTime() {
   const DateTime now = TimeManager::NowAsStored(scene);
   const std::optional<DateTime> leftAt = TimeManager::ReadStored(scene, kLastTimeOnlineKey);
   if (!leftAt) return;
-  // A stretch already paid for is not paid again; a paid-until time ahead of the clock
-  // (the clock was moved back) holds the payment back until the clock reaches it.
-  const std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
+  // A stretch already paid for is not paid again. A paid-until time ahead of the clock was
+  // set on a clock that was wrong (or read in another language's date form): it counts as
+  // now, so nothing is paid for this launch and the next one pays as usual.
+  std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
+  if (paidUntil && *paidUntil > now) {
+    TimeManager::Store(scene, kPaidUntilKey, now);
+    paidUntil = now;
+  }
   const DateTime from = paidUntil ? std::max(*leftAt, *paidUntil) : *leftAt;
   const TimeSpan away = now - from;
   if (away.TotalMinutes() < kMinimumAwayMinutes) return;

@@ -16,6 +16,7 @@ struct TimeSpan {
   double TotalMinutes() const { return TotalSeconds() / 60.0; }
   double TotalHours() const { return TotalSeconds() / 3600.0; }
   double TotalDays() const { return TotalSeconds() / 86400.0; }
+  friend auto operator<=>(TimeSpan a, TimeSpan b) = default;
   // Components, truncated toward zero: whole days; hours 0..23; minutes 0..59; seconds 0..59.
   int Days() const { return static_cast<int>(micros / 86'400'000'000LL); }
   int Hours() const { return static_cast<int>((micros / 3'600'000'000LL) % 24); }
