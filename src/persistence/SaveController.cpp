@@ -37,6 +37,7 @@ void SaveController::ClearLog() { logText.clear(); }
 
 void SaveController::LoadGameValues() {
   AppendLog("\nLoad Started (File): " + fullPath);
+  keptAside_ = false;
   SaveFacility* facility = GetScene().GetServices().saveFacility;
   if (!facility) return DataWasLoaded(std::nullopt, SaveResult::Error, "No save facility");
   facility->Load(
@@ -67,12 +68,18 @@ std::optional<GameValues> SaveController::ReadRecord(const std::optional<nlohman
   GameValues values = GameValues::FromJson(*json, problems);
   if (problems.empty()) return values;
   for (const std::string& problem : problems) DebugLog::Log("Saved record: " + problem);
-  if (IFileSystem* fs = GetScene().GetServices().fileSystem) {
-    const std::string aside = KeepAside(*fs, fullPath);
-    DebugLog::Log(aside.empty() ? "The damaged save file could not be copied aside"
-                                : "Kept the damaged save file at " + aside);
-  }
+  KeepDamagedFileAside();
   return values;
+}
+
+void SaveController::KeepDamagedFileAside() {
+  if (keptAside_) return;
+  keptAside_ = true;
+  IFileSystem* fs = GetScene().GetServices().fileSystem;
+  if (!fs) return;
+  const std::string aside = KeepAside(*fs, fullPath);
+  DebugLog::Log(aside.empty() ? "The damaged save file could not be copied aside"
+                              : "Kept the damaged save file at " + aside);
 }
 
 void SaveController::DataWasLoaded(std::optional<GameValues> data, SaveResult result,
@@ -114,7 +121,10 @@ void SaveController::ApplyRecord() {
   }
   if (LevelManager::Instance) LevelManager::Instance->SetCurrentLevel(gameValues.currentLevel);
   GameManager* game = GameManager::Instance;
-  if (game) game->SetUpgradesLevelsForSave(gameValues.upgradesLevels);
+  // A level line the game cannot use ("Profit: 8", a level past the maximum) loads as the
+  // starting level and the next save writes that: like any other damaged field, the file
+  // is kept aside first.
+  if (game && game->SetUpgradesLevelsForSave(gameValues.upgradesLevels) > 0) KeepDamagedFileAside();
   if (EconomyManager* economy = EconomyManager::Instance) {
     economy->AddMoney(gameValues.currentCoins, true);
     economy->AddGems(gameValues.currentGems, true);

@@ -54,6 +54,9 @@ class SaveController : public Component {
   static void AppendLog(std::string_view note);
   void ApplyRecord();
   void HoldBackSaving();
+  // Once per load at most: the copy is of the file as it was read.
+  void KeepDamagedFileAside();
+  bool keptAside_ = false;
   std::vector<int> UsableMergeObjects() const;
   std::optional<GameValues> ReadRecord(const std::optional<nlohmann::ordered_json>& json);
   bool saveFailureLogged_ = false;
