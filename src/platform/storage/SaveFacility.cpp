@@ -24,9 +24,24 @@ struct ResultName {
 constexpr ResultName kResultNames[] = {
     {SaveResult::Success, "Success"}, {SaveResult::Error, "Error"}, {SaveResult::EmptyData, "EmptyData"}};
 
+bool AllFinite(const ordered_json& record) {
+  std::vector<const ordered_json*> pending{&record};
+  while (!pending.empty()) {
+    const ordered_json* value = pending.back();
+    pending.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return false;
+    if (value->is_structured())
+      for (const auto& child : *value) pending.push_back(&child);
+  }
+  return true;
+}
+
 // JSON has no NaN or infinity: nlohmann would write null, and the next load would find the
-// value gone. Returns the JSON pointer of the first such number.
+// value gone. Returns the JSON pointer of the first such number. The pointers are only
+// spelled out once one is known to be there: every save checks a list of up to 20 000
+// merge objects, and a text per entry made saving cost more with every object.
 std::optional<std::string> FindNonFinite(const ordered_json& record) {
+  if (AllFinite(record)) return std::nullopt;
   std::vector<std::pair<const ordered_json*, std::string>> pending{{&record, ""}};
   while (!pending.empty()) {
     const auto [value, where] = pending.back();
