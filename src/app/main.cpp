@@ -12,6 +12,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Script.h"
+#include "core/NiceCurrencyFormat.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "scene/GameSession.h"
@@ -56,8 +57,12 @@ int UsageError(const CLI::App& app, const std::string& message) {
 
 int main(int argc, char** argv) {
   const auto frameStats = sh::FrameStats::FromEnvironment();
-  // Dates and numbers follow the player's culture.
+  // Numbers shown to the player follow the culture, so its decimal separator is taken here;
+  // LC_NUMERIC itself stays "C", because the save file, the state file, game.json and the
+  // command line are read and written in the invariant form whatever the culture.
   std::setlocale(LC_ALL, "");
+  if (const std::lconv* culture = std::localeconv(); culture && culture->decimal_point)
+    sh::DecimalText::SetCultureDecimalPoint(culture->decimal_point);
   std::setlocale(LC_NUMERIC, "C");
 
   CLI::App app{"Spoolhaven: an idle game about a workshop of 3D printers", "spoolhaven"};
@@ -165,7 +170,9 @@ int main(int argc, char** argv) {
 
   game->Quit();
   if (frameStats) frameStats->Print(stderr);
-  if (o.stateOut && !WriteText(*o.stateOut, game->State().dump(2) + "\n")) {
+  // The state carries the debug log, which quotes whatever bytes the player's files held:
+  // bytes that are not UTF-8 are replaced rather than stopping the dump.
+  if (o.stateOut && !WriteText(*o.stateOut, sh::DumpState(game->State(), 2) + "\n")) {
     std::fprintf(stderr, "spoolhaven: cannot write %s\n", o.stateOut->c_str());
     if (exitCode == 0) exitCode = 1;
   }
