@@ -11,11 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "persistence/GameValues.h"
 #include "storage/TempFolder.h"
@@ -52,7 +51,8 @@ int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& poin
     args.push_back("-c");
     args.push_back("enable_random name=" + point + ",probability=" + std::to_string(probability));
   }
-  for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", seconds, "--data-dir"}) args.push_back(a);
+  for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", seconds, "--data-dir"})
+    args.push_back(a);
   args.push_back(dataDir);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -118,7 +118,8 @@ TEST(FiuFailures, ReadsFailingAtLaunchNeverCostTheRecord) {
       test::TempFolder folder;
       std::ofstream(folder / "LocalFileName") << kStartRecord;
 
-      const int status = RunUnderFiu(folder.Path(), {"posix/io/oc/open", "posix/io/rw/read"}, probability, "10");
+      const int status =
+          RunUnderFiu(folder.Path(), {"posix/io/oc/open", "posix/io/rw/read"}, probability, "10");
 
       ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
       EXPECT_LE(WEXITSTATUS(status), 1) << "played, or stopped at the start with a message";

@@ -169,7 +169,8 @@ TEST_F(PreferenceStoreTest, ADurableSetThatFailsLeavesNothingSetInMemoryOrOnTheD
     const std::string before = *device.Content(kPath);
     device.FailNth(c.failing, 1, EIO);
 
-    EXPECT_FALSE(store.SetDurably({{"PlayGameCount", 3}, {"PlayDateOld", std::string("2026-12-23T10:00:00+00:00")}}));
+    EXPECT_FALSE(
+        store.SetDurably({{"PlayGameCount", 3}, {"PlayDateOld", std::string("2026-12-23T10:00:00+00:00")}}));
 
     EXPECT_EQ(store.GetInt("PlayGameCount"), 2);
     EXPECT_FALSE(store.HasKey("PlayDateOld"));

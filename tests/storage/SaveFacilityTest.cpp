@@ -194,8 +194,8 @@ TEST_F(SaveFacilityTest, AFileThatFailsToReadIsTriedAgainThenLeftAloneAndReporte
     int error;
     bool loads;
   };
-  for (const Case& c : {Case{1, EIO, true}, Case{kReadAttempts - 1, EMFILE, true}, Case{kReadAttempts, EIO, false},
-                        Case{-1, EACCES, false}, Case{-1, ENOMEM, false}}) {
+  for (const Case& c : {Case{1, EIO, true}, Case{kReadAttempts - 1, EMFILE, true},
+                        Case{kReadAttempts, EIO, false}, Case{-1, EACCES, false}, Case{-1, ENOMEM, false}}) {
     SCOPED_TRACE(std::to_string(c.failedReads) + " x " + std::strerror(c.error));
     fs = FakeFileSystem();
     const std::string content = Record().dump();
