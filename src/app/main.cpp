@@ -15,6 +15,9 @@
 #include "core/NiceCurrencyFormat.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
 
 namespace {
@@ -32,7 +35,11 @@ struct Options {
   bool verbose = false;
   int width = 540;
   int height = 960;
+  std::optional<std::string> quality;
 };
+
+// The preference that holds the drawing quality the player chose ("low" ... "auto").
+constexpr const char* kRenderQualityKey = "renderQuality";
 
 std::optional<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,6 +90,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(120, 8192));
   app.add_option("--height", o.height, "Window height in pixels (default: as last closed, else 960)")
       ->check(CLI::Range(120, 8192));
+  app.add_option("--quality", o.quality,
+                 "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   try {
     app.parse(argc, argv);
@@ -126,6 +136,8 @@ int main(int argc, char** argv) {
       if (app.count("--width") == 0) window.width = remembered->width;
       if (app.count("--height") == 0) window.height = remembered->height;
     }
+    if (o.quality) window.quality = *sh::ParseQualityLevel(*o.quality);
+    window.programCacheFolder = sh::ResolveDataFolder(o.dataDir) + "/program-cache";
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
@@ -139,6 +151,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
+
+  // A level given on the command line is remembered; without one, the remembered one holds.
+  if (o.quality)
+    game->Prefs().SetString(kRenderQualityKey, *o.quality);
+  else if (const auto level = sh::ParseQualityLevel(game->Prefs().GetString(kRenderQualityKey, "auto")))
+    if (*level != sh::QualityLevel::Auto) backend->SetRenderQuality(*level);
 
   int exitCode = 0;
   bool open = game->Frame();
