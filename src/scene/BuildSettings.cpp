@@ -5,6 +5,8 @@
 #include "core/GameManager.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/Scene.h"
+#include "quests/QuestManagerUI.h"
+#include "upgrades/UpgradeManagerUI.h"
 #include "rewards/NotificationsManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
@@ -228,13 +230,25 @@ nlohmann::json StatisticsState(const Scene&) {
 void BuildSettings(BuildContext& ctx) {
   SceneObject& managers = Managers(ctx);
   ctx.named["SettingsManager"] = &ctx.scene.CreateObject("SettingsManager", &managers);
-  ctx.named["SettingsManager"]->AddComponent<SettingsManager>();
+  SettingsManager& settings = ctx.named["SettingsManager"]->AddComponent<SettingsManager>();
   ctx.named["StatisticsManager"] = &ctx.scene.CreateObject("StatisticsManager", &managers);
   ctx.named["StatisticsManager"]->AddComponent<StatisticsManager>();
   if (NotificationsManager* notifications = ctx.scene.FindObjectOfType<NotificationsManager>())
     notifications->IsReminderWanted = [](std::string_view kind) {
       return !SettingsManager::Instance || SettingsManager::Instance->IsReminderOn(kind);
     };
+
+  // The prices of the upgrade rows and the quest rewards are written when they change, not on
+  // every money event; a new notation writes them again.
+  settings.OnNotationChanged.AddListener([&scene = ctx.scene] {
+    for (UpgradeManagerUI* row : scene.FindObjectsOfType<UpgradeManagerUI>()) {
+      const SaveablePrinterUpgrade* item = row->upgradeItem;
+      if (!item || !item->PrinterUpgrade || item->CurrentLevel > item->PrinterUpgrade->Upgrade_MaxLevel) continue;
+      row->UpdateInfo();
+      row->CanUpgradeUpgradeableButtonState();
+    }
+    for (QuestManagerUI* quest : scene.FindObjectsOfType<QuestManagerUI>()) quest->UpdateQuest();
+  });
 
   if (ctx.canvas && ctx.windows) {
     const kit::WindowFrame statistics = BuildStatisticsWindow(ctx);

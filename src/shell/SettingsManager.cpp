@@ -128,6 +128,7 @@ void SettingsManager::SetNotation(NumberNotation value) {
   // The counters and the buy buttons write their numbers anew on a money event; a restore
   // of nothing sends one without sound or save.
   if (EconomyManager::Instance) EconomyManager::Instance->AddMoney(0, true);
+  OnNotationChanged.Invoke();
   Changed();
 }
 

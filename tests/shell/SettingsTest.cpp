@@ -147,14 +147,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReminderSwitch,
                                            ReminderCase{"DailyReminder", "dailyreward"}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
-TEST_F(Settings, ScientificNotationRewritesTheCountersAtOnceAndStays) {
+TEST_F(Settings, ScientificNotationRewritesTheCountersAndPricesAtOnceAndStays) {
+  game.WriteFile("LocalFileName", R"({"upgradesLevels":["Profit:45","Printing Speed:1"],"currentCoins":0.0})");
   Launch();
   EconomyManager::Instance->AddMoney(1.234e15, true);
   EXPECT_EQ(game.State()["moneyText"], "1.23aa");
+  const auto priceOf = [&](int tab, int row) {
+    return game.State()["upgradeScreen"][tab]["rows"][row]["price"].get<std::string>();
+  };
+  const std::string profitPrice = priceOf(1, 0), speedPrice = priceOf(0, 0);
+  ASSERT_EQ(profitPrice.find('e'), std::string::npos) << profitPrice;
   OpenSettings();
   Tap("Numbers/Toggle");
   EXPECT_EQ(game.GetScene().Find("Canvas/TopBar/Money/Text")->GetComponent<Text>()->text, "1.23e15");
   EXPECT_EQ(game.State()["settings"]["notation"], "scientific");
+  EXPECT_NE(priceOf(1, 0).find('e'), std::string::npos) << priceOf(1, 0);
+  EXPECT_EQ(priceOf(0, 0), speedPrice) << "a price below a thousand reads the same";
+  Tap("Numbers/Toggle");
+  EXPECT_EQ(priceOf(1, 0), profitPrice);
+  Tap("Numbers/Toggle");
   game.Relaunch(5);
   EXPECT_EQ(NumberSystem::Notation(), NumberNotation::Scientific);
   game.Kill();
