@@ -36,8 +36,7 @@ void CompletedObjectController::OnObjectFinished() {
   sold_ = true;
   const GameManager& game = *GameManager::Instance;
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
-  const double income = static_cast<double>(
-      game.IncomeRate.Evaluate(static_cast<float>(LevelOf(game, upgrade_names::kProfit))));
+  const double income = static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
   EconomyManager::Instance->AddMoney(SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType)),
                                      false);
 }

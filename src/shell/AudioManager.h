@@ -4,7 +4,7 @@
 
 namespace sh {
 
-// Plays the game's four sound effects as overlapping one-shots on one source.
+// Plays the game's sound effects as overlapping one-shots on one source.
 class AudioManager : public Component {
  public:
   static AudioManager* Instance;
@@ -15,6 +15,8 @@ class AudioManager : public Component {
   AudioClipPtr OnLevelUpEffect;
   AudioClipPtr OnReceiveMoneyEffect;
   AudioClipPtr OnButtonPressEffect;
+  // The soft answer to a tap on something that cannot be had yet.
+  AudioClipPtr OnRefusalEffect;
 
   void Awake() override;
   void OnDestroy() override;
@@ -24,6 +26,7 @@ class AudioManager : public Component {
   void PlayOnUpgradeEffect();
   void PlayOnReceiveMoneyEffect();
   void PlayOnLevelUpEffect();
+  void PlayOnRefusalEffect();
 
  private:
   void Play(const AudioClipPtr& clip);
