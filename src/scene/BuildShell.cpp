@@ -6,6 +6,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
@@ -43,6 +44,24 @@ void BuildHud(BuildContext& ctx) {
                      Rgba(17, 27, 43, 235), 52.0f);
   bottomBar.Owner().AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
   ctx.bottomBar = &bottomBar.Owner();
+}
+
+// The line that answers taps with nothing else to show, centred above the action bar.
+void BuildToast(BuildContext& ctx) {
+  SceneObject& holder =
+      kit::MakeUi(*ctx.canvas, "Toast", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -330.0f)));
+  Toast& toast = holder.AddComponent<Toast>();
+  // Above every HUD piece a later build adds, below the window layer that moves up after it.
+  holder.AddComponent<kit::DrawOnTop>();
+  Image& bubble = kit::MakePanel(holder, "Bubble", kit::Place::Fill(), Rgba(17, 27, 43, 235), 52.0f);
+  toast.Bubble = &bubble.Owner();
+  toast.Line = &kit::MakeText(bubble.Owner(), "Text", kit::Place::Fill(12.0f), "", kit::kBodySize - 2.0f,
+                              kit::color::kCream, TextAlign::Center, true);
+  bubble.Owner().SetActive(false);
+  ctx.AddState("toast", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<Toast>();
+    return shown && !shown->Shown().empty() ? nlohmann::json(shown->Shown()) : nlohmann::json(nullptr);
+  });
 }
 
 void BuildWindowLayer(BuildContext& ctx) {
@@ -101,6 +120,7 @@ void BuildShell(BuildContext& ctx) {
   canvas.AddComponent<RectTransform>();
   ctx.canvas = &canvas;
   BuildHud(ctx);
+  BuildToast(ctx);
   BuildWindowLayer(ctx);
   BuildWindowsManager(ctx);
   BuildCameraController(ctx);
