@@ -37,8 +37,8 @@ void CompletedObjectController::OnObjectFinished() {
   const GameManager& game = *GameManager::Instance;
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
   const double income = static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
-  EconomyManager::Instance->AddMoney(SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType)),
-                                     false);
+  soldFor_ = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
+  EconomyManager::Instance->AddMoney(soldFor_, false);
 }
 
 FinishedObjectRef::FinishedObjectRef(SceneObject& object) : object_(&object) {

@@ -9,6 +9,8 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/AudioManager.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
 #include "shell/TapAnswer.h"
 #include "shell/WindowObject.h"
 
@@ -52,6 +54,12 @@ void BuildLevelInfo(SceneObject& bar, LevelManagerUI& ui) {
                                  kit::color::kCream, TextAlign::Center, true);
   hint.TimeText->enabled = false;
   info.AddComponent<TapAnswer>().OnTap.AddListener([&hint] { hint.Show(); });
+  info.AddComponent<ScalePop>().peak = 0.12f;
+  Burst& sparks = info.AddComponent<Burst>();
+  sparks.color = kit::color::kCoin;
+  sparks.sparks = 18;
+  sparks.reach = 320.0f;
+  sparks.sparkSize = 30.0f;
 }
 
 // Takes the place of the level display while the level-up waits for the player.

@@ -6,6 +6,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/SaleLabels.h"
 #include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
@@ -44,6 +45,17 @@ void BuildHud(BuildContext& ctx) {
                      Rgba(17, 27, 43, 235), 52.0f);
   bottomBar.Owner().AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
   ctx.bottomBar = &bottomBar.Owner();
+}
+
+// The floating "+$45" of each sale, over the printer view and under the rest of the HUD.
+void BuildSaleLabels(BuildContext& ctx) {
+  SceneObject& layer = kit::MakeUi(*ctx.canvas, "SaleLabels", kit::Place::Fill());
+  SaleLabels& labels = layer.AddComponent<SaleLabels>();
+  labels.color = kit::color::kCoin;
+  ctx.AddState("saleLabels", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<SaleLabels>();
+    return shown ? nlohmann::json(shown->Shown()) : nlohmann::json::array();
+  });
 }
 
 // The line that answers taps with nothing else to show, centred above the action bar.
@@ -120,6 +132,7 @@ void BuildShell(BuildContext& ctx) {
   canvas.AddComponent<RectTransform>();
   ctx.canvas = &canvas;
   BuildHud(ctx);
+  BuildSaleLabels(ctx);
   BuildToast(ctx);
   BuildWindowLayer(ctx);
   BuildWindowsManager(ctx);

@@ -8,6 +8,7 @@
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/Burst.h"
 #include "shell/RefusedTap.h"
 #include "shell/ScalePop.h"
 #include "shell/Shake.h"
@@ -86,6 +87,9 @@ ObjectTemplate RowTemplate(float height) {
             row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "",
                                                kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
             row.Upgrade_Price->Owner().AddComponent<Shake>();
+            Burst& sparks = button.object->AddComponent<Burst>();
+            sparks.color = kit::color::kCoin;
+            sparks.reach = 170.0f;
             button.object->AddComponent<RefusedTap>().OnRefused.AddListener([&row] { row.OnRefusedTap(); });
           }};
 }

@@ -13,6 +13,7 @@
 #include "platform/render/IconPainter.h"
 #include "platform/ui/Widgets.h"
 #include "shell/AudioManager.h"
+#include "shell/Burst.h"
 #include "shell/ScalePop.h"
 #include "shell/Shake.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
@@ -140,6 +141,8 @@ void UpgradeManagerUI::CallOnUpgradeUpgraded(int levels) {
   if (SaveController::Instance) SaveController::Instance->SaveGameValues();
   CanUpgradeUpgradeableButtonState();
   if (auto* pop = Owner().GetComponent<ScalePop>()) pop->Play();
+  if (Upgrade_Button)
+    if (auto* sparks = Upgrade_Button->Owner().GetComponent<Burst>()) sparks->Play();
 }
 
 bool UpgradeManagerUI::CanUpgradeUpgradeable() const {

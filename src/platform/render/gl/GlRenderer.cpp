@@ -1154,16 +1154,8 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   Mat4 viewProjection(1.0f);
   Vec3 eye(0.0f);
   if (camera) {
-    const SceneObject& o = camera->Owner();
-    eye = o.WorldPosition();
-    const Mat4 view = glm::inverse(glm::translate(Mat4(1.0f), eye) * glm::mat4_cast(o.WorldRotation()));
-    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
-    const float fov = glm::radians(std::clamp(finiteOr(camera->fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
-    const float nearPlane = std::max(finiteOr(camera->nearPlane, 0.1f), 1e-4f);
-    const float farPlane = std::max(finiteOr(camera->farPlane, 200.0f), nearPlane * 1.001f);
-    viewProjection =
-        glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearPlane, farPlane) *
-        view;
+    eye = camera->Owner().WorldPosition();
+    viewProjection = camera->ViewProjection(static_cast<float>(width) / static_cast<float>(height));
     s.Gather(scene, eye);
   } else {
     s.opaque.clear();
