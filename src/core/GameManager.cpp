@@ -221,36 +221,39 @@ std::vector<std::string> GameManager::GetUpgradesLevelsForSave() const {
   return lines;
 }
 
-void GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
+size_t GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
   if (values.empty()) {
     // A new game: its first golden-printer wait is 0.001 hours.
     if (GoldenPrinterManager::Instance) GoldenPrinterManager::Instance->StartTimer(0.001);
-    return;
+    return 0;
   }
-  for (const std::string& line : values) ApplyLevelLine(line);
+  size_t skipped = 0;
+  for (const std::string& line : values) skipped += ApplyLevelLine(line) ? 0 : 1;
+  return skipped;
 }
 
 // A damaged line is skipped on its own so the rest of the record still applies.
-void GameManager::ApplyLevelLine(const std::string& line) {
+bool GameManager::ApplyLevelLine(const std::string& line) {
   LevelLine parsed;
   if (!ParseLevelLine(line, parsed)) {
     DebugLog::Log("Skipped a saved upgrade level that does not read as name:level: " + line);
-    return;
+    return false;
   }
   const std::string_view name =
       parsed.name == kPrintingSpeedAlias ? upgrade_names::kPrintingSpeed : parsed.name;
   SaveablePrinterUpgrade* upgrade = GetPrinterUpgradeByName(name);
   if (!upgrade) {
     DebugLog::Log("Skipped a saved level of an unknown upgrade: " + line);
-    return;
+    return false;
   }
   if (parsed.level < 0 || parsed.level > LevelBound(*upgrade)) {
     DebugLog::Log("Skipped a saved upgrade level out of range: " + line);
-    return;
+    return false;
   }
   upgrade->CurrentLevel = parsed.level;
   if (name == upgrade_names::kNumberOfPrinters)
     if (CameraController* camera = GetScene().FindObjectOfType<CameraController>()) camera->ChangeBounds();
+  return true;
 }
 
 }  // namespace sh

@@ -81,13 +81,14 @@ class GameManager : public Component {
   void ChangeAllPrintersObjectColor();
   void ChangeAllPrintersSpeed();
   std::vector<std::string> GetUpgradesLevelsForSave() const;
-  void SetUpgradesLevelsForSave(const std::vector<std::string>& values);
+  // Returns how many lines were skipped as damaged (the rest still apply).
+  size_t SetUpgradesLevelsForSave(const std::vector<std::string>& values);
 
  private:
   int LevelOf(std::string_view upgradeName) const;
   void ReportActivation();
   void StoreTimeOfLeaving();
-  void ApplyLevelLine(const std::string& line);
+  bool ApplyLevelLine(const std::string& line);
 };
 
 }  // namespace sh

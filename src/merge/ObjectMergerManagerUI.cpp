@@ -40,8 +40,10 @@ void ObjectMergerManagerUI::OnDestroy() {
 }
 
 void ObjectMergerManagerUI::Start() {
-  if (auto* window = Owner().GetComponent<WindowObject>())
+  if (auto* window = Owner().GetComponent<WindowObject>()) {
     window->OnWindowOpenEvent.AddListener([this] { OnWindowOpen(); });
+    window->OnWindowCloseEvent.AddListener([this] { OnWindowClose(); });
+  }
   if (PreviousPageButton) PreviousPageButton->onClick.AddListener([this] { ShowPage(currentPage - 1); });
   if (NextPageButton) NextPageButton->onClick.AddListener([this] { ShowPage(currentPage + 1); });
 }
@@ -64,17 +66,25 @@ void ObjectMergerManagerUI::ClearObjectsFromUI() {
     if (IsUnder(tile->Owner(), Owner())) Retire(tile->Owner());
 }
 
+// The tiles and slots are laid out when the window opens (it lays them out anew each time)
+// and go when it closes: a scene object per owned object would make every frame of play
+// cost more with every object won, and an inventory of 20 000 made the game 25 times slower.
 void ObjectMergerManagerUI::GenerateObjects(const std::vector<int>& objs) {
   ObjectMergerManager* merger = ObjectMergerManager::Instance;
   if (!merger) return;
   merger->GetAllObjectsFromGameManager();
-  EnsureSlots(objs.size());
-  for (size_t i = 0; i < objs.size(); ++i) {
-    CreateTile(i, objs[i]);
-    merger->AddObject(objs[i], true);
-  }
+  for (const int level : objs) merger->AddObject(level, true);
   CountPages(objs.size());
-  ShowPage(0);
+}
+
+void ObjectMergerManagerUI::OnWindowClose() {
+  ClearObjectsFromUI();
+  // One page of empty slots stays, so the board opens with its grid in place.
+  const size_t keep = static_cast<size_t>(std::max(SlotsPerPage(), 0));
+  while (Slots.size() > keep) {
+    Retire(Slots.back()->Owner());
+    Slots.pop_back();
+  }
 }
 
 void ObjectMergerManagerUI::CreateTile(size_t slot, int level) {

@@ -49,6 +49,8 @@ class ObjectMergerManagerUI : public Component {
 
   // Rebuilds the tiles from the inventory; listens to the window's opening.
   void OnWindowOpen();
+  // Frees the tiles and the slots beyond the first page; listens to the window's closing.
+  void OnWindowClose();
   // Removes every tile from the board at once (they are freed at the end of the frame).
   void ClearObjectsFromUI();
   // The load: the level pictures from the catalogue, then one tile and one inventory entry

@@ -9,6 +9,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 
@@ -58,6 +59,7 @@ void ObjectMergerUI::OnDrop(PointerEventData& data) {
   merger->AddObject(currentLevel, false);
   Owner().transform.localPosition = Vec3(0.0f);
   if (currentLevel > merger->currentLevel) merger->IncreaseCurrentLevel();
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordMerge();
   ShowLevel();
   SetTouchable(true);
   if (auto* pop = Owner().GetComponent<ScalePop>()) pop->Play();

@@ -11,6 +11,7 @@
 #include "core/LevelManager.h"
 #include "merge/ObjectMergerManager.h"
 #include "persistence/SaveController.h"
+#include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 #include "scene/BuildContext.h"
 #include "shell/AudioManager.h"
@@ -161,6 +162,7 @@ void BuildAudio(BuildContext& ctx, SceneObject& managers) {
   // Newer than the other four, so older data without it still loads.
   audio.OnRefusalEffect =
       sounds.Has("OnRefusalEffect") ? Clip(sounds, "OnRefusalEffect") : SynthesizeClip("refusal");
+  audio.BackgroundMusic = SynthesizeMusicLoop();
   ctx.named["AudioManager"] = &object;
 }
 

@@ -6,6 +6,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/NoticeUI.h"
 #include "shell/SaleLabels.h"
 #include "shell/Toast.h"
 #include "shell/UIManager.h"
@@ -87,6 +88,21 @@ void BuildWindowLayer(BuildContext& ctx) {
   ctx.windows = &windows;
 }
 
+// The banner for what the device kept the game from doing, under the counters and above
+// every window, hidden until there is something to say.
+void BuildNotice(BuildContext& ctx) {
+  Image& banner = kit::MakePanel(*ctx.canvas, "Notice", kit::Place::TopStrip(170.0f, kTopBarHeight + 12.0f, 24.0f),
+                                 Rgba(122, 38, 30, 242), 36.0f);
+  SceneObject& object = banner.Owner();
+  Text& text = kit::MakeText(object, "Text", kit::Place::Fill(18.0f), "", kit::kBodySize, kit::color::kCream);
+  object.AddComponent<kit::DrawOnTop>();
+  object.AddComponent<NoticeUI>().messageText = &text;
+  ctx.AddState("notice", [](const Scene& scene) {
+    const auto* notice = scene.FindObjectOfType<NoticeUI>();
+    return notice && !notice->Current().empty() ? nlohmann::json(notice->Current()) : nlohmann::json(nullptr);
+  });
+}
+
 SceneObject& Managers(BuildContext& ctx) {
   SceneObject*& managers = ctx.named["Managers"];
   if (!managers) managers = ctx.scene.Find("Managers");
@@ -135,6 +151,7 @@ void BuildShell(BuildContext& ctx) {
   BuildSaleLabels(ctx);
   BuildToast(ctx);
   BuildWindowLayer(ctx);
+  BuildNotice(ctx);
   BuildWindowsManager(ctx);
   BuildCameraController(ctx);
 }

@@ -17,6 +17,13 @@ void UIManager::Roll::Toward(double target) {
     elapsed = kRollSeconds;
     return;
   }
+  // The same balance again is a refresh of the display (say, a new number notation): it
+  // shows the balance at once instead of rolling on.
+  if (target == to) {
+    shown = to;
+    elapsed = kRollSeconds;
+    return;
+  }
   from = shown;
   to = target;
   elapsed = 0;

@@ -7,7 +7,8 @@ class Text;
 
 // Keeps the money and gem counters in step with the economy. Never polls: the counters
 // follow the economy's events, rolling to each new balance in about kRollSeconds of frames
-// (the first balance shows at once), and end on exactly the economy's own text.
+// (the first balance, and a refresh of an unchanged one, show at once), and end on exactly
+// the economy's own text.
 class UIManager : public Component {
  public:
   static constexpr float kRollSeconds = 0.3f;
@@ -28,7 +29,7 @@ class UIManager : public Component {
     float elapsed = 0;
     bool started = false;  // shown anything yet
     bool Rolling() const { return started && elapsed < kRollSeconds; }
-    // Heads for `target`; the first call jumps there.
+    // Heads for `target`; the first call, and one for the balance already headed for, jump there.
     void Toward(double target);
     // Advances by `dt`; returns the value to show now.
     double Advance(float dt);

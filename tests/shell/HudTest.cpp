@@ -76,11 +76,13 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   CloseLaunchWindows();
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
-  // Whatever a build put on the canvas, the shade and the windows come last.
+  // Whatever a build put on the canvas, the shade and the windows come last, under only the
+  // notice banner, which takes no touches.
   const auto& layers = At("Canvas").Children();
-  ASSERT_GE(layers.size(), 2u);
-  EXPECT_EQ(layers[layers.size() - 2]->Name(), "WindowBackground");
-  EXPECT_EQ(layers.back()->Name(), "Windows");
+  ASSERT_GE(layers.size(), 3u);
+  EXPECT_EQ(layers[layers.size() - 3]->Name(), "WindowBackground");
+  EXPECT_EQ(layers[layers.size() - 2]->Name(), "Windows");
+  EXPECT_EQ(layers.back()->Name(), "Notice");
   for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
     ScreenRect rect;
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));

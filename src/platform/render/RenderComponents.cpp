@@ -8,14 +8,23 @@
 
 namespace sh {
 
-Mat4 Camera::ViewProjection(float aspect) const {
+namespace {
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+}  // namespace
+
+Mat4 Camera::View() const {
   const SceneObject& o = Owner();
-  const Mat4 view = glm::inverse(glm::translate(Mat4(1.0f), o.WorldPosition()) * glm::mat4_cast(o.WorldRotation()));
-  const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
-  const float fov = glm::radians(std::clamp(finiteOr(fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
-  const float nearClip = std::max(finiteOr(nearPlane, 0.1f), 1e-4f);
-  const float farClip = std::max(finiteOr(farPlane, 200.0f), nearClip * 1.001f);
-  return glm::perspective(fov, aspect > 0.0f && std::isfinite(aspect) ? aspect : 1.0f, nearClip, farClip) * view;
+  return glm::inverse(glm::translate(Mat4(1.0f), o.WorldPosition()) * glm::mat4_cast(o.WorldRotation()));
+}
+
+float Camera::NearClip() const { return std::max(FiniteOr(nearPlane, 0.1f), 1e-4f); }
+float Camera::FarClip() const { return std::max(FiniteOr(farPlane, 200.0f), NearClip() * 1.001f); }
+
+Mat4 Camera::Projection(float aspect) const {
+  const float fov = glm::radians(std::clamp(FiniteOr(fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
+  return glm::perspective(fov, aspect > 0.0f && std::isfinite(aspect) ? aspect : 1.0f, NearClip(), FarClip());
 }
 
 bool Camera::WorldToScreenPoint(Vec3 world, Vec2 screenSize, Vec2& out) const {
