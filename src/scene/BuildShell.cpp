@@ -59,10 +59,11 @@ void BuildSaleLabels(BuildContext& ctx) {
   });
 }
 
-// The line that answers taps with nothing else to show, centred above the action bar.
+// The line that answers taps with nothing else to show, centred above the action bar, clear
+// of the printer dots and the first-time hints that sit on the bar.
 void BuildToast(BuildContext& ctx) {
   SceneObject& holder =
-      kit::MakeUi(*ctx.canvas, "Toast", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -330.0f)));
+      kit::MakeUi(*ctx.canvas, "Toast", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -450.0f)));
   Toast& toast = holder.AddComponent<Toast>();
   // Above every HUD piece a later build adds, below the window layer that moves up after it.
   holder.AddComponent<kit::DrawOnTop>();
