@@ -115,7 +115,8 @@ TEST(MusicSynth, AQuietLoopThatJoinsWithoutAClick) {
   for (size_t start = 0; start + half <= loop->samples.size(); start += half) {
     double energy = 0;
     for (size_t i = start; i < start + half; ++i) energy += std::pow(loop->samples[i] / kFullScale, 2);
-    EXPECT_GT(std::sqrt(energy / half), 0.02) << "near-silence at " << start / double(loop->sampleRate) << " s";
+    EXPECT_GT(std::sqrt(energy / half), 0.02)
+        << "near-silence at " << start / double(loop->sampleRate) << " s";
   }
 }
 
