@@ -389,7 +389,9 @@ TEST_P(BuyModeCase, OffersAndBuysTheLevelsTheMoneyAndTheMaximumAllow) {
   }
   // A refused tap below the maximum is answered; at the maximum there is nothing to ask for.
   EXPECT_EQ(Sounds("refusal"), !c.buys && c.offered > 0 ? 1 : 0);
-  if (c.levelAfter == maxLevel) EXPECT_EQ(Price(1, 2), "Max Level");
+  if (c.levelAfter == maxLevel) {
+    EXPECT_EQ(Price(1, 2), "Max Level");
+  }
   // Badges count single levels in every mode; the buttons of ×10 and Max follow their sums.
   ExpectScreenFollowsMoney(std::string(c.mode) == "X1");
 }
