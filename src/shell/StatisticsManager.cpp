@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "core/LevelManager.h"
@@ -50,9 +49,16 @@ int64_t Plus(int64_t count, int64_t more) { return std::min(count + more, kMaxCo
 nlohmann::json StatisticsManager::ToJson(const Totals& t) {
   nlohmann::json printed = nlohmann::json::object();
   for (const auto& [kind, count] : t.printed) printed[kind] = count;
-  return {{"firstLaunch", t.firstLaunch}, {"secondsPlayed", t.secondsPlayed}, {"moneyEarned", t.moneyEarned},
-          {"sales", t.sales},             {"biggestSale", t.biggestSale},     {"merges", t.merges},
-          {"levelUps", t.levelUps},       {"printed", printed}};
+  nlohmann::json root = {{"secondsPlayed", t.secondsPlayed},
+                         {"moneyEarned", t.moneyEarned},
+                         {"sales", t.sales},
+                         {"biggestSale", t.biggestSale},
+                         {"merges", t.merges},
+                         {"levelUps", t.levelUps},
+                         {"printed", printed}};
+  // Without a clock there is no first launch to tell; an empty text would read back as damage.
+  if (!t.firstLaunch.empty()) root["firstLaunch"] = t.firstLaunch;
+  return root;
 }
 
 StatisticsManager::Totals StatisticsManager::FromJson(const nlohmann::json& root, int& damaged) {

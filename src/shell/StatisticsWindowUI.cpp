@@ -32,9 +32,11 @@ std::string StatisticsWindowUI::PlayTime(double seconds) {
     std::snprintf(text, sizeof text, "%lldd %lldh %02lldm", static_cast<long long>(days),
                   static_cast<long long>(hours), static_cast<long long>(minutes));
   else if (hours > 0)
-    std::snprintf(text, sizeof text, "%lldh %02lldm", static_cast<long long>(hours), static_cast<long long>(minutes));
+    std::snprintf(text, sizeof text, "%lldh %02lldm", static_cast<long long>(hours),
+                  static_cast<long long>(minutes));
   else
-    std::snprintf(text, sizeof text, "%lldm %02llds", static_cast<long long>(minutes), static_cast<long long>(secs));
+    std::snprintf(text, sizeof text, "%lldm %02llds", static_cast<long long>(minutes),
+                  static_cast<long long>(secs));
   return text;
 }
 

@@ -52,14 +52,16 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   ASSERT_GT(first["sales"], 0);
   EXPECT_GE(first["printed"]["Cup"], first["sales"]);
   // Only sales have paid so far: the money earned is their sum, and each was the same.
-  EXPECT_DOUBLE_EQ(first["moneyEarned"].get<double>(), first["biggestSale"].get<double>() * first["sales"].get<double>());
+  EXPECT_DOUBLE_EQ(first["moneyEarned"].get<double>(),
+                   first["biggestSale"].get<double>() * first["sales"].get<double>());
   EXPECT_EQ(first["firstLaunch"], "2026-12-23T12:00:00");
 
   // The income is the last minute's sales per second.
   game.Run(60);
   const auto second = Stats();
   const double lastMinute = second["moneyEarned"].get<double>() - first["moneyEarned"].get<double>();
-  EXPECT_NEAR(second["incomePerSecond"].get<double>(), lastMinute / 60.0, second["biggestSale"].get<double>() / 60.0);
+  EXPECT_NEAR(second["incomePerSecond"].get<double>(), lastMinute / 60.0,
+              second["biggestSale"].get<double>() / 60.0);
   EXPECT_GT(second["incomePerSecond"].get<double>(), 0.0);
 
   // A level-up and a merge, as the player makes them.
@@ -70,7 +72,8 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   ObjectMergerManager::Instance->AddObject(1, false);
   game.Tap("Canvas/BottomBar/MergeButton");
   game.Run(0.1);
-  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile", "Canvas/Windows/MergeBoard/Panel/Slots/Slot1/Tile");
+  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile",
+            "Canvas/Windows/MergeBoard/Panel/Slots/Slot1/Tile");
   CloseWindows();
   const auto third = Stats();
   EXPECT_EQ(third["levelUps"], 1);
@@ -104,7 +107,8 @@ TEST_F(Statistics, TheyOutliveARelaunchAndTheBackgroundIsNotPlayTime) {
   CloseWindows();
   auto after = Stats();
   EXPECT_NEAR(after["secondsPlayed"].get<double>(), before["secondsPlayed"].get<double>(), 0.1);
-  for (const char* key : {"sales", "moneyEarned", "biggestSale", "printed", "merges", "levelUps", "firstLaunch"})
+  for (const char* key :
+       {"sales", "moneyEarned", "biggestSale", "printed", "merges", "levelUps", "firstLaunch"})
     EXPECT_EQ(after[key], before[key]) << key;
   EXPECT_EQ(after["incomePerSecond"], 0.0) << "a new launch has sold nothing yet";
 
@@ -113,7 +117,8 @@ TEST_F(Statistics, TheyOutliveARelaunchAndTheBackgroundIsNotPlayTime) {
   const auto written = Stats();
   game.Kill();
   game.Launch();
-  EXPECT_GE(Stats()["secondsPlayed"].get<double>(), written["secondsPlayed"].get<double>() - StatisticsManager::kWriteEverySeconds);
+  EXPECT_GE(Stats()["secondsPlayed"].get<double>(),
+            written["secondsPlayed"].get<double>() - StatisticsManager::kWriteEverySeconds);
   EXPECT_EQ(CorruptCopies(), 0);
 }
 
@@ -139,8 +144,12 @@ TEST_F(Statistics, ADamagedFileIsKeptAsideAndItsReadableFieldsStay) {
 
 TEST_F(Statistics, AFileThatIsNoRecordStartsFromZero) {
   // A number beyond a double fails the whole parse, like a cut-off file.
-  const std::string files[] = {R"({"sales":3,"merg)", R"({"sales":3,"biggestSale":1e400})", "[1,2,3]", std::string(StatisticsManager::kMaxFileBytes + 1, ' '),
-                               std::string(200, '[') + std::string(200, ']'), std::string("\xff\xfe\x00", 3)};
+  const std::string files[] = {R"({"sales":3,"merg)",
+                               R"({"sales":3,"biggestSale":1e400})",
+                               "[1,2,3]",
+                               std::string(StatisticsManager::kMaxFileBytes + 1, ' '),
+                               std::string(200, '[') + std::string(200, ']'),
+                               std::string("\xff\xfe\x00", 3)};
   for (const std::string& content : files) {
     SCOPED_TRACE(content.substr(0, 20));
     test::GameHarness fresh;
