@@ -87,6 +87,9 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   EXPECT_EQ(TextAt("Rows/Merges/Value"), "1");
   EXPECT_EQ(TextAt("Rows/LevelUps/Value"), "1");
   EXPECT_EQ(TextAt("Rows/TimePlayed/Value"), "2m 00s");
+  const std::string since = TextAt("Rows/FirstLaunch/Value");
+  EXPECT_NE(since.find("2026"), std::string::npos) << since;
+  EXPECT_EQ(since.find(':'), std::string::npos) << "the day only: " << since;
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Name"), "Cup");
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Count"), std::to_string(third["printed"]["Cup"].get<int>()));
   EXPECT_EQ(TextAt("Printed/Line0/Kind1/Count"), "0");
