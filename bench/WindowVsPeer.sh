@@ -10,6 +10,7 @@
 #   bench/WindowVsPeer.sh [--game PATH] [--baseline-game PATH] [--peer DIR] [--cores 6,7]
 #       [--size 540x960] [--runs 3] [--seconds 15] [--printers "1 10 50"] [--quality auto]
 #       [--idle-seconds 20] [--idle-cores all]
+# --quality none passes no --quality (for builds from before the option).
 #
 # Needs Xvfb and godot3 (installed here with apt-get when missing; only this benchmark uses
 # it). CPU per frame counts all threads of the process from the end of its first frame to its
@@ -30,6 +31,7 @@ runs=3
 seconds=15
 printers="1 10 50"
 quality="auto"
+quality_args() { [[ $quality == none ]] || echo "--quality $quality"; }
 idle=20
 idle_cores=all  # the window at rest runs unpinned by default, as a player's does
 while [[ $# -gt 0 ]]; do
@@ -176,14 +178,14 @@ echo
 mkdir -p "$work/warm"
 save 1 >"$work/warm/LocalFileName"
 cold=$(DISPLAY=$display SPOOLHAVEN_FRAME_STATS=1 SDL_AUDIODRIVER=dummy taskset -c "$cores" "$game" --width "$width" \
-  --height "$height" --seconds 0 --data-dir "$work/warm" --quality "$quality" 2>&1 >/dev/null |
+  --height "$height" --seconds 0 --data-dir "$work/warm" $(quality_args) 2>&1 >/dev/null |
   sed -n 's/.*first-frame-ms=\([0-9.]*\).*/\1/p' | tail -1)
 
 for p in $printers; do : >"$work/game-$p"; : >"$work/peer-$p"; done
 for r in $(seq "$runs"); do
   for p in $printers; do
     run_peer >>"$work/peer-$p"
-    run_game "$game" "$p" "$seconds" --quality "$quality" >>"$work/game-$p"
+    run_game "$game" "$p" "$seconds" $(quality_args) >>"$work/game-$p"
   done
 done
 
@@ -211,7 +213,7 @@ echo
 # At rest: one printer, nothing else moving, 60 Hz display.
 : >"$work/idle-game"; : >"$work/idle-base"
 for r in $(seq "$runs"); do
-  run_idle "$game" "$idle" --quality "$quality" >>"$work/idle-game"
+  run_idle "$game" "$idle" $(quality_args) >>"$work/idle-game"
   [[ -n $baseline ]] && run_idle "$baseline" "$idle" >>"$work/idle-base"
 done
 gi=$(column_median 1 <"$work/idle-game")

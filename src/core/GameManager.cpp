@@ -153,15 +153,35 @@ Color GameManager::GetCurrentObjectColor() const {
   return ObjectsColors[std::min(static_cast<size_t>(index), ObjectsColors.size() - 1)];
 }
 
-int GameManager::GetCurrentFilamentCapacity() const { return LevelOf(upgrade_names::kFilamentLength); }
+int GameManager::GetCurrentFilamentCapacity() const {
+  return GetFilamentCapacityAtLevel(LevelOf(upgrade_names::kFilamentLength));
+}
 
 float GameManager::GetPrintingSpeed() const {
-  return PrintingSpeed.Evaluate(static_cast<float>(LevelOf(upgrade_names::kPrintingSpeed)));
+  return GetPrintingSpeedAtLevel(LevelOf(upgrade_names::kPrintingSpeed));
+}
+
+float GameManager::GetPrintingSpeedAtLevel(int printingSpeedLevel) const {
+  return PrintingSpeed.Evaluate(static_cast<float>(printingSpeedLevel));
+}
+
+float GameManager::GetPrintSecondsAtLevel(int printingSpeedLevel) const {
+  // A printer's cycle advances by the speed each second and is done at the printer time.
+  const float speed = GetPrintingSpeedAtLevel(printingSpeedLevel);
+  return speed > 0.0f ? GetPrinterTime() / speed : 0.0f;
 }
 
 float GameManager::GetSpeedSaleTime() const {
+  return GetSpeedSaleTimeAtLevel(LevelOf(upgrade_names::kSpeedOfSale));
+}
+
+float GameManager::GetSpeedSaleTimeAtLevel(int speedOfSaleLevel) const {
   // Past level 20 the difference would be a negative wait; an object then sells at once.
-  return static_cast<float>(std::max(kBaseSaleSeconds - LevelOf(upgrade_names::kSpeedOfSale), 0));
+  return static_cast<float>(std::max(kBaseSaleSeconds - speedOfSaleLevel, 0));
+}
+
+float GameManager::GetIncomeFactorAtLevel(int profitLevel) const {
+  return IncomeRate.Evaluate(static_cast<float>(profitLevel));
 }
 
 PicturePtr GameManager::GetIcon(std::string_view icon) const {

@@ -67,6 +67,14 @@ class GameManager : public Component {
   float GetPrintingSpeed() const;
   float GetPrinterTime() const { return kPrinterTime; }
   float GetSpeedSaleTime() const;
+  // The same rules at a level of their upgrade other than the current one, so a screen can
+  // say what a purchase would change.
+  int GetFilamentCapacityAtLevel(int filamentLengthLevel) const { return filamentLengthLevel; }
+  float GetPrintingSpeedAtLevel(int printingSpeedLevel) const;
+  // Seconds of one print at a printing-speed level, without a boost.
+  float GetPrintSecondsAtLevel(int printingSpeedLevel) const;
+  float GetSpeedSaleTimeAtLevel(int speedOfSaleLevel) const;
+  float GetIncomeFactorAtLevel(int profitLevel) const;
   PicturePtr GetIcon(std::string_view icon) const;
 
   void SpawnPrinter();

@@ -7,6 +7,8 @@
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
 #include "shell/NoticeUI.h"
+#include "shell/SaleLabels.h"
+#include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
@@ -44,6 +46,35 @@ void BuildHud(BuildContext& ctx) {
                      Rgba(17, 27, 43, 235), 52.0f);
   bottomBar.Owner().AddComponent<kit::LayoutStack>().mode = kit::LayoutStack::Mode::Spread;
   ctx.bottomBar = &bottomBar.Owner();
+}
+
+// The floating "+$45" of each sale, over the printer view and under the rest of the HUD.
+void BuildSaleLabels(BuildContext& ctx) {
+  SceneObject& layer = kit::MakeUi(*ctx.canvas, "SaleLabels", kit::Place::Fill());
+  SaleLabels& labels = layer.AddComponent<SaleLabels>();
+  labels.color = kit::color::kCoin;
+  ctx.AddState("saleLabels", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<SaleLabels>();
+    return shown ? nlohmann::json(shown->Shown()) : nlohmann::json::array();
+  });
+}
+
+// The line that answers taps with nothing else to show, centred above the action bar.
+void BuildToast(BuildContext& ctx) {
+  SceneObject& holder =
+      kit::MakeUi(*ctx.canvas, "Toast", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -330.0f)));
+  Toast& toast = holder.AddComponent<Toast>();
+  // Above every HUD piece a later build adds, below the window layer that moves up after it.
+  holder.AddComponent<kit::DrawOnTop>();
+  Image& bubble = kit::MakePanel(holder, "Bubble", kit::Place::Fill(), Rgba(17, 27, 43, 235), 52.0f);
+  toast.Bubble = &bubble.Owner();
+  toast.Line = &kit::MakeText(bubble.Owner(), "Text", kit::Place::Fill(12.0f), "", kit::kBodySize - 2.0f,
+                              kit::color::kCream, TextAlign::Center, true);
+  bubble.Owner().SetActive(false);
+  ctx.AddState("toast", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<Toast>();
+    return shown && !shown->Shown().empty() ? nlohmann::json(shown->Shown()) : nlohmann::json(nullptr);
+  });
 }
 
 void BuildWindowLayer(BuildContext& ctx) {
@@ -117,6 +148,8 @@ void BuildShell(BuildContext& ctx) {
   canvas.AddComponent<RectTransform>();
   ctx.canvas = &canvas;
   BuildHud(ctx);
+  BuildSaleLabels(ctx);
+  BuildToast(ctx);
   BuildWindowLayer(ctx);
   BuildNotice(ctx);
   BuildWindowsManager(ctx);

@@ -191,13 +191,10 @@ FrameView ViewOf(const Camera* camera, int width, int height) {
   v.has3d = true;
   v.clear = camera->clearColor;
   v.eye = o.WorldPosition();
-  v.view = glm::inverse(glm::translate(Mat4(1.0f), v.eye) * glm::mat4_cast(o.WorldRotation()));
-  const auto finiteOr = [](float x, float fallback) { return std::isfinite(x) ? x : fallback; };
-  const float fov = glm::radians(std::clamp(finiteOr(camera->fieldOfViewDegrees, 50.0f), 1.0f, 179.0f));
-  v.nearPlane = std::max(finiteOr(camera->nearPlane, 0.1f), 1e-4f);
-  v.farPlane = std::max(finiteOr(camera->farPlane, 200.0f), v.nearPlane * 1.001f);
-  v.projection =
-      glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), v.nearPlane, v.farPlane);
+  v.view = camera->View();
+  v.nearPlane = camera->NearClip();
+  v.farPlane = camera->FarClip();
+  v.projection = camera->Projection(static_cast<float>(width) / static_cast<float>(height));
   v.viewProjection = v.projection * v.view;
   return v;
 }
