@@ -115,8 +115,12 @@ run_peer() {
   ticks=$(getconf CLK_TCK)
   while kill -0 $pid 2>/dev/null; do
     if [[ -r /proc/$pid/stat ]]; then
-      last=$(awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null || echo "$last")
-      rss=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status 2>/dev/null || echo "$rss")
+      # A process that is ending may answer with nothing; the last answer stands.
+      local c m
+      c=$(awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null || true)
+      m=$(awk '/^VmHWM/ {print $2}' /proc/$pid/status 2>/dev/null || true)
+      [[ -n $c ]] && last=$c
+      [[ -n $m ]] && rss=$m
       [[ -z $at_first ]] && grep -q first_frame_ms "$log" && at_first=$last
     fi
     sleep 0.05

@@ -21,7 +21,7 @@ std::string_view Source(std::string_view name) {
   return {};
 }
 
-struct ProgramSpec {
+struct ProgramParts {
   const char* name;
   std::vector<const char*> vertex, fragment;
   bool shadows;
@@ -217,7 +217,7 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
   BinaryCache cache(cacheFolder);
   struct Slot {
     Program* program;
-    ProgramSpec spec;
+    ProgramParts parts;
   };
   std::vector<Slot> slots;
   const char* meshFragments[] = {"lit.frag", "printing.frag", "unlit.frag"};
@@ -241,18 +241,18 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
       {&ui[static_cast<int>(UiProgram::Text)], {"ui-text", {"ui.vert"}, {"ui_text.frag"}, false}});
 
   for (Slot& slot : slots) {
-    const std::string preamble = Preamble(es, slot.spec.shadows, shadowTaps);
-    const std::string vertex = Compose(preamble, slot.spec.vertex),
-                      fragment = Compose(preamble, slot.spec.fragment);
-    const std::string path = cache.Enabled() ? cache.PathFor(slot.spec.name, vertex, fragment) : "";
+    const std::string preamble = Preamble(es, slot.parts.shadows, shadowTaps);
+    const std::string vertex = Compose(preamble, slot.parts.vertex),
+                      fragment = Compose(preamble, slot.parts.fragment);
+    const std::string path = cache.Enabled() ? cache.PathFor(slot.parts.name, vertex, fragment) : "";
     GLuint id = cache.Enabled() ? cache.Load(path) : 0;
     if (id) {
       ++fromCache;
     } else {
-      id = CompileAndLink(vertex, fragment, slot.spec.name, cache.Enabled(), error);
+      id = CompileAndLink(vertex, fragment, slot.parts.name, cache.Enabled(), error);
       if (!id) return false;
       ++compiled;
-      if (cache.Enabled()) cache.Store(path, slot.spec.name, id);
+      if (cache.Enabled()) cache.Store(path, slot.parts.name, id);
     }
     slot.program->id = id;
     slot.program->Locate();

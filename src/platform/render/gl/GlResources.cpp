@@ -150,6 +150,34 @@ std::vector<uint8_t> WithDarkEdge(const std::vector<uint8_t>& coverage, int widt
   return rg;
 }
 
+// A premultiplied RGBA texture with its mipmaps made here, each level the 2x2 average of the
+// one above. GL's glGenerateMipmap would do the same, but a software rasteriser compiles its
+// blit shaders the first time it is called, which stalled the first frame by 170 ms.
+GLuint CreateMipmappedTexture(int width, int height, std::vector<uint8_t> level) {
+  const GLuint id = CreateTexture(width, height, GL_RGBA8, GL_RGBA, level.data(), false);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  int w = width, h = height;
+  for (GLint n = 1; w > 1 || h > 1; ++n) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    std::vector<uint8_t> next(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int k = 0; k < 4; ++k) {
+          // An odd side folds its last texel into the last of the next level.
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+          const auto at = [&](int px, int py) { return level[(static_cast<size_t>(py) * w + px) * 4 + k]; };
+          next[(static_cast<size_t>(y) * nw + x) * 4 + k] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level = std::move(next);
+    w = nw;
+    h = nh;
+  }
+  return id;
+}
+
 }  // namespace
 
 const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
@@ -227,7 +255,7 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
             static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
     t.width = picture->width;
     t.height = picture->height;
-    t.id = CreateTexture(t.width, t.height, GL_RGBA8, GL_RGBA, premultiplied.data(), true);
+    t.id = CreateMipmappedTexture(t.width, t.height, std::move(premultiplied));
   }
   return &pictures.emplace(picture.get(), std::move(t)).first->second;
 }
