@@ -4,11 +4,11 @@
 
 #include "merge/ObjectMergerManager.h"
 #include "merge/ObjectMergerSlotUI.h"
-#include "shell/Burst.h"
-#include "shell/ScalePop.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
 #include "shell/StatisticsManager.h"
 
 namespace sh {

@@ -37,7 +37,8 @@ void CompletedObjectController::OnObjectFinished() {
   sold_ = true;
   const GameManager& game = *GameManager::Instance;
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
-  const double income = static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
+  const double income =
+      static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
   soldFor_ = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
   if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(soldFor_);
   EconomyManager::Instance->AddMoney(soldFor_, false);

@@ -1,8 +1,8 @@
 #include "rewards/DailyRewardButtonUI.h"
 
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
-#include "platform/engine/Scene.h"
 #include "rewards/DailyReward.h"
 #include "rewards/TimeManager.h"
 #include "shell/AudioManager.h"

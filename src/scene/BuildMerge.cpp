@@ -14,8 +14,8 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/Burst.h"
-#include "shell/ScalePop.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/ScalePop.h"
 #include "shell/WindowObject.h"
 
 namespace sh {

@@ -10,11 +10,11 @@
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
+#include "printing/BoostFactorLabel.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
 #include "printing/PrinterModel.h"
 #include "printing/ShapeMeshes.h"
-#include "printing/BoostFactorLabel.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
@@ -130,7 +130,8 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   fill.fillAmount = 0.0f;
   booster.speedImage = &fill;
   // The factor itself under the gauge: what the taps give, "×1.3".
-  Image& pill = kit::MakePanel(holder, "Factor", kit::Place::At({0.5f, 1}, {130, 44}), kit::color::kNavyDeep, 22);
+  Image& pill =
+      kit::MakePanel(holder, "Factor", kit::Place::At({0.5f, 1}, {130, 44}), kit::color::kNavyDeep, 22);
   holder.AddComponent<BoostFactorLabel>().Label =
       &kit::MakeText(pill.Owner(), "Text", kit::Place::Fill(), BoostFactorLabel::FactorText(1.0f),
                      kit::kSmallSize, kit::color::kGem, TextAlign::Center, true);

@@ -59,10 +59,11 @@ void BuildSaleLabels(BuildContext& ctx) {
   });
 }
 
-// The line that answers taps with nothing else to show, centred above the action bar.
+// The line that answers taps with nothing else to show, centred above the action bar, clear
+// of the printer dots and the first-time hints that sit on the bar.
 void BuildToast(BuildContext& ctx) {
-  SceneObject& holder =
-      kit::MakeUi(*ctx.canvas, "Toast", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -330.0f)));
+  SceneObject& holder = kit::MakeUi(*ctx.canvas, "Toast",
+                                    kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -450.0f)));
   Toast& toast = holder.AddComponent<Toast>();
   // Above every HUD piece a later build adds, below the window layer that moves up after it.
   holder.AddComponent<kit::DrawOnTop>();
@@ -91,8 +92,9 @@ void BuildWindowLayer(BuildContext& ctx) {
 // The banner for what the device kept the game from doing, under the counters and above
 // every window, hidden until there is something to say.
 void BuildNotice(BuildContext& ctx) {
-  Image& banner = kit::MakePanel(*ctx.canvas, "Notice", kit::Place::TopStrip(170.0f, kTopBarHeight + 12.0f, 24.0f),
-                                 Rgba(122, 38, 30, 242), 36.0f);
+  Image& banner =
+      kit::MakePanel(*ctx.canvas, "Notice", kit::Place::TopStrip(170.0f, kTopBarHeight + 12.0f, 24.0f),
+                     Rgba(122, 38, 30, 242), 36.0f);
   SceneObject& object = banner.Owner();
   Text& text = kit::MakeText(object, "Text", kit::Place::Fill(18.0f), "", kit::kBodySize, kit::color::kCream);
   object.AddComponent<kit::DrawOnTop>();

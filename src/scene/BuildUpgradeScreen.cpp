@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/GameManager.h"
-#include "shell/AudioManager.h"
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/AudioManager.h"
 #include "shell/Burst.h"
 #include "shell/RefusedTap.h"
 #include "shell/ScalePop.h"
@@ -65,10 +65,10 @@ ObjectTemplate RowTemplate(float height) {
               const float top = kPad + line * static_cast<float>(i);
               return kit::Place::Margins(textLeft, top, kTextRight, height - top - line);
             };
-            row.Upgrade_NameText =
-                &kit::MakeText(root, "Name", band(0), "", kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
-            row.Effect_Text =
-                &kit::MakeText(root, "Effect", band(1), "", kit::kSmallSize, kit::color::kCoin, TextAlign::Left);
+            row.Upgrade_NameText = &kit::MakeText(root, "Name", band(0), "", kit::kBodySize,
+                                                  kit::color::kCream, TextAlign::Left, true);
+            row.Effect_Text = &kit::MakeText(root, "Effect", band(1), "", kit::kSmallSize, kit::color::kCoin,
+                                             TextAlign::Left);
             row.Level_NumberText = &kit::MakeText(root, "Level", band(2), "", kit::kSmallSize,
                                                   kit::color::kCreamMuted, TextAlign::Left);
 
@@ -126,16 +126,19 @@ UpgradeCategoryManagerUI& MakeContent(SceneObject& card, int index) {
 
 // The buy-mode toggle under the tabs: "Buy" and one button per mode, tinted like the tabs.
 void MakeBuyModeToggle(SceneObject& panel, UpgradesManagerUI& screen) {
-  SceneObject& strip = kit::MakeUi(panel, "BuyMode", kit::Place::TopStrip(kToggleHeight, kToggleTop, kit::kMargin));
+  SceneObject& strip =
+      kit::MakeUi(panel, "BuyMode", kit::Place::TopStrip(kToggleHeight, kToggleTop, kit::kMargin));
   constexpr float kLabelWidth = 130.0f;
   constexpr float kButtonWidth = 170.0f;
   constexpr float kGap = 16.0f;
   constexpr float kWidth = kLabelWidth + 3.0f * kButtonWidth + 3.0f * kGap;
   float x = -kWidth * 0.5f;
-  kit::MakeText(strip, "Label", kit::Place::Centered(Vec2(kLabelWidth, kToggleHeight), Vec2(x + kLabelWidth * 0.5f, 0)),
+  kit::MakeText(strip, "Label",
+                kit::Place::Centered(Vec2(kLabelWidth, kToggleHeight), Vec2(x + kLabelWidth * 0.5f, 0)),
                 "Buy", kit::kBodySize, kit::color::kCreamMuted, TextAlign::Center, true);
   x += kLabelWidth + kGap;
-  const std::pair<BuyMode, const char*> modes[] = {{BuyMode::One, "×1"}, {BuyMode::Ten, "×10"}, {BuyMode::Max, "Max"}};
+  const std::pair<BuyMode, const char*> modes[] = {
+      {BuyMode::One, "×1"}, {BuyMode::Ten, "×10"}, {BuyMode::Max, "Max"}};
   for (const auto& [mode, label] : modes) {
     kit::ButtonStyle style;
     style.face = screen.printerUpgradesButtonInactiveColor;
@@ -144,8 +147,8 @@ void MakeBuyModeToggle(SceneObject& panel, UpgradesManagerUI& screen) {
     style.radius = kToggleHeight * 0.5f;
     const std::string name = mode == BuyMode::One ? "X1" : mode == BuyMode::Ten ? "X10" : "Max";
     const kit::IconButton button = kit::MakeButton(
-        strip, name, kit::Place::Centered(Vec2(kButtonWidth, kToggleHeight), Vec2(x + kButtonWidth * 0.5f, 0)),
-        style);
+        strip, name,
+        kit::Place::Centered(Vec2(kButtonWidth, kToggleHeight), Vec2(x + kButtonWidth * 0.5f, 0)), style);
     button.button->onClick.AddListener([&screen, mode = mode] {
       if (AudioManager::Instance) AudioManager::Instance->PlayOnButtonPressEffect();
       screen.SetBuyMode(mode);

@@ -27,8 +27,8 @@ void Burst::Play() {
   Scene& scene = GetScene();
   for (int i = 0; i < sparks; ++i) {
     // Evenly round the circle, each a little off its place, so no two bursts look alike.
-    const float angle = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(i) + 0.6f * Jitter(jitter_) - 0.3f) /
-                        static_cast<float>(sparks);
+    const float angle = 2.0f * std::numbers::pi_v<float> *
+                        (static_cast<float>(i) + 0.6f * Jitter(jitter_) - 0.3f) / static_cast<float>(sparks);
     SceneObject& spark = scene.CreateObject("Spark" + std::to_string(i), &Owner());
     RectTransform& rect = spark.AddComponent<RectTransform>();
     rect.sizeDelta = Vec2(sparkSize);

@@ -16,9 +16,9 @@ class Text;
 class SaleLabels : public Component {
  public:
   static constexpr float kSeconds = 1.2f;
-  static constexpr float kRise = 170.0f;        // canvas units over the label's life
-  static constexpr double kSameMoment = 0.1;    // seconds of game time
-  static constexpr size_t kMostLabels = 8;      // a flood of sales reuses the oldest
+  static constexpr float kRise = 170.0f;      // canvas units over the label's life
+  static constexpr double kSameMoment = 0.1;  // seconds of game time
+  static constexpr size_t kMostLabels = 8;    // a flood of sales reuses the oldest
 
   Color color{1.0f};
   float fontSize = 64.0f;
@@ -37,7 +37,7 @@ class SaleLabels : public Component {
     double amount;
     double bornAt;  // game time
     float age;
-    Vec2 start;     // canvas point
+    Vec2 start;  // canvas point
   };
   void Remove(size_t index);
   std::vector<Label> labels_;

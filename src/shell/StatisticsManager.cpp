@@ -108,11 +108,20 @@ void StatisticsManager::Awake() {
 
 void StatisticsManager::Load() {
   IFileSystem* fs = GetScene().GetServices().fileSystem;
-  if (!fs || !fs->Exists(path)) return;
-  std::string error;
-  const std::optional<std::string> bytes = fs->ReadFile(path, error, kMaxFileBytes);
+  if (!fs) return;
+  const FileRead read = ReadRetrying(*fs, path, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return;
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    // The file may be whole and only unreadable now; counts from zero written over it would
+    // lose everything, so this launch keeps its counts in memory only.
+    readOnly = true;
+    DebugLog::Log("Statistics: " + path + " could not be read now (" + read.message +
+                  "); it is left as it is and nothing is written to it");
+    return;
+  }
   nlohmann::json root;
-  if (bytes && JsonNestingWithin(*bytes)) root = nlohmann::json::parse(*bytes, nullptr, false);
+  if (read.content && JsonNestingWithin(*read.content))
+    root = nlohmann::json::parse(*read.content, nullptr, false);
   int damaged = 0;
   totals = FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
   if (damaged == 0) return;
@@ -155,7 +164,7 @@ void StatisticsManager::OnDestroy() {
 }
 
 void StatisticsManager::Flush() {
-  if (!dirty) return;
+  if (!dirty || readOnly) return;
   IFileSystem* fs = GetScene().GetServices().fileSystem;
   if (!fs) return;
   sinceWrite = 0;

@@ -20,6 +20,14 @@ void Put(Text* text, const std::string& value) {
   if (text) text->text = value;
 }
 
+// The day of the first launch in the player's culture: the culture's date-and-time text up to
+// the time.
+std::string FirstLaunchText(DateTime first) {
+  const std::string text = DateTimeText::FormatInCulture(first);
+  const size_t space = text.find(' ');
+  return space == std::string::npos ? text : text.substr(0, space);
+}
+
 std::string Count(int64_t n) { return NumberSystem::OutputTwoNumbers(static_cast<double>(n)); }
 
 }  // namespace
@@ -65,7 +73,7 @@ void StatisticsWindowUI::Refresh() {
   Put(levelUps, Count(t.levelUps));
   Put(timePlayed, PlayTime(t.secondsPlayed));
   const std::optional<DateTime> first = ParseIsoDateTime(t.firstLaunch);
-  Put(firstLaunch, first ? DateTimeText::Format(*first) : "-");
+  Put(firstLaunch, first ? FirstLaunchText(*first) : "-");
   for (const auto& [kind, text] : printed) {
     const auto found = t.printed.find(kind);
     Put(text, Count(found == t.printed.end() ? 0 : found->second));

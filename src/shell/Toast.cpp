@@ -1,8 +1,9 @@
 #include "shell/Toast.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"

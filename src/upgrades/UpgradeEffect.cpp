@@ -1,8 +1,9 @@
 #include "upgrades/UpgradeEffect.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "core/GameManager.h"
 #include "printing/CompletedObjectController.h"
@@ -37,7 +38,9 @@ const std::array<Effect, 6> kEffects{{
      Seconds},
     {upgrade_names::kFilamentType, "Sale bonus",
      // The sale's own rule on a price of one at an income factor of one leaves the bonus.
-     [](const GameManager&, int level) { return (CompletedObjectController::SaleAmount(1.0, 1.0, level) - 1.0) * 100.0; },
+     [](const GameManager&, int level) {
+       return (CompletedObjectController::SaleAmount(1.0, 1.0, level) - 1.0) * 100.0;
+     },
      Percent},
     {upgrade_names::kFilamentLength, "Objects per spool",
      [](const GameManager& g, int level) { return static_cast<double>(g.GetFilamentCapacityAtLevel(level)); },

@@ -63,8 +63,8 @@ bool UpgradeManagerUI::Bulk() const { return upgradesScreen && upgradesScreen->G
 
 UpgradeManagerUI::Purchase UpgradeManagerUI::PlannedPurchase() const {
   if (!upgradeItem || Level() >= MaxLevel()) return {};
-  const int left = static_cast<int>(std::min<long long>(static_cast<long long>(MaxLevel()) - Level(),
-                                                        kMostLevelsPerTap));
+  const int left =
+      static_cast<int>(std::min<long long>(static_cast<long long>(MaxLevel()) - Level(), kMostLevelsPerTap));
   const BuyMode mode = upgradesScreen ? upgradesScreen->GetBuyMode() : BuyMode::One;
   if (mode == BuyMode::One) return {1, upgradeItem->GetUpgradePrice()};
   if (mode == BuyMode::Ten) {

@@ -52,7 +52,8 @@ void UpgradesManagerUI::SetBuyMode(BuyMode mode) {
 
 void UpgradesManagerUI::TintBuyModeButtons() {
   for (const auto& [mode, face] : BuyModeButtons)
-    if (face) face->color = mode == buyMode ? printerUpgradesButtonActiveColor : printerUpgradesButtonInactiveColor;
+    if (face)
+      face->color = mode == buyMode ? printerUpgradesButtonActiveColor : printerUpgradesButtonInactiveColor;
 }
 
 void UpgradesManagerUI::Start() {

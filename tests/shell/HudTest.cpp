@@ -110,9 +110,15 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
   const std::string panelPath = "Canvas/Windows/Upgrades/Panel";
   const ScreenRect panel = RectAt(panelPath);
   EXPECT_TRUE(Inside(panel, screen));
+  // The buy-mode toggle sits between the tabs and the rows, its three buttons inside it.
+  const ScreenRect toggle = RectAt(panelPath + "/BuyMode");
+  EXPECT_TRUE(Inside(toggle, panel));
+  EXPECT_GE(toggle.min.y, RectAt(panelPath + "/Tabs/Tab0").max.y);
+  for (const char* mode : {"/BuyMode/X1", "/BuyMode/X10", "/BuyMode/Max"})
+    EXPECT_TRUE(Inside(RectAt(panelPath + mode), toggle)) << mode;
   for (int tab = 0; tab < 2; ++tab) {
     game.Tap(panelPath + "/Tabs/Tab" + std::to_string(tab));
-    float above = RectAt(panelPath + "/Tabs/Tab" + std::to_string(tab)).max.y;
+    float above = toggle.max.y;
     for (int row = 0; row < 3; ++row) {
       const std::string path =
           panelPath + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
@@ -120,6 +126,15 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
       EXPECT_TRUE(Inside(rect, panel)) << path;
       EXPECT_GE(rect.min.y, above) << path << " overlaps what is above it";
       EXPECT_TRUE(Inside(RectAt(path + "/Buy"), rect)) << path;
+      // Name, effect line and level stack down the row, left of the buy button.
+      float line = rect.min.y;
+      for (const char* text : {"/Name", "/Effect", "/Level"}) {
+        const ScreenRect band = RectAt(path + text);
+        EXPECT_TRUE(Inside(band, rect)) << path << text;
+        EXPECT_GE(band.min.y, line - 0.01f) << path << text;
+        EXPECT_LE(band.max.x, RectAt(path + "/Buy").min.x) << path << text;
+        line = band.max.y;
+      }
       above = rect.max.y;
     }
   }

@@ -7,6 +7,8 @@
 
 #include "core/EconomyManager.h"
 #include "merge/ObjectMergerManager.h"
+#include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/FakeFileSystem.h"
 #include "platform/ui/Widgets.h"
 #include "shell/StatisticsManager.h"
 #include "shell/StatisticsWindowUI.h"
@@ -87,6 +89,9 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   EXPECT_EQ(TextAt("Rows/Merges/Value"), "1");
   EXPECT_EQ(TextAt("Rows/LevelUps/Value"), "1");
   EXPECT_EQ(TextAt("Rows/TimePlayed/Value"), "2m 00s");
+  const std::string since = TextAt("Rows/FirstLaunch/Value");
+  EXPECT_NE(since.find("2026"), std::string::npos) << since;
+  EXPECT_EQ(since.find(':'), std::string::npos) << "the day only: " << since;
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Name"), "Cup");
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Count"), std::to_string(third["printed"]["Cup"].get<int>()));
   EXPECT_EQ(TextAt("Printed/Line0/Kind1/Count"), "0");
@@ -163,6 +168,37 @@ TEST_F(Statistics, AFileThatIsNoRecordStartsFromZero) {
       copies += entry.path().filename().string().rfind("statistics.json.corrupt-", 0) == 0;
     EXPECT_EQ(copies, 1);
   }
+}
+
+// A file that only cannot be read now (an I/O error) may be whole: the run counts in memory
+// and never writes over it, and the next launch that reads it goes on from it.
+TEST(StatisticsOnADevice, AFileThatCannotBeReadNowIsNeverOverwritten) {
+  const std::string whole = R"({"sales":40,"moneyEarned":400.0,"firstLaunch":"2026-01-02T03:04:05"})";
+  FakeFileSystem fs;
+  fs.SetFile("/data/statistics.json", whole);
+  fs.FailAll(FakeFileSystem::Op::Read, EIO, "statistics.json");
+  HeadlessBackend backend;
+  SessionOptions options;
+  options.dataDir = "/data";
+  options.fileSystem = &fs;
+  options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+  std::string error;
+  auto session = GameSession::Create(options, backend, error);
+  ASSERT_TRUE(session) << error;
+  session->RunSeconds(StatisticsManager::kWriteEverySeconds * 2);
+  session->Background();
+  session->Quit();
+  session.reset();
+  EXPECT_EQ(fs.Content("/data/statistics.json"), whole);
+  for (const std::string& file : fs.Files()) EXPECT_EQ(file.find("corrupt"), std::string::npos) << file;
+
+  fs.ClearFailures();
+  session = GameSession::Create(options, backend, error);
+  ASSERT_TRUE(session) << error;
+  session->Frame();
+  const auto stats = session->State()["statistics"];
+  EXPECT_EQ(stats["sales"], 40);
+  EXPECT_EQ(stats["firstLaunch"], "2026-01-02T03:04:05");
 }
 
 TEST(StatisticsText, PlayTimeReadsInTheLargestUnits) {

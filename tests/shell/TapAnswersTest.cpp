@@ -104,9 +104,9 @@ TEST_F(TapAnswers, TheBoostGaugeShowsTheFactor) {
 }
 
 TEST(ShortDuration, ReadsLikeTheHud) {
-  const std::pair<double, const char*> cases[] = {{0, "0s"},          {0.2, "1s"},         {45, "45s"},
-                                                  {59.5, "1m 0s"},    {200, "3m 20s"},     {3600, "1h 0m"},
-                                                  {18720, "5h 12m"},  {-5, "0s"},          {1e300, "277777h 46m"}};
+  const std::pair<double, const char*> cases[] = {{0, "0s"},         {0.2, "1s"},     {45, "45s"},
+                                                  {59.5, "1m 0s"},   {200, "3m 20s"}, {3600, "1h 0m"},
+                                                  {18720, "5h 12m"}, {-5, "0s"},      {1e300, "277777h 46m"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(ShortDuration(seconds), text) << seconds;
 }
 

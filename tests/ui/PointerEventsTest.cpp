@@ -23,7 +23,8 @@ class Draggable : public Component, public IBeginDragHandler, public IDragHandle
   }
   void OnDrag(PointerEventData&) override { ++drags; }
   void OnEndDrag(PointerEventData& data) override {
-    log_.push_back("end under " + (data.pointerCurrentRaycast ? data.pointerCurrentRaycast->Name() : "nothing"));
+    log_.push_back("end under " +
+                   (data.pointerCurrentRaycast ? data.pointerCurrentRaycast->Name() : "nothing"));
   }
   bool transparentWhileDragged = true;
   int drags = 0;
@@ -36,7 +37,8 @@ class DropTarget : public Component, public IDropHandler {
  public:
   explicit DropTarget(Log& log) : log_(log) {}
   void OnDrop(PointerEventData& data) override {
-    log_.push_back("drop on " + Owner().Name() + " from " + (data.pointerDrag ? data.pointerDrag->Name() : "?"));
+    log_.push_back("drop on " + Owner().Name() + " from " +
+                   (data.pointerDrag ? data.pointerDrag->Name() : "?"));
   }
 
  private:

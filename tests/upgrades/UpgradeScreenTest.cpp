@@ -344,7 +344,7 @@ struct ModeCase {
   int savedLevel;
   int paidLevels;
   double share;
-  int offered;     // levels the row offers before the tap
+  int offered;  // levels the row offers before the tap
   bool buys;
   int levelAfter;
 };
@@ -359,7 +359,8 @@ TEST_P(BuyModeCase, OffersAndBuysTheLevelsTheMoneyAndTheMaximumAllow) {
   SaveablePrinterUpgrade& upgrade = Upgrade("Speed Of Sale");
   const int maxLevel = upgrade.PrinterUpgrade->Upgrade_MaxLevel;
   ASSERT_EQ(maxLevel, 15);
-  const double money = PriceOf(upgrade, c.paidLevels) + c.share * upgrade.GetUpgradePriceAtLevel(c.savedLevel + c.paidLevels);
+  const double money =
+      PriceOf(upgrade, c.paidLevels) + c.share * upgrade.GetUpgradePriceAtLevel(c.savedLevel + c.paidLevels);
   SetMoney(money);
   OpenShop(c.mode);
   const double price = PriceOf(upgrade, c.offered);
@@ -388,7 +389,9 @@ TEST_P(BuyModeCase, OffersAndBuysTheLevelsTheMoneyAndTheMaximumAllow) {
   }
   // A refused tap below the maximum is answered; at the maximum there is nothing to ask for.
   EXPECT_EQ(Sounds("refusal"), !c.buys && c.offered > 0 ? 1 : 0);
-  if (c.levelAfter == maxLevel) EXPECT_EQ(Price(1, 2), "Max Level");
+  if (c.levelAfter == maxLevel) {
+    EXPECT_EQ(Price(1, 2), "Max Level");
+  }
   // Badges count single levels in every mode; the buttons of ×10 and Max follow their sums.
   ExpectScreenFollowsMoney(std::string(c.mode) == "X1");
 }
@@ -479,14 +482,16 @@ TEST_F(UpgradeScreen, EffectLinesSayWhatThePurchaseGives) {
       const std::string before = line.text;
       const std::string promised = before.substr(before.find("→ ") + std::string("→ ").size());
       const std::string after = Row(tab, row).Effect_Text->text;
-      EXPECT_EQ(after.rfind(std::string(line.label) + " " + promised + " →", 0), 0u) << before << ", then " << after;
+      EXPECT_EQ(after.rfind(std::string(line.label) + " " + promised + " →", 0), 0u)
+          << before << ", then " << after;
     }
   }
   // What the game now does matches the promises.
   EXPECT_EQ(GameManager::Instance->SpawnedPrinters.size(), 2u);
   EXPECT_EQ(GameManager::Instance->GetSpeedSaleTime(), 19.0f);
   EXPECT_EQ(GameManager::Instance->GetCurrentFilamentCapacity(), 4);
-  EXPECT_NEAR(GameManager::Instance->GetPrinterTime() / GameManager::Instance->GetPrintingSpeed(), 6.9f, 0.05f);
+  EXPECT_NEAR(GameManager::Instance->GetPrinterTime() / GameManager::Instance->GetPrintingSpeed(), 6.9f,
+              0.05f);
 }
 
 TEST_F(UpgradeScreen, AtTheMaximumTheEffectLineSaysWhereTheUpgradeStands) {

@@ -12,7 +12,8 @@ inline constexpr std::array<std::string_view, 5> kSynthesizedClipKinds{"coin", "
                                                                        "refusal"};
 
 // Makes one of the game's sound effects from scratch, so no sound file has to ship: 44100 Hz
-// mono, named after its kind, fading in and out, peaking near -6 dBFS (the refusal near -14). Null for an unknown kind.
+// mono, named after its kind, fading in and out, peaking near -6 dBFS (the refusal near -14). Null for an
+// unknown kind.
 AudioClipPtr SynthesizeClip(std::string_view kind);
 
 }  // namespace sh

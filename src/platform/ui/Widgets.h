@@ -40,7 +40,10 @@ class Text : public Component {
 };
 
 // A tappable control; its look is the Image on the same object.
-class Button : public Component, public IPointerClickHandler, public IPointerDownHandler, public IPointerUpHandler {
+class Button : public Component,
+               public IPointerClickHandler,
+               public IPointerDownHandler,
+               public IPointerUpHandler {
  public:
   ListenerEvent onClick;
   // A button that is not interactable ignores taps and shows greyed out.
