@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "core/GameManager.h"
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
+#include "printing/ColliderFit.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
 #include "printing/PrinterModel.h"
@@ -20,26 +20,6 @@
 
 namespace sh {
 namespace {
-
-// A finished object's collider: the mesh's extreme points in this many directions span a
-// hull close to the real one, small enough for the physics to stay cheap.
-constexpr int kHullDirections = 32;
-
-std::vector<Vec3> HullPoints(const Mesh& mesh) {
-  std::vector<Vec3> points;
-  const float golden = std::numbers::pi_v<float> * (3.0f - std::sqrt(5.0f));
-  for (int i = 0; i < kHullDirections; ++i) {
-    const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kHullDirections;
-    const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
-    const Vec3 dir(r * std::cos(golden * i), y, r * std::sin(golden * i));
-    const auto best =
-        std::max_element(mesh.positions.begin(), mesh.positions.end(),
-                         [&](const Vec3& a, const Vec3& b) { return glm::dot(a, dir) < glm::dot(b, dir); });
-    if (best == mesh.positions.end()) break;
-    if (std::find(points.begin(), points.end(), *best) == points.end()) points.push_back(*best);
-  }
-  return points;
-}
 
 PrinterLook ReadLook(const ConfigNode& printer) {
   PrinterLook look;
@@ -68,11 +48,13 @@ ObjectTemplate PrintingTemplate(const std::string& name, MeshPtr mesh) {
           }};
 }
 
+// The finished object is carried to its crate by hand and only then given a body, so until
+// then it blocks nothing: it cannot shove the objects lying under the drop point.
 ObjectTemplate FinishedTemplate(const std::string& name, MeshPtr mesh) {
-  auto hull = std::make_shared<const std::vector<Vec3>>(HullPoints(*mesh));
-  return {name, [mesh, hull](SceneObject& root) {
+  auto boxes = std::make_shared<const std::vector<CompoundBoxCollider::Box>>(ColliderFit::Boxes(*mesh));
+  return {name, [mesh, boxes](SceneObject& root) {
             root.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Lit));
-            root.AddComponent<ConvexCollider>(*hull);
+            root.AddComponent<CompoundBoxCollider>(*boxes).blocksBodies = false;
             root.AddComponent<CompletedObjectController>();
           }};
 }

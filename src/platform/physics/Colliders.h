@@ -13,6 +13,9 @@ namespace sh {
 class Collider : public Component {
  public:
   bool isTrigger = false;
+  // Without a RigidBody: whether bodies collide with it. An object carried by hand that
+  // only becomes a body later clears it, so it cannot shove what lies in its way.
+  bool blocksBodies = true;
   void Awake() override;
   void OnDestroy() override;
   // Implementation data of the physics world.
@@ -35,6 +38,21 @@ class ConvexCollider : public Collider {
   ConvexCollider() = default;
   explicit ConvexCollider(std::vector<Vec3> p) : points(std::move(p)) {}
   std::vector<Vec3> points;
+};
+
+// Several boxes as one rigid shape, each of `size` (full size) around its `center`, in the
+// object's local units. Box against box has a closed-form contact, so a compound of a few
+// boxes costs a fraction of a hull of the same outline.
+class CompoundBoxCollider : public Collider {
+ public:
+  struct Box {
+    Vec3 size{1.0f};
+    Vec3 center{0.0f};
+    bool operator==(const Box&) const = default;
+  };
+  CompoundBoxCollider() = default;
+  explicit CompoundBoxCollider(std::vector<Box> b) : boxes(std::move(b)) {}
+  std::vector<Box> boxes;
 };
 
 // Makes the object's collider a dynamic body under gravity. Add it after the collider.
