@@ -200,7 +200,9 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   }
   if (carried.Get(scene)) {
     copy.SetWorldPosition(target);
-    copy.AddComponent<RigidBody>();
+    // Objects that have settled in the crate stay put: the next one lands on them without
+    // waking the pile, and nothing can be shoved over the rim.
+    copy.AddComponent<RigidBody>().freezeWhenAsleep = true;
   }
 
   currentPrintedObjects += 1;

@@ -60,6 +60,10 @@ class RigidBody : public Component {
  public:
   float mass = 1.0f;
   bool isKinematic = false;
+  // Once it first falls asleep the body stays where it lies, a fixed obstacle for the bodies
+  // that land on it, until what it rests on is removed or moved or it is moved by hand; then
+  // it falls again. A pile of such bodies costs nothing while a new one lands on it.
+  bool freezeWhenAsleep = false;
   void Awake() override;
   void OnDestroy() override;
   Vec3 GetVelocity() const;

@@ -209,6 +209,7 @@ struct ColliderRecipe {
   bool blocksBodies = true;
   bool hasBody = false;
   bool isKinematic = false;
+  bool freezes = false;
   float mass = 0.0f;
   bool operator==(const ColliderRecipe&) const = default;
 };
@@ -235,9 +236,10 @@ struct Collider::Impl {
   bool inWorld = false;
   bool moved = true;    // placed by hand since the last trigger test
   bool queued = false;  // listed among the world's movers
+  bool frozen = false;  // a freezing body that fell asleep: static in Bullet until thawed
   int sleptSteps = 0;  // consecutive steps that ended with the body asleep
 
-  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
+  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic && !frozen; }
   bool HasBody() const { return recipe.hasBody; }
   // Bodies collide with it, so moving or removing it may leave them hanging.
   bool Blocks() const { return !recipe.isTrigger && (recipe.hasBody || recipe.blocksBodies); }
@@ -268,6 +270,7 @@ ColliderRecipe RecipeOf(const Collider& collider, ShapeKind kind, const RigidBod
   recipe.hasBody = body != nullptr;
   if (body) {
     recipe.isKinematic = body->isKinematic;
+    recipe.freezes = body->freezeWhenAsleep;
     recipe.mass = SafeMass(body->mass);
   }
   return recipe;
@@ -282,7 +285,8 @@ bool RecipeHolds(const ColliderState& state, bool checkScale) {
   if (checkScale && !Near(r.scale, SafeScale(collider.Owner().LossyScale()))) return false;
   if (r.hasBody != (state.rigidBody != nullptr)) return false;
   if (state.rigidBody &&
-      (r.isKinematic != state.rigidBody->isKinematic || r.mass != SafeMass(state.rigidBody->mass)))
+      (r.isKinematic != state.rigidBody->isKinematic || r.freezes != state.rigidBody->freezeWhenAsleep ||
+       r.mass != SafeMass(state.rigidBody->mass)))
     return false;
   switch (state.kind) {
     case ShapeKind::kBox: {
@@ -327,6 +331,7 @@ struct FilterPair {
 FilterPair FilterOf(const ColliderState& state) {
   using P = btBroadphaseProxy;
   if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
+  if (state.frozen) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   if (!state.recipe.hasBody && !state.recipe.blocksBodies) return {P::StaticFilter, 0};
   if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   if (state.recipe.isKinematic)
@@ -351,6 +356,67 @@ struct NearestContact : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+
+// A box in world space: centre, axes (the basis's columns) and half extents.
+struct OrientedBox {
+  btVector3 center;
+  btMatrix3x3 basis;
+  btVector3 half;
+};
+
+// The boxes of a box or compound collider as they stand now; false for any other shape.
+bool BoxesOf(const ColliderState& state, std::vector<OrientedBox>& out) {
+  if (!state.object) return false;
+  const btTransform& body = state.object->getWorldTransform();
+  if (state.kind == ShapeKind::kBox) {
+    const auto& box = static_cast<const btBoxShape&>(*state.shape);
+    out.push_back({body.getOrigin(), body.getBasis(), box.getHalfExtentsWithMargin()});
+    return true;
+  }
+  if (state.kind != ShapeKind::kCompound) return false;
+  const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btTransform t = body * compound.getChildTransform(i);
+    const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
+    out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
+  }
+  return true;
+}
+
+// The separating-axis test of two boxes, the first grown by `grow` on every side: the three
+// face axes of each and the nine edge cross products. Touching faces do not overlap.
+bool BoxesOverlap(const OrientedBox& a, const OrientedBox& b, btScalar grow) {
+  constexpr btScalar kParallel = 1e-6f;
+  const btVector3 ha = a.half + btVector3(grow, grow, grow);
+  const btVector3& hb = b.half;
+  btMatrix3x3 r, absR;
+  const btVector3 d = b.center - a.center;
+  btVector3 t;
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 ai = a.basis.getColumn(i);
+    t[i] = ai.dot(d);
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = ai.dot(b.basis.getColumn(j));
+      absR[i][j] = std::abs(r[i][j]) + kParallel;
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) >= ha[i] + hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2]) return false;
+  for (int j = 0; j < 3; ++j) {
+    const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::abs(tj) >= ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j] + hb[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+      const btScalar rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+      if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) >= ra + rb) return false;
+    }
+  }
+  return true;
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] The world: registration
@@ -441,6 +507,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     }
     RemoveFromWorld(state, true);
     state.object.reset();
+    state.frozen = false;
     state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
     BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
@@ -500,11 +567,44 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
-    for (ColliderState* other : near.found)
-      if (other->IsDynamic() && other->object && !other->object->isActive()) {
+    for (ColliderState* other : near.found) {
+      if (other->frozen) {
+        Thaw(*other);
+      } else if (other->IsDynamic() && other->object && !other->object->isActive()) {
         other->object->activate(true);
         other->sleptSteps = 0;
       }
+    }
+  }
+
+  // A body at rest becomes a fixed obstacle in place. Its trigger overlaps stay as they are:
+  // it has not moved.
+  void Freeze(ColliderState& state) {
+    btRigidBody& body = *state.object;
+    world_.removeRigidBody(&body);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    state.frozen = true;
+    const FilterPair filter = FilterOf(state);
+    world_.addRigidBody(&body, filter.group, filter.mask);
+  }
+
+  // Lets a frozen body fall again, and with it whatever rests on it.
+  void Thaw(ColliderState& state) {
+    btRigidBody& body = *state.object;
+    world_.removeRigidBody(&body);
+    btVector3 inertia(0, 0, 0);
+    state.shape->calculateLocalInertia(state.recipe.mass, inertia);
+    body.setMassProps(state.recipe.mass, inertia);
+    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    state.frozen = false;
+    state.sleptSteps = 0;
+    const FilterPair filter = FilterOf(state);
+    world_.addRigidBody(&body, filter.group, filter.mask);
+    body.activate(true);
+    WakeAround(body);
   }
 
   // Queues the collider for the next trigger test, once.
@@ -610,6 +710,7 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
   if (!wasInWorld) return;
   world_.updateSingleAabb(state.object.get());
+  if (state.frozen) Thaw(state);
   if (state.IsDynamic()) {
     state.object->activate(true);
     state.sleptSteps = 0;
@@ -622,6 +723,7 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
 // Only bodies Bullet moves are visited; a body counts as moving until it has ended two steps
 // asleep, since the step in which it fell asleep may still have moved it.
 void BulletPhysicsWorld::WriteBack() {
+  std::vector<ColliderState*> frozenNow;
   const auto& bodies = world_.getNonStaticRigidBodies();
   for (int i = 0; i < bodies.size(); ++i) {
     auto* found = static_cast<ColliderState*>(bodies[i]->getUserPointer());
@@ -639,11 +741,13 @@ void BulletPhysicsWorld::WriteBack() {
       TakeChain(state);
     }
     state.sleptSteps = asleep ? state.sleptSteps + 1 : 0;
+    if (state.sleptSteps >= 2 && state.recipe.freezes) frozenNow.push_back(&state);
     if (!state.queued) {
       state.queued = true;
       movers_.push_back(&state);
     }
   }
+  for (ColliderState* state : frozenNow) Freeze(*state);
 }
 
 //-----------------------------------------------------------------------------
@@ -705,7 +809,17 @@ void BulletPhysicsWorld::TestPair(ColliderState& a, ColliderState& b, std::set<P
   began.push_back({Shared(trigger), Shared(other)});
 }
 
+// Boxes and compounds of boxes, the volumes and the finished objects, are tested here by
+// separating axes: Bullet's closest-point query runs GJK and EPA even for two boxes.
 bool BulletPhysicsWorld::Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping) {
+  std::vector<OrientedBox> a, b;
+  if (BoxesOf(trigger, a) && BoxesOf(other, b)) {
+    const btScalar grow = wasOverlapping ? kTriggerExitGap : 0;
+    for (const OrientedBox& x : a)
+      for (const OrientedBox& y : b)
+        if (BoxesOverlap(x, y, grow)) return true;
+    return false;
+  }
   NearestContact contact;
   contact.m_closestDistanceThreshold = kTriggerExitGap;
   world_.contactPairTest(trigger.object.get(), other.object.get(), contact);
