@@ -15,7 +15,7 @@ constexpr int kSlabs = 12;
 constexpr int kMaxBands = 3;
 // A further cut must save this share of the volume to be worth a box.
 constexpr float kCutSaving = 1.0f / 6.0f;
-constexpr float kSmallPiece = 1.0f / 30.0f;
+constexpr float kSmallPiece = 1.0f / 100.0f;
 // No box gets thinner than this, so a flat piece still has a face to rest on.
 constexpr float kMinSize = 0.02f;
 

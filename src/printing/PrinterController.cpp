@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
+#include "printing/BoxController.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/SpeedBoosterButtonManager.h"
 
@@ -200,9 +201,11 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   }
   if (carried.Get(scene)) {
     copy.SetWorldPosition(target);
-    // Objects that have settled in the crate stay put: the next one lands on them without
-    // waking the pile, and nothing can be shoved over the rim.
-    copy.AddComponent<RigidBody>().freezeWhenAsleep = true;
+    // Upright as printed: an object that never turns cannot wedge itself between the walls or
+    // roll over the rim. Once the crate holds its pile, later objects sink among the others.
+    auto& body = copy.AddComponent<RigidBody>();
+    body.freezeRotation = true;
+    body.collidesWithBodies = !Crate || Crate->PiledObjects() < BoxController::kPiledObjects;
   }
 
   currentPrintedObjects += 1;

@@ -8,6 +8,7 @@
 
 namespace sh {
 
+class BoxController;
 class SceneObject;
 struct PrinterObject;
 
@@ -41,6 +42,8 @@ class PrinterController : public Component {
   SceneObject* CurrentObject = nullptr;
   SceneObject* DropObjectPoint = nullptr;
   SceneObject* FilamentObject = nullptr;
+  // The collection box under the drop point: it tells whether a dropped object still piles.
+  BoxController* Crate = nullptr;
 
   bool waiting = false;
   int currentPrintedObjects = 0;

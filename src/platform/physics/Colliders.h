@@ -60,10 +60,11 @@ class RigidBody : public Component {
  public:
   float mass = 1.0f;
   bool isKinematic = false;
-  // Once it first falls asleep the body stays where it lies, a fixed obstacle for the bodies
-  // that land on it, until what it rests on is removed or moved or it is moved by hand; then
-  // it falls again. A pile of such bodies costs nothing while a new one lands on it.
-  bool freezeWhenAsleep = false;
+  // False: only static and kinematic colliders stop it; it passes through other bodies and
+  // they through it (objects falling into a full crate sink among those already there).
+  bool collidesWithBodies = true;
+  // The body falls and slides but never turns.
+  bool freezeRotation = false;
   void Awake() override;
   void OnDestroy() override;
   Vec3 GetVelocity() const;

@@ -209,7 +209,8 @@ struct ColliderRecipe {
   bool blocksBodies = true;
   bool hasBody = false;
   bool isKinematic = false;
-  bool freezes = false;
+  bool collidesWithBodies = true;
+  bool freezeRotation = false;
   float mass = 0.0f;
   bool operator==(const ColliderRecipe&) const = default;
 };
@@ -236,10 +237,9 @@ struct Collider::Impl {
   bool inWorld = false;
   bool moved = true;    // placed by hand since the last trigger test
   bool queued = false;  // listed among the world's movers
-  bool frozen = false;  // a freezing body that fell asleep: static in Bullet until thawed
   int sleptSteps = 0;  // consecutive steps that ended with the body asleep
 
-  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic && !frozen; }
+  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
   bool HasBody() const { return recipe.hasBody; }
   // Bodies collide with it, so moving or removing it may leave them hanging.
   bool Blocks() const { return !recipe.isTrigger && (recipe.hasBody || recipe.blocksBodies); }
@@ -270,7 +270,8 @@ ColliderRecipe RecipeOf(const Collider& collider, ShapeKind kind, const RigidBod
   recipe.hasBody = body != nullptr;
   if (body) {
     recipe.isKinematic = body->isKinematic;
-    recipe.freezes = body->freezeWhenAsleep;
+    recipe.collidesWithBodies = body->collidesWithBodies;
+    recipe.freezeRotation = body->freezeRotation;
     recipe.mass = SafeMass(body->mass);
   }
   return recipe;
@@ -285,7 +286,8 @@ bool RecipeHolds(const ColliderState& state, bool checkScale) {
   if (checkScale && !Near(r.scale, SafeScale(collider.Owner().LossyScale()))) return false;
   if (r.hasBody != (state.rigidBody != nullptr)) return false;
   if (state.rigidBody &&
-      (r.isKinematic != state.rigidBody->isKinematic || r.freezes != state.rigidBody->freezeWhenAsleep ||
+      (r.isKinematic != state.rigidBody->isKinematic || r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
+       r.freezeRotation != state.rigidBody->freezeRotation ||
        r.mass != SafeMass(state.rigidBody->mass)))
     return false;
   switch (state.kind) {
@@ -327,16 +329,23 @@ struct FilterPair {
 };
 
 // Triggers and colliders that block nothing pair with nothing in the world's own search;
-// static and kinematic objects never pair with each other.
+// static and kinematic objects never pair with each other; solitary bodies pair only with
+// static and kinematic objects.
+constexpr int kSolitaryFilter = 64;
 FilterPair FilterOf(const ColliderState& state) {
   using P = btBroadphaseProxy;
   if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
-  if (state.frozen) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
+  if (state.recipe.hasBody && !state.recipe.collidesWithBodies) return {kSolitaryFilter, P::StaticFilter | P::KinematicFilter};
   if (!state.recipe.hasBody && !state.recipe.blocksBodies) return {P::StaticFilter, 0};
   if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   if (state.recipe.isKinematic)
     return {P::KinematicFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   return {P::DefaultFilter, P::AllFilter};
+}
+
+bool Collides(const ColliderState& state, const FilterPair& other) {
+  const FilterPair mine = FilterOf(state);
+  return (mine.group & other.mask) != 0 && (other.group & mine.mask) != 0;
 }
 
 struct ProxyCollector : btBroadphaseAabbCallback {
@@ -507,7 +516,6 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     }
     RemoveFromWorld(state, true);
     state.object.reset();
-    state.frozen = false;
     state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
     BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
@@ -531,6 +539,10 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.recipe.hasBody && state.recipe.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     state.object->setCollisionFlags(flags);
     if (state.recipe.isKinematic) state.object->setActivationState(DISABLE_DEACTIVATION);
+    if (state.recipe.freezeRotation) {
+      state.object->setAngularFactor(0);
+      angular.setZero();
+    }
     state.object->setLinearVelocity(linear);
     state.object->setAngularVelocity(angular);
     if (state.collider->IsActiveAndEnabled()) AddToWorld(state);
@@ -542,7 +554,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
     MarkMoved(state);
-    if (!state.IsDynamic() && state.Blocks()) WakeAround(*state.object);
+    if (!state.IsDynamic() && state.Blocks()) WakeAround(state);
   }
 
   void RemoveFromWorld(ColliderState& state, bool wakeNeighbours) {
@@ -552,60 +564,29 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
     std::erase_if(pairs_, [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
-    if (wakeNeighbours && state.Blocks()) WakeAround(low, high);
+    if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
   }
 
-  void WakeAround(const btCollisionObject& object) {
-    if (object.hasContactResponse()) {
-      btVector3 low, high;
-      object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
-      WakeAround(low, high);
-    }
+  void WakeAround(const ColliderState& cause) {
+    btVector3 low, high;
+    cause.object->getCollisionShape()->getAabb(cause.object->getWorldTransform(), low, high);
+    WakeAround(low, high, FilterOf(cause));
   }
 
-  void WakeAround(const btVector3& low, const btVector3& high) {
+  // Wakes the sleeping bodies near the bounds that could have rested on a collider of `cause`'s
+  // filter.
+  void WakeAround(const btVector3& low, const btVector3& high, const FilterPair& cause) {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
     for (ColliderState* other : near.found) {
-      if (other->frozen) {
-        Thaw(*other);
-      } else if (other->IsDynamic() && other->object && !other->object->isActive()) {
+      if (other->IsDynamic() && other->object && !other->object->isActive() && Collides(*other, cause)) {
         other->object->activate(true);
         other->sleptSteps = 0;
       }
     }
   }
 
-  // A body at rest becomes a fixed obstacle in place. Its trigger overlaps stay as they are:
-  // it has not moved.
-  void Freeze(ColliderState& state) {
-    btRigidBody& body = *state.object;
-    world_.removeRigidBody(&body);
-    body.setLinearVelocity(btVector3(0, 0, 0));
-    body.setAngularVelocity(btVector3(0, 0, 0));
-    body.setMassProps(0, btVector3(0, 0, 0));
-    body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-    state.frozen = true;
-    const FilterPair filter = FilterOf(state);
-    world_.addRigidBody(&body, filter.group, filter.mask);
-  }
-
-  // Lets a frozen body fall again, and with it whatever rests on it.
-  void Thaw(ColliderState& state) {
-    btRigidBody& body = *state.object;
-    world_.removeRigidBody(&body);
-    btVector3 inertia(0, 0, 0);
-    state.shape->calculateLocalInertia(state.recipe.mass, inertia);
-    body.setMassProps(state.recipe.mass, inertia);
-    body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
-    state.frozen = false;
-    state.sleptSteps = 0;
-    const FilterPair filter = FilterOf(state);
-    world_.addRigidBody(&body, filter.group, filter.mask);
-    body.activate(true);
-    WakeAround(body);
-  }
 
   // Queues the collider for the next trigger test, once.
   void MarkMoved(ColliderState& state) {
@@ -710,20 +691,18 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
   if (!wasInWorld) return;
   world_.updateSingleAabb(state.object.get());
-  if (state.frozen) Thaw(state);
   if (state.IsDynamic()) {
     state.object->activate(true);
     state.sleptSteps = 0;
   } else if (state.Blocks()) {
-    WakeAround(oldLow, oldHigh);
-    WakeAround(*state.object);
+    WakeAround(oldLow, oldHigh, FilterOf(state));
+    WakeAround(state);
   }
 }
 
 // Only bodies Bullet moves are visited; a body counts as moving until it has ended two steps
 // asleep, since the step in which it fell asleep may still have moved it.
 void BulletPhysicsWorld::WriteBack() {
-  std::vector<ColliderState*> frozenNow;
   const auto& bodies = world_.getNonStaticRigidBodies();
   for (int i = 0; i < bodies.size(); ++i) {
     auto* found = static_cast<ColliderState*>(bodies[i]->getUserPointer());
@@ -741,13 +720,11 @@ void BulletPhysicsWorld::WriteBack() {
       TakeChain(state);
     }
     state.sleptSteps = asleep ? state.sleptSteps + 1 : 0;
-    if (state.sleptSteps >= 2 && state.recipe.freezes) frozenNow.push_back(&state);
     if (!state.queued) {
       state.queued = true;
       movers_.push_back(&state);
     }
   }
-  for (ColliderState* state : frozenNow) Freeze(*state);
 }
 
 //-----------------------------------------------------------------------------
