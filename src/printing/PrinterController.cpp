@@ -61,7 +61,7 @@ void PrinterController::SpawnObject(const std::string& objectName) {
   SetClip(kHiddenClip);
   ChangeObjectColor();
   DebugLog::Log("Spawned object " + objectName);
-  Invoke([this] { ResetPrinter(); }, GetScene().GetRandom().Range(0.5f, 2.0f));
+  Invoke([this] { ResetPrinter(); }, GetScene().GetRandom().Range(kResetDelayMin, kResetDelayMax));
 }
 
 void PrinterController::ResetPrinter() {

@@ -40,6 +40,9 @@ class PrinterModel {
   static constexpr float kBoxX = 0.93f;
   static constexpr float kBedTop = 0.2f;
   static constexpr float kDropHeight = 1.6f;
+  // The crate's trigger volume ends this far under the drop point: a dropped object counts
+  // as landed once it has fallen so far.
+  static constexpr float kTriggerBelowDrop = 0.05f;
   static constexpr float kBenchTop = 0.0f;
   // The workshop floor, where the crate stands beside the bench.
   static constexpr float kFloorTop = -0.9f;
