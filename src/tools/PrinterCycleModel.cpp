@@ -17,7 +17,11 @@ constexpr double kTick = Scene::kFixedStep;
 constexpr double kGravity = 9.81;
 
 // The first tick strictly after `time`: a change made between ticks is seen by the next one.
-double TickAfter(double time) { return (std::floor(time / kTick + 1e-9) + 1.0) * kTick; }
+double TickAfter(double time) {
+  double tick = (std::floor(time / kTick) + 1.0) * kTick;
+  while (tick <= time) tick += kTick;  // rounding may land the product on `time` itself
+  return tick;
+}
 
 // Fixed steps of free fall until a dropped object has fallen into the crate's trigger.
 double FallSeconds() {
