@@ -15,6 +15,8 @@
 #include <string>
 
 #include "BenchTempFolder.h"
+#include "platform/storage/FakeFileSystem.h"
+#include "tools/BalanceSimulator.h"
 #include "tools/Workshop.h"
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
@@ -47,10 +49,17 @@ struct Workshop {
   std::unique_ptr<GameSession> session;
 };
 
-void Report(benchmark::State& state, size_t objects) {
-  state.counters["game_s_per_wall_s"] =
+// Google Benchmark's rates divide by CPU time: that is the game's own cost. The wall rate adds
+// the waits for the disk, since the game saves on every sale.
+void Report(benchmark::State& state, size_t objects, double wallSeconds) {
+  state.counters["game_s_per_cpu_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["game_s_per_wall_s"] = static_cast<double>(state.iterations()) / wallSeconds;
   state.counters["objects"] = static_cast<double>(objects);
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // range(0): printers; range(1): 1 for the late game.
@@ -60,9 +69,10 @@ void BM_GameSeconds(benchmark::State& state) {
     state.SkipWithError("the game did not start");
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) workshop.session->Frame();
-  Report(state, workshop.session->GetScene().ObjectCount());
+  Report(state, workshop.session->GetScene().ObjectCount(), Since(start));
 }
 BENCHMARK(BM_GameSeconds)
     ->ArgNames({"printers", "late"})
@@ -86,14 +96,40 @@ void BM_BaselineSeconds(benchmark::State& state) {
   Scene scene;
   for (size_t i = 0; i < objects; ++i) scene.CreateObject("Object").AddComponent<Idle>();
   scene.Frame(HeadlessBackend::kFrameSeconds);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) scene.Frame(HeadlessBackend::kFrameSeconds);
-  Report(state, objects);
+  Report(state, objects, Since(start));
 }
 BENCHMARK(BM_BaselineSeconds)
     ->ArgNames({"printers", "late"})
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Thirty game days of a new game on the balance simulator, buying cheapest first; the goal
+// is under ten seconds.
+void BM_BalanceThirtyDays(benchmark::State& state) {
+  for (auto _ : state) {
+    FakeFileSystem files;
+    files.CreateDirectories("/balance");
+    SessionOptions options;
+    options.dataDir = "/balance";
+    options.fileSystem = &files;
+    options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+    HeadlessBackend backend;
+    std::string error;
+    auto session = GameSession::Create(options, backend, error);
+    if (!session) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    session->Frame();
+    const balance::BalanceRun run = balance::Simulate(*session, {30 * 24, balance::Policy::kCheapest});
+    state.counters["purchases"] = static_cast<double>(run.purchases.size());
+    state.counters["levelups"] = static_cast<double>(run.levelUps.size());
+  }
+}
+BENCHMARK(BM_BalanceThirtyDays)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace sh
