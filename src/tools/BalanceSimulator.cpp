@@ -153,7 +153,9 @@ BalanceRun Simulate(GameSession& session, const BalanceOptions& options) {
       nextSample += sampleEvery;
     } else if (now == nextLevelUp) {
       // The player takes every level-up the moment the bar asks.
+      const double before = economy.currentMoney;
       levels->OnLevelUp.Invoke();
+      run.levelUpMoney += economy.currentMoney - before;
       run.levelUps.push_back({now - start, levels->CurrentLevel, levels->GetMoneyOnLevelUp()});
       nextLevelUp = now + LevelFillSeconds(*levels);
       buy();
@@ -162,6 +164,7 @@ BalanceRun Simulate(GameSession& session, const BalanceOptions& options) {
       sales.pop();
       const double share = static_cast<double>(PrinterCount(game)) / kLines;
       economy.currentMoney += share * SaleAmount(game);
+      run.salesMoney += share * SaleAmount(game);
       run.sales += share;
       const double next = lines[landing.line].NextLanding([&] { return LevelsOf(game); });
       if (std::isfinite(next)) sales.push({next + game.GetSpeedSaleTime(), landing.line});
@@ -199,8 +202,9 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
   std::string out;
   const double span = run.options.hours * 3600.0;
   out += fmt::format("# Balance run: {} of play, policy {}\n\n", DurationText(span), PolicyName(run.options.policy));
-  out += fmt::format("- Objects sold: {:.0f}\n- Money at the end: {}\n- Purchases: {}; level-ups: {}\n",
-                     run.sales, Money(run.money), run.purchases.size(), run.levelUps.size());
+  out += fmt::format("- Objects sold: {:.0f}, for {}\n- Level-ups: {}, paying {}\n- Purchases: {}\n- Money at the end: {}\n",
+                     run.sales, Money(run.salesMoney), run.levelUps.size(), Money(run.levelUpMoney),
+                     run.purchases.size(), Money(run.money));
   if (!run.samples.empty())
     out += fmt::format("- Income at the end: {} per second\n", Money(run.samples.back().incomePerSecond));
   out += fmt::format("\n![money]({})\n\n![income per second]({})\n\n", moneyPlot, incomePlot);
@@ -231,7 +235,7 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
 }
 
 std::string PlotSvg(const BalanceRun& run, bool income) {
-  constexpr double kW = 720, kH = 360, kLeft = 70, kRight = 20, kTop = 30, kBottom = 40;
+  constexpr double kW = 760, kH = 360, kLeft = 70, kRight = 50, kTop = 30, kBottom = 40;
   const auto value = [&](const Sample& s) { return income ? s.incomePerSecond : s.money; };
   double low = INFINITY, high = 0;
   for (const Sample& s : run.samples)

@@ -54,6 +54,8 @@ struct BalanceRun {
   std::vector<LevelUp> levelUps;
   std::vector<Sample> samples;
   double sales = 0;  // objects sold
+  double salesMoney = 0;
+  double levelUpMoney = 0;
   double money = 0;  // at the end
 };
 

@@ -1,6 +1,7 @@
 // The balance simulator on a new game: purchases come in time order at the prices the game
 // asks, money follows from them, the payback policy saves up where the cheapest-first one does
-// not, and the command writes the report and its plots without touching the folder it reads.
+// not, the command writes the report and its plots without touching the folder it reads, and
+// no upgrade gets cheaper as it rises.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,24 @@ TEST(BalanceSimulator, TheCommandWritesTheReportAndPlotsAndOnlyReadsTheDataFolde
   }
   EXPECT_EQ(saved.ReadFile("LocalFileName"), before);
   std::filesystem::remove_all(out);
+}
+
+// The month-long run found "Profit" paying the player for levels 31 to 36 and 41 to 46: the
+// cost curve's cubic pieces between keys ten levels apart dipped below zero.
+TEST(BalanceSimulator, EveryUpgradeCostsMoreAtEveryLevelUpToItsMaximum) {
+  test::GameHarness harness;
+  harness.Launch();
+  for (PrinterUpgradeCategory& category : GameManager::Instance->UpgradesCategories)
+    for (SaveablePrinterUpgrade& u : category.Category_Items) {
+      const int start = u.CurrentLevel;
+      double previous = 0;
+      for (int level = 0; level <= u.PrinterUpgrade->Upgrade_MaxLevel; ++level) {
+        u.CurrentLevel = level;
+        EXPECT_GT(u.GetUpgradePrice(), previous) << u.GetUpgradeName() << " at level " << level;
+        previous = u.GetUpgradePrice();
+      }
+      u.CurrentLevel = start;
+    }
 }
 
 TEST(BalanceSimulator, DurationsReadAsAPlayerWouldSayThem) {
