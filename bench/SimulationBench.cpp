@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tools/BalanceSimulator.h"
 #include "tools/Workshop.h"
 #include "core/GameManager.h"
+#include "persistence/GameValues.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "scene/GameSession.h"
@@ -30,10 +32,17 @@ constexpr int kFramesPerGameSecond = 60;
 
 using bench::TempFolder;
 
-// A game with `printers` printers, fresh or with every upgrade at its maximum, warmed up
-// until every printer is busy and the crates hold their usual load.
+// A game with `printers` printers, fresh or with every upgrade at its maximum (and a saved
+// inventory of `mergeObjects` level-1 objects), warmed up until every printer is busy and the
+// crates hold their usual load.
 struct Workshop {
-  Workshop(int printers, bool late) {
+  Workshop(int printers, bool late, int mergeObjects = 0) {
+    if (mergeObjects > 0) {
+      GameValues saved;
+      saved.upgradesLevels = {"Printing Speed:1"};
+      saved.currentMergeObjects.assign(static_cast<size_t>(mergeObjects), 1);
+      std::ofstream(folder.Path() + "/LocalFileName") << saved.ToJson().dump();
+    }
     SessionOptions options;
     options.dataDir = folder.Path();
     options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
@@ -78,6 +87,23 @@ BENCHMARK(BM_GameSeconds)
     ->ArgNames({"printers", "late"})
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Four printers with an empty inventory (the baseline, 0) and with 20 000 merge objects, the
+// most a saved record is read with: the two rates should match, as nothing the game does
+// while the board is closed grows with the inventory.
+void BM_MergeInventory(benchmark::State& state) {
+  Workshop workshop(4, false, static_cast<int>(state.range(0)));
+  if (!workshop.session) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  for (auto _ : state)
+    for (int i = 0; i < kFramesPerGameSecond; ++i) workshop.session->Frame();
+  state.counters["game_s_per_wall_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = static_cast<double>(workshop.session->GetScene().ObjectCount());
+}
+BENCHMARK(BM_MergeInventory)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 class Idle : public Component {
  public:

@@ -111,7 +111,7 @@ ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& 
         session.AdvanceClock(c.number);
         break;
       case Kind::State:
-        std::printf("%s\n", session.State().dump().c_str());
+        std::printf("%s\n", DumpState(session.State(), -1).c_str());
         std::fflush(stdout);
         break;
       case Kind::Screenshot:

@@ -12,8 +12,12 @@
 
 #include "app/FrameStats.h"
 #include "app/Script.h"
+#include "core/NiceCurrencyFormat.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
 #include "tools/BalanceSimulator.h"
 
@@ -35,7 +39,11 @@ struct Options {
   std::optional<double> balanceHours;
   std::string policy = "cheapest";
   std::optional<std::string> report;
+  std::optional<std::string> quality;
 };
+
+// The preference that holds the drawing quality the player chose ("low" ... "auto").
+constexpr const char* kRenderQualityKey = "renderQuality";
 
 std::optional<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,8 +68,12 @@ int UsageError(const CLI::App& app, const std::string& message) {
 
 int main(int argc, char** argv) {
   const auto frameStats = sh::FrameStats::FromEnvironment();
-  // Dates and numbers follow the player's culture.
+  // Numbers shown to the player follow the culture, so its decimal separator is taken here;
+  // LC_NUMERIC itself stays "C", because the save file, the state file, game.json and the
+  // command line are read and written in the invariant form whatever the culture.
   std::setlocale(LC_ALL, "");
+  if (const std::lconv* culture = std::localeconv(); culture && culture->decimal_point)
+    sh::DecimalText::SetCultureDecimalPoint(culture->decimal_point);
   std::setlocale(LC_NUMERIC, "C");
 
   CLI::App app{"Spoolhaven: an idle game about a workshop of 3D printers", "spoolhaven"};
@@ -70,14 +82,21 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (headless default 60)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
-  app.add_option("--assets", o.assets, "Folder holding game.json (default: the game's own assets)");
+  app.add_option(
+      "--assets", o.assets,
+      "Folder holding game.json (default: the game's own, ../share/spoolhaven beside the program)");
   app.add_option("--now", o.now, "Start the clock at this local time, YYYY-MM-DDTHH:MM:SS");
   app.add_option("--seed", o.seed, "Seed of the random numbers");
   app.add_option("--script", o.script, "Run the commands in FILE (see docs/scripting.md)");
   app.add_option("--state-out", o.stateOut, "Write the final state as JSON to FILE");
   app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE (window host)");
-  app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(120, 8192));
-  app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 8192));
+  app.add_option("--width", o.width, "Window width in pixels (default: as last closed, else 540)")
+      ->check(CLI::Range(120, 8192));
+  app.add_option("--height", o.height, "Window height in pixels (default: as last closed, else 960)")
+      ->check(CLI::Range(120, 8192));
+  app.add_option("--quality", o.quality,
+                 "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   app.add_option("--balance", o.balanceHours, "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
       ->check(CLI::PositiveNumber);
@@ -100,7 +119,7 @@ int main(int argc, char** argv) {
     balance.options.policy = o.policy == "payback" ? sh::balance::Policy::kPayback : sh::balance::Policy::kCheapest;
     balance.dataDir = o.dataDir;
     balance.reportPath = o.report;
-    balance.assetDir = o.assets.value_or(SPOOLHAVEN_ASSET_DIR);
+    balance.assetDir = o.assets.value_or("");
     balance.seed = o.seed;
     return sh::balance::RunBalanceCommand(balance);
   }
@@ -131,6 +150,13 @@ int main(int argc, char** argv) {
     sh::WindowOptions window;
     window.width = o.width;
     window.height = o.height;
+    // The window opens as large as it was last closed; a size on the command line wins.
+    if (const auto remembered = sh::GameSession::RememberedWindowSize(o.dataDir)) {
+      if (app.count("--width") == 0) window.width = remembered->width;
+      if (app.count("--height") == 0) window.height = remembered->height;
+    }
+    if (o.quality) window.quality = *sh::ParseQualityLevel(*o.quality);
+    window.programCacheFolder = sh::ResolveDataFolder(o.dataDir) + "/program-cache";
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
@@ -144,6 +170,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
+
+  // A level given on the command line is remembered; without one, the remembered one holds.
+  if (o.quality)
+    game->Prefs().SetString(kRenderQualityKey, *o.quality);
+  else if (const auto level = sh::ParseQualityLevel(game->Prefs().GetString(kRenderQualityKey, "auto")))
+    if (*level != sh::QualityLevel::Auto) backend->SetRenderQuality(*level);
 
   int exitCode = 0;
   bool open = game->Frame();
@@ -175,7 +207,9 @@ int main(int argc, char** argv) {
 
   game->Quit();
   if (frameStats) frameStats->Print(stderr);
-  if (o.stateOut && !WriteText(*o.stateOut, game->State().dump(2) + "\n")) {
+  // The state carries the debug log, which quotes whatever bytes the player's files held:
+  // bytes that are not UTF-8 are replaced rather than stopping the dump.
+  if (o.stateOut && !WriteText(*o.stateOut, sh::DumpState(game->State(), 2) + "\n")) {
     std::fprintf(stderr, "spoolhaven: cannot write %s\n", o.stateOut->c_str());
     if (exitCode == 0) exitCode = 1;
   }

@@ -4,9 +4,12 @@
 
 #include "merge/ObjectMergerManager.h"
 #include "merge/ObjectMergerSlotUI.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 
@@ -56,8 +59,11 @@ void ObjectMergerUI::OnDrop(PointerEventData& data) {
   merger->AddObject(currentLevel, false);
   Owner().transform.localPosition = Vec3(0.0f);
   if (currentLevel > merger->currentLevel) merger->IncreaseCurrentLevel();
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordMerge();
   ShowLevel();
   SetTouchable(true);
+  if (auto* pop = Owner().GetComponent<ScalePop>()) pop->Play();
+  if (auto* sparks = Owner().GetComponent<Burst>()) sparks->Play();
   // Hidden at once, so the merged-away tile never shows on the board again before it is
   // freed at the end of the frame.
   draggedObject->SetActive(false);

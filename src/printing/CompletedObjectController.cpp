@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
 #include "printing/PrinterController.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 namespace {
@@ -36,10 +37,10 @@ void CompletedObjectController::OnObjectFinished() {
   sold_ = true;
   const GameManager& game = *GameManager::Instance;
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
-  const double income = static_cast<double>(
-      game.IncomeRate.Evaluate(static_cast<float>(LevelOf(game, upgrade_names::kProfit))));
-  EconomyManager::Instance->AddMoney(SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType)),
-                                     false);
+  const double income = static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
+  soldFor_ = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(soldFor_);
+  EconomyManager::Instance->AddMoney(soldFor_, false);
 }
 
 FinishedObjectRef::FinishedObjectRef(SceneObject& object) : object_(&object) {

@@ -10,6 +10,7 @@
 #include "printing/BoxController.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/SpeedBoosterButtonManager.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 namespace {
@@ -179,6 +180,7 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   Scene& scene = GetScene();
   GameManager& game = *GameManager::Instance;
   SceneObject& copy = scene.Instantiate(CurrentObjectRef->FinalObjectPrefab);
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordPrinted(CurrentObjectRef->ObjectName);
   // The box may sell the copy while it is still in the air (it can touch the trigger on the
   // way); after that only the spool and the next object are left to do.
   const FinishedObjectRef carried(copy);

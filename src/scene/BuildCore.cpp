@@ -11,6 +11,7 @@
 #include "core/LevelManager.h"
 #include "merge/ObjectMergerManager.h"
 #include "persistence/SaveController.h"
+#include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 #include "scene/BuildContext.h"
 #include "shell/AudioManager.h"
@@ -145,7 +146,7 @@ void BuildLevelManager(BuildContext& ctx, SceneObject& managers) {
 AudioClipPtr Clip(const ConfigNode& sounds, const std::string& field) {
   const ConfigNode kind = sounds[field];
   AudioClipPtr clip = SynthesizeClip(kind.String());
-  if (!clip) kind.Fail("expected one of coin, levelup, upgrade, click");
+  if (!clip) kind.Fail("expected one of coin, levelup, upgrade, click, refusal");
   return clip;
 }
 
@@ -158,6 +159,10 @@ void BuildAudio(BuildContext& ctx, SceneObject& managers) {
   audio.OnLevelUpEffect = Clip(sounds, "OnLevelUpEffect");
   audio.OnReceiveMoneyEffect = Clip(sounds, "OnReceiveMoneyEffect");
   audio.OnButtonPressEffect = Clip(sounds, "OnButtonPressEffect");
+  // Newer than the other four, so older data without it still loads.
+  audio.OnRefusalEffect =
+      sounds.Has("OnRefusalEffect") ? Clip(sounds, "OnRefusalEffect") : SynthesizeClip("refusal");
+  audio.BackgroundMusic = SynthesizeMusicLoop();
   ctx.named["AudioManager"] = &object;
 }
 

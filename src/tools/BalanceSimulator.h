@@ -75,7 +75,7 @@ struct BalanceCommand {
   BalanceOptions options;
   std::optional<std::string> dataDir;
   std::optional<std::string> reportPath;
-  std::string assetDir;
+  std::string assetDir;  // empty: where the game finds its own
   uint64_t seed = 1;
 };
 int RunBalanceCommand(const BalanceCommand& command);

@@ -135,8 +135,13 @@ TEST_F(PointerEvents, ClickNeedsPressAndReleaseOverTheSameEnabledButton) {
   const Vec2 at = CentreOf(buttonObject);
   Finger(TouchPhase::Began, at);
   EXPECT_TRUE(button.IsPressed());
+  // Pressed, the button goes down under the finger, and comes back up on release.
+  EXPECT_EQ(buttonObject.transform.localScale, Vec3(Button::kPressedScale));
+  EXPECT_NE(button.StateTint(), Color(1.0f));
   Finger(TouchPhase::Ended, at);
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(buttonObject.transform.localScale, Vec3(1.0f));
+  EXPECT_EQ(button.StateTint(), Color(1.0f));
 
   Finger(TouchPhase::Began, at);
   Finger(TouchPhase::Ended, CentreOf(*right));  // slid off before release

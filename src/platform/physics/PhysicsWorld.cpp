@@ -458,6 +458,13 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state->world = this;
     state->id = nextId_++;
     state->kind = KindOf(collider);
+    // Several contact points per step let a hull settle flat instead of rocking and creeping
+    // on the one point GJK finds. It slows every convex pair by half, so a world turns it on
+    // with its first hull; the game's boxes never pay for it.
+    if (state->kind == ShapeKind::kHull && !multipoint_) {
+      configuration_.setConvexConvexMultipointIterations(3, 3);
+      multipoint_ = true;
+    }
     collider.impl = state;
     if (RigidBody* body = collider.Owner().GetComponent<RigidBody>()) Link(*state, *body);
     colliders_.push_back(state);
@@ -622,6 +629,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   // Colliders placed by hand, rebuilt or awake since the last trigger test.
   std::vector<ColliderState*> movers_;
   uint64_t nextId_ = 1;
+  bool multipoint_ = false;
 };
 
 //-----------------------------------------------------------------------------

@@ -46,6 +46,9 @@ class Button : public Component, public IPointerClickHandler, public IPointerDow
   // A button that is not interactable ignores taps and shows greyed out.
   bool interactable = true;
 
+  // How far a pressed button shrinks, so the finger sees it go down.
+  static constexpr float kPressedScale = 0.94f;
+
   bool IsPressed() const { return pressed_; }
   // The tint the renderer multiplies into the image: pressed darker, disabled grey.
   Color StateTint() const;
@@ -56,6 +59,8 @@ class Button : public Component, public IPointerClickHandler, public IPointerDow
 
  private:
   bool pressed_ = false;
+  Vec3 restScale_{1.0f};
+  Vec3 pressedScale_{1.0f};
 };
 
 }  // namespace sh

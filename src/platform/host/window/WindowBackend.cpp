@@ -1,16 +1,21 @@
 // The window host's device side: an SDL2 window with a GL 3.3 core context, the mouse (or
 // the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
-// SDL_mixer sound and PNG screenshots.
+// SDL_mixer sound and PNG screenshots. Frames are paced to the display's refresh rate, and
+// a minimised or hidden window draws nothing while the game goes on ticking.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/sdl/MixerSoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/window/FramePacer.h"
+#include "platform/render/AppIcon.h"
 #include "platform/render/gl/GlRenderer.h"
 
 // Screenshots are the only user of the writer; compiled here, private to this file.
@@ -38,16 +43,21 @@ class WindowBackend final : public IHostBackend {
   double NextFrameDelta() override;
   void Present(const Scene& scene) override;
   bool SaveScreenshot(const std::string& path) override;
+  void SetRenderQuality(QualityLevel level) override { renderer_->SetQuality(level); }
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
+  Vec2 WindowSize() const override { return windowSize_; }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
   void HandleWindow(const SDL_WindowEvent& e, HostEvents& events);
   void EmitTouch(Input& input);
   void UpdateSize();
+  void SetIcon();
   Vec2 FromWindow(int x, int y) const;
   bool Paused() const { return minimised_ || !focused_ || background_; }
+  bool Unseen() const { return minimised_ || hidden_ || background_; }
+  double Seconds() const;
 
   bool video_ = false;
   bool ttf_ = false;
@@ -59,7 +69,8 @@ class WindowBackend final : public IHostBackend {
   Vec2 drawable_{0};
   Vec2 windowSize_{1};
   Uint64 lastCounter_ = 0;
-  bool minimised_ = false, focused_ = true, background_ = false;
+  bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
+  FramePacer pacer_{1.0 / 60.0};
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -86,6 +97,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
     return false;
@@ -105,6 +117,9 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     error = std::string("window: ") + SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, std::min(options.minWidth, std::max(options.width, 1)),
+                           std::min(options.minHeight, std::max(options.height, 1)));
+  SetIcon();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
@@ -118,7 +133,18 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     ttf_ = true;
   else
     DebugLog::Log(std::string("window: SDL_ttf: ") + TTF_GetError());
-  renderer_ = GlRenderer::Create(GlRendererOptions{}, error);
+  GlRendererOptions render;
+  render.quality = options.quality;
+  render.programCacheFolder = options.programCacheFolder;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const double refresh =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+          ? mode.refresh_rate
+          : 60.0;
+  pacer_ = FramePacer(1.0 / refresh);
+  render.frameBudgetSeconds = pacer_.Interval();
+  renderer_ = GlRenderer::Create(render, error);
   if (!renderer_) {
     error = "OpenGL: " + error;
     return false;
@@ -131,6 +157,17 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   }
   UpdateSize();
   return true;
+}
+
+// The task bar and the window switcher show the same spool as the desktop's menu.
+void WindowBackend::SetIcon() {
+  const PicturePtr icon = PaintAppIcon(64);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height,
+                                         32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return DebugLog::Log(std::string("window: no icon: ") + SDL_GetError());
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void WindowBackend::UpdateSize() {
@@ -224,6 +261,13 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimised_ = false;
       break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      hidden_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+      hidden_ = false;
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       break;
@@ -289,10 +333,23 @@ double WindowBackend::NextFrameDelta() {
   return std::max(seconds, 0.0);
 }
 
+double WindowBackend::Seconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 void WindowBackend::Present(const Scene& scene) {
+  if (Unseen()) {
+    // Nobody sees the frame: no drawing, and the loop waits for the platform (up to a few
+    // frames) instead of spinning. Game time still follows real time.
+    SDL_WaitEventTimeout(nullptr, 100);
+    return;
+  }
   UpdateSize();
   renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
   SDL_GL_SwapWindow(window_);
+  if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path) {
