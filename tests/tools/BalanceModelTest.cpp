@@ -22,8 +22,16 @@ struct ModelCase {
 
 class BalanceModelTest : public ::testing::TestWithParam<ModelCase> {};
 
+// A game hour of fifty printers takes seven minutes in the debug build and longer under the
+// sanitizers; those check ten game minutes of it.
+#ifdef NDEBUG
+constexpr double kRowSeconds = 3600;
+#else
+constexpr double kRowSeconds = 600;
+#endif
+
 TEST_P(BalanceModelTest, TheModelEarnsWithinOnePercentOfTheSteppedGameInAnHour) {
-  constexpr double kHour = 3600;
+  const double kHour = GetParam().printers >= 50 ? kRowSeconds : 3600;
   test::GameHarness harness;
   harness.Launch();
   GameManager& game = *GameManager::Instance;
