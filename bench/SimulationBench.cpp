@@ -16,14 +16,14 @@
 #include <string>
 
 #include "BenchTempFolder.h"
-#include "platform/storage/FakeFileSystem.h"
-#include "tools/BalanceSimulator.h"
-#include "tools/Workshop.h"
 #include "core/GameManager.h"
 #include "persistence/GameValues.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/FakeFileSystem.h"
 #include "scene/GameSession.h"
+#include "tools/BalanceSimulator.h"
+#include "tools/Workshop.h"
 
 namespace sh {
 namespace {

@@ -98,11 +98,13 @@ int main(int argc, char** argv) {
                  "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
-  app.add_option("--balance", o.balanceHours, "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
+  app.add_option("--balance", o.balanceHours,
+                 "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
       ->check(CLI::PositiveNumber);
   app.add_option("--policy", o.policy, "Purchase policy of --balance: cheapest or payback")
       ->check(CLI::IsMember({"cheapest", "payback"}));
-  app.add_option("--report", o.report, "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
+  app.add_option("--report", o.report,
+                 "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -116,7 +118,8 @@ int main(int argc, char** argv) {
   if (o.balanceHours) {
     sh::balance::BalanceCommand balance;
     balance.options.hours = *o.balanceHours;
-    balance.options.policy = o.policy == "payback" ? sh::balance::Policy::kPayback : sh::balance::Policy::kCheapest;
+    balance.options.policy =
+        o.policy == "payback" ? sh::balance::Policy::kPayback : sh::balance::Policy::kCheapest;
     balance.dataDir = o.dataDir;
     balance.reportPath = o.report;
     balance.assetDir = o.assets.value_or("");

@@ -35,7 +35,8 @@ int BoxController::PiledObjects() const {
   int piled = 0;
   for (const FinishedObjectRef& ref : lying_)
     if (const CompletedObjectController* c = ref.Get(GetScene()))
-      if (const RigidBody* body = c->Owner().GetComponent<RigidBody>(); body && body->collidesWithBodies) ++piled;
+      if (const RigidBody* body = c->Owner().GetComponent<RigidBody>(); body && body->collidesWithBodies)
+        ++piled;
   return piled;
 }
 

@@ -123,7 +123,8 @@ std::vector<Aabb> Bands(const std::vector<Triangle>& piece) {
       }
     }
   int bands = 0;
-  while (bands + 1 < kMaxBands && best[bands + 1][kSlabs].first < best[bands][kSlabs].first * (1.0f - kCutSaving))
+  while (bands + 1 < kMaxBands &&
+         best[bands + 1][kSlabs].first < best[bands][kSlabs].first * (1.0f - kCutSaving))
     ++bands;
   std::vector<Aabb> out;
   for (int k = bands, end = kSlabs; k >= 0 && end > 0; --k) {
@@ -144,7 +145,8 @@ std::vector<CompoundBoxCollider::Box> ColliderFit::Boxes(const Mesh& mesh) {
   std::vector<Aabb> kept;
   for (const Aabb& b : boxes) {
     if (kept.size() == kMaxBoxes || b.Volume() < kSmallPiece * boxes.front().Volume()) break;
-    if (std::none_of(kept.begin(), kept.end(), [&](const Aabb& k) { return k.Contains(b); })) kept.push_back(b);
+    if (std::none_of(kept.begin(), kept.end(), [&](const Aabb& k) { return k.Contains(b); }))
+      kept.push_back(b);
   }
   std::vector<CompoundBoxCollider::Box> out;
   for (const Aabb& b : kept) out.push_back({b.Size(), 0.5f * (b.low + b.high)});

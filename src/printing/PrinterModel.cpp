@@ -249,7 +249,8 @@ BoxController& BuildBox(SceneObject& root, const PrinterModel::Meshes& m, const 
   // The trigger fills the inside from the floor to just under the drop point: a dropped object
   // counts a moment after it is let go. (A carried object has no body yet and so passes
   // through it unnoticed.)
-  const float triggerTop = PrinterModel::kDropHeight - PrinterModel::kTriggerBelowDrop - PrinterModel::kFloorTop;
+  const float triggerTop =
+      PrinterModel::kDropHeight - PrinterModel::kTriggerBelowDrop - PrinterModel::kFloorTop;
   auto& trigger =
       box.AddComponent<BoxCollider>(Vec3(kBoxWidth - 0.02f, triggerTop - kWall, kBoxDepth - 0.02f),
                                     Vec3(0, (triggerTop + kWall) * 0.5f, 0));

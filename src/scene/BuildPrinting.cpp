@@ -10,13 +10,13 @@
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
+#include "printing/BoostFactorLabel.h"
 #include "printing/BoxController.h"
 #include "printing/ColliderFit.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
 #include "printing/PrinterModel.h"
 #include "printing/ShapeMeshes.h"
-#include "printing/BoostFactorLabel.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
@@ -59,7 +59,8 @@ constexpr float kCrateClearance = 0.03f;
 std::vector<CompoundBoxCollider::Box> FitCrate(std::vector<CompoundBoxCollider::Box> boxes) {
   if (boxes.empty()) return boxes;
   Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
-  for (const auto& b : boxes) low = glm::min(low, b.center - b.size * 0.5f), high = glm::max(high, b.center + b.size * 0.5f);
+  for (const auto& b : boxes)
+    low = glm::min(low, b.center - b.size * 0.5f), high = glm::max(high, b.center + b.size * 0.5f);
   const Vec3 size = high - low, middle = 0.5f * (low + high);
   const float sx = std::min(1.0f, (PrinterModel::kBoxWidth - 2 * kCrateClearance) / size.x);
   const float sz = std::min(1.0f, (PrinterModel::kBoxDepth - 2 * kCrateClearance) / size.z);
@@ -73,7 +74,8 @@ std::vector<CompoundBoxCollider::Box> FitCrate(std::vector<CompoundBoxCollider::
 // The finished object is carried to its crate by hand and only then given a body, so until
 // then it blocks nothing: it cannot shove the objects lying under the drop point.
 ObjectTemplate FinishedTemplate(const std::string& name, MeshPtr mesh) {
-  auto boxes = std::make_shared<const std::vector<CompoundBoxCollider::Box>>(FitCrate(ColliderFit::Boxes(*mesh)));
+  auto boxes =
+      std::make_shared<const std::vector<CompoundBoxCollider::Box>>(FitCrate(ColliderFit::Boxes(*mesh)));
   return {name, [mesh, boxes](SceneObject& root) {
             root.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Lit));
             root.AddComponent<CompoundBoxCollider>(*boxes).blocksBodies = false;
@@ -133,7 +135,8 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   fill.fillAmount = 0.0f;
   booster.speedImage = &fill;
   // The factor itself under the gauge: what the taps give, "×1.3".
-  Image& pill = kit::MakePanel(holder, "Factor", kit::Place::At({0.5f, 1}, {130, 44}), kit::color::kNavyDeep, 22);
+  Image& pill =
+      kit::MakePanel(holder, "Factor", kit::Place::At({0.5f, 1}, {130, 44}), kit::color::kNavyDeep, 22);
   holder.AddComponent<BoostFactorLabel>().Label =
       &kit::MakeText(pill.Owner(), "Text", kit::Place::Fill(), BoostFactorLabel::FactorText(1.0f),
                      kit::kSmallSize, kit::color::kGem, TextAlign::Center, true);
@@ -177,9 +180,11 @@ nlohmann::json CratesState(const Scene& scene) {
     // Carried, falling or still rolling: where it ends is yet to come.
     if (!body || glm::length(body->GetVelocity()) > kMovingSpeed) continue;
     const MeshRenderer* renderer = owner.GetComponent<MeshRenderer>();
-    const Vec3 centre = Vec3(owner.WorldMatrix() * Vec4(renderer ? renderer->GetMeshBounds().center : Vec3(0), 1));
-    const bool in = std::any_of(printers.begin(), printers.end(),
-                                [&](const SceneObject* root) { return PrinterModel::InCrate(*root, centre); });
+    const Vec3 centre =
+        Vec3(owner.WorldMatrix() * Vec4(renderer ? renderer->GetMeshBounds().center : Vec3(0), 1));
+    const bool in = std::any_of(printers.begin(), printers.end(), [&](const SceneObject* root) {
+      return PrinterModel::InCrate(*root, centre);
+    });
     (in ? inside : outside) += 1;
     const bool landed = std::any_of(printers.begin(), printers.end(), [&](const SceneObject* root) {
       const BoxController* crate = CrateOf(root);

@@ -3,18 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <map>
-#include <queue>
-#include <tuple>
-
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
+#include <queue>
+#include <tuple>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
@@ -130,8 +129,8 @@ BalanceRun Simulate(GameSession& session, const BalanceOptions& options) {
   double now = start;
 
   const auto buy = [&] {
-    for (SaveablePrinterUpgrade* u = Choose(game, options.policy, rates); u && economy.HasMoney(u->GetUpgradePrice());
-         u = Choose(game, options.policy, rates)) {
+    for (SaveablePrinterUpgrade* u = Choose(game, options.policy, rates);
+         u && economy.HasMoney(u->GetUpgradePrice()); u = Choose(game, options.policy, rates)) {
       const double price = u->GetUpgradePrice();
       if (!u->TryToUpgrade()) break;
       u->OnUpgradeLevelUp.Invoke();
@@ -139,8 +138,8 @@ BalanceRun Simulate(GameSession& session, const BalanceOptions& options) {
     }
   };
   const auto sample = [&] {
-    run.samples.push_back({now - start, economy.currentMoney, IncomePerSecond(game, rates), PrinterCount(game),
-                           levels ? levels->CurrentLevel : 0});
+    run.samples.push_back({now - start, economy.currentMoney, IncomePerSecond(game, rates),
+                           PrinterCount(game), levels ? levels->CurrentLevel : 0});
   };
 
   buy();
@@ -201,10 +200,12 @@ const char* PolicyName(Policy p) { return p == Policy::kPayback ? "payback" : "c
 std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, const std::string& incomePlot) {
   std::string out;
   const double span = run.options.hours * 3600.0;
-  out += fmt::format("# Balance run: {} of play, policy {}\n\n", DurationText(span), PolicyName(run.options.policy));
-  out += fmt::format("- Objects sold: {:.0f}, for {}\n- Level-ups: {}, paying {}\n- Purchases: {}\n- Money at the end: {}\n",
-                     run.sales, Money(run.salesMoney), run.levelUps.size(), Money(run.levelUpMoney),
-                     run.purchases.size(), Money(run.money));
+  out += fmt::format("# Balance run: {} of play, policy {}\n\n", DurationText(span),
+                     PolicyName(run.options.policy));
+  out += fmt::format(
+      "- Objects sold: {:.0f}, for {}\n- Level-ups: {}, paying {}\n- Purchases: {}\n- Money at the end: {}\n",
+      run.sales, Money(run.salesMoney), run.levelUps.size(), Money(run.levelUpMoney), run.purchases.size(),
+      Money(run.money));
   if (!run.samples.empty())
     out += fmt::format("- Income at the end: {} per second\n", Money(run.samples.back().incomePerSecond));
   out += fmt::format("\n![money]({})\n\n![income per second]({})\n\n", moneyPlot, incomePlot);
@@ -215,7 +216,8 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
   out += "## Time to each upgrade level\n\n| Upgrade | Levels reached (level: time) |\n|---|---|\n";
   for (const auto& [name, list] : byUpgrade) {
     std::string cells;
-    for (const Purchase* p : list) cells += fmt::format("{}{}: {}", cells.empty() ? "" : ", ", p->level, DurationText(p->time));
+    for (const Purchase* p : list)
+      cells += fmt::format("{}{}: {}", cells.empty() ? "" : ", ", p->level, DurationText(p->time));
     out += fmt::format("| {} | {} |\n", name, cells);
   }
 
@@ -225,11 +227,13 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
   out += "\n## Level-ups\n\n| Time | Level | Payout |\n|---|---|---|\n";
   for (const LevelUp& l : run.levelUps)
     out += fmt::format("| {} | {} | {} |\n", DurationText(l.time), l.level, Money(l.payout));
-  out += "\n## Money and income over time\n\n| Time | Money | Income per second | Printers | Level |\n|---|---|---|---|---|\n";
+  out +=
+      "\n## Money and income over time\n\n| Time | Money | Income per second | Printers | Level "
+      "|\n|---|---|---|---|---|\n";
   for (size_t i = 0; i < run.samples.size(); i += std::max<size_t>(1, run.samples.size() / 24)) {
     const Sample& s = run.samples[i];
-    out += fmt::format("| {} | {} | {} | {} | {} |\n", DurationText(s.time), Money(s.money), Money(s.incomePerSecond),
-                       s.printers, s.level);
+    out += fmt::format("| {} | {} | {} | {} | {} |\n", DurationText(s.time), Money(s.money),
+                       Money(s.incomePerSecond), s.printers, s.level);
   }
   return out;
 }
@@ -255,7 +259,8 @@ std::string PlotSvg(const BalanceRun& run, bool income) {
       kW, kH, kLeft, income ? "Income per second" : "Money", PolicyName(run.options.policy));
   for (double d = d0; d <= d1; ++d)
     out += fmt::format(
-        "<line x1=\"{0}\" x2=\"{1}\" y1=\"{2:.1f}\" y2=\"{2:.1f}\" stroke=\"#ddd\"/><text x=\"{3}\" y=\"{4:.1f}\" "
+        "<line x1=\"{0}\" x2=\"{1}\" y1=\"{2:.1f}\" y2=\"{2:.1f}\" stroke=\"#ddd\"/><text x=\"{3}\" "
+        "y=\"{4:.1f}\" "
         "text-anchor=\"end\">1e{5:.0f}</text>\n",
         kLeft, kW - kRight, y(std::pow(10.0, d)), kLeft - 6, y(std::pow(10.0, d)) + 4, d);
   for (int i = 0; i <= 6; ++i) {
@@ -263,17 +268,18 @@ std::string PlotSvg(const BalanceRun& run, bool income) {
     out += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>\n", x(t), kH - 14,
                        DurationText(t));
   }
-  out += fmt::format("<line x1=\"{0}\" x2=\"{0}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#444\"/>"
-                     "<line x1=\"{0}\" x2=\"{3}\" y1=\"{2}\" y2=\"{2}\" stroke=\"#444\"/>\n",
-                     kLeft, kTop, kH - kBottom, kW - kRight);
+  out += fmt::format(
+      "<line x1=\"{0}\" x2=\"{0}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#444\"/>"
+      "<line x1=\"{0}\" x2=\"{3}\" y1=\"{2}\" y2=\"{2}\" stroke=\"#444\"/>\n",
+      kLeft, kTop, kH - kBottom, kW - kRight);
   out += "<polyline fill=\"none\" stroke=\"#d9731a\" stroke-width=\"2\" points=\"";
   for (const Sample& s : run.samples) out += fmt::format("{:.1f},{:.1f} ", x(s.time), y(value(s)));
   out += "\"/>\n";
   // Purchases as ticks along the bottom of the money plot.
   if (!income)
     for (const Purchase& p : run.purchases)
-      out += fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#3a7bd5\"/>\n", x(p.time),
-                         kH - kBottom, kH - kBottom - 6);
+      out += fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#3a7bd5\"/>\n",
+                         x(p.time), kH - kBottom, kH - kBottom - 6);
   out += "</svg>\n";
   return out;
 }
@@ -334,7 +340,8 @@ int RunBalanceCommand(const BalanceCommand& command) {
     const std::string stem = report.stem().string();
     const std::filesystem::path folder = report.parent_path();
     const std::string moneyPlot = stem + "-money.svg", incomePlot = stem + "-income.svg";
-    if (!WriteFile(report, ReportText(run, moneyPlot, incomePlot)) || !WriteFile(folder / moneyPlot, PlotSvg(run, false)) ||
+    if (!WriteFile(report, ReportText(run, moneyPlot, incomePlot)) ||
+        !WriteFile(folder / moneyPlot, PlotSvg(run, false)) ||
         !WriteFile(folder / incomePlot, PlotSvg(run, true))) {
       std::fprintf(stderr, "spoolhaven: cannot write %s\n", command.reportPath->c_str());
       return 1;

@@ -61,13 +61,15 @@ PrinterTimeline::PrinterTimeline(double startTime, uint64_t seed) : random_(seed
 }
 
 double PrinterTimeline::DelayedReset() {
-  std::uniform_real_distribution<double> delay(PrinterController::kResetDelayMin, PrinterController::kResetDelayMax);
+  std::uniform_real_distribution<double> delay(PrinterController::kResetDelayMin,
+                                               PrinterController::kResetDelayMax);
   return delay(random_);
 }
 
 // Applies the go-ons and refill ends that came before `now`, in their order.
 void PrinterTimeline::Settle(double now) {
-  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.time < b.time; });
+  std::sort(pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.time < b.time; });
   size_t done = 0;
   for (; done < pending_.size() && pending_[done].time < now; ++done) {
     waiting_ = false;

@@ -49,7 +49,8 @@ TEST(ColliderFit, AShapeThatNarrowsIsCutAndSeparatePiecesGetBoxesOfTheirOwn) {
   // A wide foot under a thin post: two boxes, the post's no wider than the post.
   const Mesh lamp = ShapeMeshes::Build(nlohmann::json::parse(R"({"parts": [
       {"cylinder": {"radius": 0.4, "height": 0.1}},
-      {"cylinder": {"radius": 0.05, "height": 1.0}, "offset": [0, 0.1, 0]}]})"), "post");
+      {"cylinder": {"radius": 0.05, "height": 1.0}, "offset": [0, 0.1, 0]}]})"),
+                                       "post");
   const auto boxes = ColliderFit::Boxes(lamp);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NEAR(std::min(boxes[0].size.x, boxes[1].size.x), 0.1f, 0.01f);

@@ -51,8 +51,9 @@ Worst Play(const CrateCase& c) {
     worst.mostInCrates = std::max(worst.mostInCrates, crates["inCrates"].get<int>());
     worst.highestCentre = std::max(worst.highestCentre, crates["highestCentre"].get<double>());
   }
-  std::printf("crates: %d printers, sale level %d, %.0f s: outside %d, most in crates %d, highest centre %.2f\n",
-              c.printers, c.speedOfSale, c.seconds, worst.outside, worst.mostInCrates, worst.highestCentre);
+  std::printf(
+      "crates: %d printers, sale level %d, %.0f s: outside %d, most in crates %d, highest centre %.2f\n",
+      c.printers, c.speedOfSale, c.seconds, worst.outside, worst.mostInCrates, worst.highestCentre);
   return worst;
 }
 

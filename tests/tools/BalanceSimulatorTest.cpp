@@ -33,7 +33,8 @@ TEST(BalanceSimulator, ANewGameBuysInOrderAndEndsWithWhatItEarned) {
   const balance::BalanceRun run = Play(2, balance::Policy::kCheapest);
   ASSERT_FALSE(run.purchases.empty());
   EXPECT_LE(run.purchases.front().time, 60) << "the first purchase within a minute, as in the real game";
-  for (size_t i = 1; i < run.purchases.size(); ++i) EXPECT_LE(run.purchases[i - 1].time, run.purchases[i].time);
+  for (size_t i = 1; i < run.purchases.size(); ++i)
+    EXPECT_LE(run.purchases[i - 1].time, run.purchases[i].time);
   std::map<std::string, int> last;
   for (const balance::Purchase& p : run.purchases) {
     if (last.contains(p.upgrade)) EXPECT_EQ(p.level, last[p.upgrade] + 1) << p.upgrade;
@@ -44,7 +45,8 @@ TEST(BalanceSimulator, ANewGameBuysInOrderAndEndsWithWhatItEarned) {
   EXPECT_NEAR(run.levelUps[0].time, 45, 0.1) << "the level bar's 45 seconds";
   EXPECT_GT(run.money, 0);
   EXPECT_EQ(run.samples.size(), 241u);
-  EXPECT_GT(run.samples.back().incomePerSecond, run.samples[10].incomePerSecond) << "income grows with upgrades";
+  EXPECT_GT(run.samples.back().incomePerSecond, run.samples[10].incomePerSecond)
+      << "income grows with upgrades";
 }
 
 TEST(BalanceSimulator, PaybackSavesForTheUpgradeThatRepaysSoonest) {

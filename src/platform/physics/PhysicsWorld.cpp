@@ -156,7 +156,8 @@ BuiltShape BuildCompound(const CompoundBoxCollider& compound, const Vec3& scale)
   }
   if (parts.empty()) return {};
   Vec3 low = parts.front().center - parts.front().half, high = parts.front().center + parts.front().half;
-  for (const Part& part : parts) low = glm::min(low, part.center - part.half), high = glm::max(high, part.center + part.half);
+  for (const Part& part : parts)
+    low = glm::min(low, part.center - part.half), high = glm::max(high, part.center + part.half);
   const Vec3 middle = 0.5f * (low + high);
   BuiltShape built;
   auto shape = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
@@ -182,10 +183,14 @@ ShapeKind KindOf(const Collider& collider) {
 
 BuiltShape BuildShape(const Collider& collider, ShapeKind kind, const Vec3& scale) {
   switch (kind) {
-    case ShapeKind::kBox: return BuildBox(static_cast<const BoxCollider&>(collider), scale);
-    case ShapeKind::kHull: return BuildHull(static_cast<const ConvexCollider&>(collider), scale);
-    case ShapeKind::kCompound: return BuildCompound(static_cast<const CompoundBoxCollider&>(collider), scale);
-    case ShapeKind::kNone: break;
+    case ShapeKind::kBox:
+      return BuildBox(static_cast<const BoxCollider&>(collider), scale);
+    case ShapeKind::kHull:
+      return BuildHull(static_cast<const ConvexCollider&>(collider), scale);
+    case ShapeKind::kCompound:
+      return BuildCompound(static_cast<const CompoundBoxCollider&>(collider), scale);
+    case ShapeKind::kNone:
+      break;
   }
   return {};
 }
@@ -237,7 +242,7 @@ struct Collider::Impl {
   bool inWorld = false;
   bool moved = true;    // placed by hand since the last trigger test
   bool queued = false;  // listed among the world's movers
-  int sleptSteps = 0;  // consecutive steps that ended with the body asleep
+  int sleptSteps = 0;   // consecutive steps that ended with the body asleep
 
   bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
   bool HasBody() const { return recipe.hasBody; }
@@ -286,35 +291,41 @@ bool RecipeHolds(const ColliderState& state, bool checkScale) {
   if (checkScale && !Near(r.scale, SafeScale(collider.Owner().LossyScale()))) return false;
   if (r.hasBody != (state.rigidBody != nullptr)) return false;
   if (state.rigidBody &&
-      (r.isKinematic != state.rigidBody->isKinematic || r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
-       r.freezeRotation != state.rigidBody->freezeRotation ||
-       r.mass != SafeMass(state.rigidBody->mass)))
+      (r.isKinematic != state.rigidBody->isKinematic ||
+       r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
+       r.freezeRotation != state.rigidBody->freezeRotation || r.mass != SafeMass(state.rigidBody->mass)))
     return false;
   switch (state.kind) {
     case ShapeKind::kBox: {
       const auto& box = static_cast<const BoxCollider&>(collider);
       return r.size == box.size && r.center == box.center;
     }
-    case ShapeKind::kHull: return r.points == static_cast<const ConvexCollider&>(collider).points;
-    case ShapeKind::kCompound: return r.boxes == static_cast<const CompoundBoxCollider&>(collider).boxes;
-    case ShapeKind::kNone: break;
+    case ShapeKind::kHull:
+      return r.points == static_cast<const ConvexCollider&>(collider).points;
+    case ShapeKind::kCompound:
+      return r.boxes == static_cast<const CompoundBoxCollider&>(collider).boxes;
+    case ShapeKind::kNone:
+      break;
   }
   return true;
 }
 
 bool SameTransform(const Transform& a, const Transform& b) {
-  return a.localPosition == b.localPosition && a.localRotation == b.localRotation && a.localScale == b.localScale;
+  return a.localPosition == b.localPosition && a.localRotation == b.localRotation &&
+         a.localScale == b.localScale;
 }
 
 void TakeChain(ColliderState& state) {
   state.chain.clear();
-  for (const SceneObject* o = &state.collider->Owner(); o; o = o->Parent()) state.chain.push_back({o, o->transform});
+  for (const SceneObject* o = &state.collider->Owner(); o; o = o->Parent())
+    state.chain.push_back({o, o->transform});
 }
 
 bool ChainHolds(const ColliderState& state) {
   size_t i = 0;
   for (const SceneObject* o = &state.collider->Owner(); o; o = o->Parent(), ++i)
-    if (i >= state.chain.size() || state.chain[i].object != o || !SameTransform(state.chain[i].transform, o->transform))
+    if (i >= state.chain.size() || state.chain[i].object != o ||
+        !SameTransform(state.chain[i].transform, o->transform))
       return false;
   return i == state.chain.size();
 }
@@ -335,7 +346,8 @@ constexpr int kSolitaryFilter = 64;
 FilterPair FilterOf(const ColliderState& state) {
   using P = btBroadphaseProxy;
   if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
-  if (state.recipe.hasBody && !state.recipe.collidesWithBodies) return {kSolitaryFilter, P::StaticFilter | P::KinematicFilter};
+  if (state.recipe.hasBody && !state.recipe.collidesWithBodies)
+    return {kSolitaryFilter, P::StaticFilter | P::KinematicFilter};
   if (!state.recipe.hasBody && !state.recipe.blocksBodies) return {P::StaticFilter, 0};
   if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   if (state.recipe.isKinematic)
@@ -570,7 +582,8 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
-    std::erase_if(pairs_, [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    std::erase_if(pairs_,
+                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
     if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
   }
 
@@ -593,7 +606,6 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
       }
     }
   }
-
 
   // Queues the collider for the next trigger test, once.
   void MarkMoved(ColliderState& state) {
