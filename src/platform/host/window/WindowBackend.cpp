@@ -1,6 +1,7 @@
 // The window host's device side: an SDL2 window with a GL 3.3 core context, the mouse (or
 // the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
-// SDL_mixer sound and PNG screenshots.
+// SDL_mixer sound and PNG screenshots. The browser build runs the same file on SDL2's
+// Emscripten video, with a WebGL 2 canvas.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -91,9 +92,17 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   video_ = true;
+#ifdef __EMSCRIPTEN__
+  // In a page the context is WebGL 2, which SDL asks for as GLES 3.0; the canvas follows the
+  // page's layout (the window is resizable) at the screen's pixel density (high-DPI allowed).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // The frame is drawn (multisampled, with depth) offscreen and only copied to the window.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -111,8 +120,11 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
+  // A page's frames follow the browser's refresh already.
   if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
 
   if (TTF_Init() == 0)
     ttf_ = true;

@@ -14,7 +14,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <array>
@@ -547,8 +547,8 @@ struct GlRenderer::State {
 };
 
 bool GlRenderer::State::Init(std::string& error) {
-  const bool es = !epoxy_is_desktop_gl();
-  const int version = epoxy_gl_version();
+  const bool es = !GlIsDesktop();
+  const int version = GlVersion();
   if ((!es && version < 33) || (es && version < 30)) {
     error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) +
             "." + std::to_string(version % 10);

@@ -1,0 +1,250 @@
+// The browser test: the web build in headless Chromium, driven over the DevTools protocol on a
+// pipe (no extra package). It opens the page at a phone's size with a script in its address
+// (the --script commands), reads the state lines the page prints, and checks them as a player
+// would see the game: money grows, an upgrade is bought, Esc and the back gesture close a
+// window, and after the tab is closed and the page opened again the save is there. It also
+// saves a screenshot and checks that it is not blank.
+//   node web/browser-test.mjs URL OUT_DIR [--bench]
+// --bench prints the load and frame figures of a longer run instead (docs/performance.md).
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+
+const [baseUrl, outDir] = process.argv.slice(2, 4);
+const bench = process.argv.includes("--bench");
+if (!baseUrl || !outDir) {
+  console.error("usage: node web/browser-test.mjs URL OUT_DIR [--bench]");
+  process.exit(2);
+}
+const phone = { width: 390, height: 844, deviceScaleFactor: 2 };
+
+// ---------------------------------------------------------------- the browser over a pipe
+class Browser {
+  constructor(profile) {
+    const flags = [
+      "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
+      `--user-data-dir=${profile}`, "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+      "--autoplay-policy=user-gesture-required", `--window-size=${phone.width},${phone.height}`, "about:blank",
+    ];
+    // Chromium's sandbox refuses to start as root; nowhere else is it turned off.
+    if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox");
+    this.child = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    this.stderr = "";
+    this.child.stderr.on("data", (d) => { this.stderr = (this.stderr + d).slice(-20000); });
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    this.child.stdio[4].on("data", (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      for (let end; (end = buffer.indexOf(0)) >= 0; buffer = buffer.subarray(end + 1)) {
+        const message = JSON.parse(buffer.subarray(0, end).toString("utf8"));
+        if (message.id && this.pending.has(message.id)) {
+          const { resolve, reject } = this.pending.get(message.id);
+          this.pending.delete(message.id);
+          message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+        } else {
+          for (const listener of this.listeners) listener(message);
+        }
+      }
+    });
+    this.exited = new Promise((resolve) => this.child.on("exit", resolve));
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  async close() {
+    try { await this.send("Browser.close"); } catch { /* gone already */ }
+    const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+    await this.exited;
+    clearTimeout(timer);
+  }
+}
+
+// One tab: its console lines, in order, and a way to wait for one.
+async function openTab(browser) {
+  const { targetInfos } = await browser.send("Target.getTargets");
+  const page = targetInfos.find((t) => t.type === "page");
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
+  const tab = {
+    lines: [],
+    waiters: [],
+    send: (method, params) => browser.send(method, params, sessionId),
+  };
+  browser.listeners.push((m) => {
+    if (m.sessionId !== sessionId) return;
+    let text = null;
+    if (m.method === "Runtime.consoleAPICalled") text = m.params.args.map((a) => a.value ?? a.description ?? "").join(" ");
+    if (m.method === "Runtime.exceptionThrown") text = "page exception: " + (m.params.exceptionDetails.exception?.description ?? m.params.exceptionDetails.text);
+    if (text === null) return;
+    tab.lines.push(text);
+    if (process.env.SPOOLHAVEN_WEB_VERBOSE) console.log("  [page] " + text.slice(0, 300));
+    for (const w of [...tab.waiters]) if (w.test(text)) { tab.waiters.splice(tab.waiters.indexOf(w), 1); w.resolve(text); }
+  });
+  await tab.send("Runtime.enable");
+  await tab.send("Page.enable");
+  await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, mobile: true });
+  await tab.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  tab.waitFor = (test, seconds, what) => {
+    const found = tab.lines.find(test);
+    if (found) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const waiter = { test, resolve };
+      tab.waiters.push(waiter);
+      setTimeout(() => reject(new Error(`no ${what} within ${seconds} s; the page said:\n  ` +
+                                        tab.lines.slice(-15).join("\n  "))), seconds * 1000);
+    });
+  };
+  tab.states = () => tab.lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+  tab.open = async (params) => {
+    tab.lines.length = 0;
+    const query = new URLSearchParams(params).toString();
+    await tab.send("Page.navigate", { url: `${baseUrl}?${query}` });
+  };
+  return tab;
+}
+
+// ---------------------------------------------------------------- a PNG's pixels, for "not blank"
+function pngPixels(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), colourType = png[25];
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (png[24] !== 8 || !channels) throw new Error(`unexpected PNG form ${png[24]}/${colourType}`);
+  const parts = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    if (type === "IDAT") parts.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(parts));
+  const stride = width * channels, out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0, b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + x] = (line[x] + predictor) & 255;
+    }
+  }
+  return { width, height, channels, data: out };
+}
+
+// Distinct colours (to 4 bits a channel) and the share of the most common one.
+function pictureVariety(png) {
+  const { width, height, channels, data } = pngPixels(png);
+  const counts = new Map();
+  for (let i = 0; i < width * height; i++) {
+    const o = i * channels, key = (data[o] >> 4) << 8 | (data[o + 1] >> 4) << 4 | (data[o + 2] >> 4);
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  return { width, height, colours: counts.size, commonest: Math.max(...counts.values()) / (width * height) };
+}
+
+// ---------------------------------------------------------------- the checks
+const failures = [];
+function check(ok, what) {
+  console.log(`  ${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+const script = (...lines) => lines.join("\n");
+const upgrades = "Canvas/Windows/Upgrades/Panel";
+const daily = "Canvas/Windows/DailyReward/Panel", claimed = "Canvas/Windows/DailyRewardClaimed/Panel";
+const firstRow = (state) => state?.upgradeScreen?.[0]?.rows?.[0];
+const level = (row) => (row ? parseInt(String(row.level).replace(/\D+/g, ""), 10) : NaN);
+
+async function run() {
+  const profile = mkdtempSync(join(tmpdir(), "spoolhaven-chromium-"));
+  let browser = new Browser(profile);
+  try {
+    let tab = await openTab(browser);
+    if (bench) return await benchmark(tab);
+
+    // 1. A first visit: the daily reward is claimed, money grows, an upgrade is bought, and a
+    //    real Esc key press from the browser closes the upgrade window.
+    await tab.open({
+      seed: "7", now: "2026-03-02T10:00:00",
+      script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 1",
+                     "state", "wait 30", "state", "tap Canvas/BottomBar/UpgradesButton", "wait 0.5",
+                     `tap ${upgrades}/Tabs/Tab0`, `tap ${upgrades}/Content0/Rows/Row0/Buy`, "wait 0.5", "state",
+                     "wait 6", "state"),
+    });
+    await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
+    await tab.waitFor(() => tab.states().length >= 3, 120, "third state line");
+    await tab.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await tab.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the script");
+    const [early, later, bought, afterEsc] = tab.states();
+    check(later.money > early.money, `money grows while the printers work (${early.money} -> ${later.money})`);
+    const before = firstRow(later), after = firstRow(bought);
+    check(bought.windows?.shown === "Upgrades", "a tap opened the upgrade window");
+    check(level(after) === level(before) + 1 && bought.money < later.money,
+          `an upgrade is bought (${before?.name} ${before?.level} -> ${after?.level}, money ${later.money} -> ${bought.money})`);
+    check(afterEsc.windows?.shown === null, "Esc closed the window");
+
+    const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+    writeFileSync(join(outDir, "browser.png"), shot);
+    const variety = pictureVariety(shot);
+    check(variety.width === phone.width * phone.deviceScaleFactor,
+          `the canvas is drawn at the screen's density (${variety.width}x${variety.height} pixels)`);
+    check(variety.colours > 40 && variety.commonest < 0.9,
+          `the screenshot is not blank (${variety.colours} colours, commonest ${(variety.commonest * 100).toFixed(0)}%)`);
+
+    // 2. A reload finds the purchase; the back gesture (a step back in the history) closes a window.
+    await tab.open({
+      now: "2026-03-02T10:05:00",
+      script: script("wait 0.5", "state", "tap Canvas/BottomBar/UpgradesButton", "wait 0.5", "state", "wait 5", "state"),
+    });
+    await tab.waitFor(() => tab.states().length >= 2, 60, "state line before the back gesture");
+    await tab.send("Runtime.evaluate", { expression: "history.back()" });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the back-gesture script");
+    const [reloaded, open, closed] = tab.states();
+    check(level(firstRow(reloaded)) === level(after) && reloaded.money >= bought.money - 1e-6,
+          `the save survives a reload (${firstRow(reloaded)?.level}, money ${reloaded.money})`);
+    check(open.windows?.shown === "Upgrades" && closed.windows?.shown === null, "the back gesture closed the window");
+
+    // 3. Leaving the page saves at once: the money of the moment it was left is there after the
+    //    browser is closed and started again.
+    await tab.open({ now: "2026-03-02T10:10:00", script: script("wait 3", "state", "wait 60") });
+    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before leaving");
+    const left = tab.states()[0];
+    await tab.send("Page.navigate", { url: "about:blank" });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await browser.close();
+    browser = new Browser(profile);
+    tab = await openTab(browser);
+    await tab.open({ now: "2026-03-02T10:15:00", script: script("wait 0.5", "state") });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the restart");
+    const [again] = tab.states();
+    check(level(firstRow(again)) === level(after), `the bought level survives closing the browser (${firstRow(again)?.level})`);
+    check(again.money >= left.money - 1e-6, `the money of the moment the page was left is kept (${left.money} -> ${again.money})`);
+    check(!again.log?.some((l) => /corrupt|kept aside/i.test(l)), "no damaged record was found");
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  if (failures.length) {
+    console.log(`browser test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log("browser test: all checks passed");
+}
+
+// Load and frame figures: first frame after opening the page, then 20 s of play.
+async function benchmark(tab) {
+  await tab.open({ seed: "1", stats: "1", offline: "0", script: script("wait 20") });
+  const first = await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
+  const stats = await tab.waitFor((l) => l.startsWith("web-frame-stats:"), 120, "frame figures");
+  console.log(first.replace("page: ", "web-page: "));
+  console.log(stats);
+}
+
+const deadline = setTimeout(() => { console.error("browser test: no result within 5 minutes"); process.exit(1); }, 300000);
+run().then(() => clearTimeout(deadline), (e) => { console.error("browser test: " + e.message); process.exit(1); });
