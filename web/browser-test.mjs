@@ -18,7 +18,10 @@ if (!baseUrl || !outDir) {
   console.error("usage: node web/browser-test.mjs URL OUT_DIR [--bench]");
   process.exit(2);
 }
-const phone = { width: 390, height: 844, deviceScaleFactor: 2 };
+// A phone's size in CSS pixels. The software GPU pays for every device pixel, so the game is
+// played at density 1 and drawn at density 2 for the screenshot and the density check.
+const phone = { width: 390, height: 844, deviceScaleFactor: 1 };
+const dense = 2;
 
 // ---------------------------------------------------------------- the browser over a pipe
 class Browser {
@@ -189,11 +192,16 @@ async function run() {
           `an upgrade is bought (${before?.name} ${before?.level} -> ${after?.level}, money ${later.money} -> ${bought.money})`);
     check(afterEsc.windows?.shown === null, "Esc closed the window");
 
+    await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
+    await new Promise((resolve) => setTimeout(resolve, 4000));
     const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+    const canvas = (await tab.send("Runtime.evaluate", {
+      expression: "[Module.canvas.width, Module.canvas.height].join('x')", returnByValue: true })).result.value;
+    await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, mobile: true });
     writeFileSync(join(outDir, "browser.png"), shot);
     const variety = pictureVariety(shot);
-    check(variety.width === phone.width * phone.deviceScaleFactor,
-          `the canvas is drawn at the screen's density (${variety.width}x${variety.height} pixels)`);
+    check(canvas === `${phone.width * dense}x${phone.height * dense}`,
+          `the canvas has as many pixels as the screen at density ${dense} (${canvas})`);
     check(variety.colours > 40 && variety.commonest < 0.9,
           `the screenshot is not blank (${variety.colours} colours, commonest ${(variety.commonest * 100).toFixed(0)}%)`);
 
