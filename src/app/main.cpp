@@ -66,14 +66,18 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", o.seconds, "Stop after S seconds of game time (headless default 60)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--data-dir", o.dataDir, "Folder for the save file and preferences");
-  app.add_option("--assets", o.assets, "Folder holding game.json (default: the game's own assets)");
+  app.add_option(
+      "--assets", o.assets,
+      "Folder holding game.json (default: the game's own, ../share/spoolhaven beside the program)");
   app.add_option("--now", o.now, "Start the clock at this local time, YYYY-MM-DDTHH:MM:SS");
   app.add_option("--seed", o.seed, "Seed of the random numbers");
   app.add_option("--script", o.script, "Run the commands in FILE (see docs/scripting.md)");
   app.add_option("--state-out", o.stateOut, "Write the final state as JSON to FILE");
   app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE (window host)");
-  app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(120, 8192));
-  app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(120, 8192));
+  app.add_option("--width", o.width, "Window width in pixels (default: as last closed, else 540)")
+      ->check(CLI::Range(120, 8192));
+  app.add_option("--height", o.height, "Window height in pixels (default: as last closed, else 960)")
+      ->check(CLI::Range(120, 8192));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   try {
     app.parse(argc, argv);
@@ -112,6 +116,11 @@ int main(int argc, char** argv) {
     sh::WindowOptions window;
     window.width = o.width;
     window.height = o.height;
+    // The window opens as large as it was last closed; a size on the command line wins.
+    if (const auto remembered = sh::GameSession::RememberedWindowSize(o.dataDir)) {
+      if (app.count("--width") == 0) window.width = remembered->width;
+      if (app.count("--height") == 0) window.height = remembered->height;
+    }
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());

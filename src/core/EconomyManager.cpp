@@ -10,6 +10,7 @@
 #include "persistence/SaveController.h"
 #include "platform/engine/DebugLog.h"
 #include "shell/AudioManager.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 
@@ -81,6 +82,7 @@ void EconomyManager::AddMoney(double moneyToAdd, bool fromSave) {
     return;
   }
   currentMoney = SaturatingSum(currentMoney, moneyToAdd);
+  if (!fromSave && StatisticsManager::Instance) StatisticsManager::Instance->RecordEarned(moneyToAdd);
   OnMoneyUpdates.Invoke();
   AfterGain(fromSave);
 }

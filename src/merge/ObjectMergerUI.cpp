@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 
@@ -56,6 +57,7 @@ void ObjectMergerUI::OnDrop(PointerEventData& data) {
   merger->AddObject(currentLevel, false);
   Owner().transform.localPosition = Vec3(0.0f);
   if (currentLevel > merger->currentLevel) merger->IncreaseCurrentLevel();
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordMerge();
   ShowLevel();
   SetTouchable(true);
   // Hidden at once, so the merged-away tile never shows on the board again before it is

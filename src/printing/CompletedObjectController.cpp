@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
 #include "printing/PrinterController.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 namespace {
@@ -38,8 +39,9 @@ void CompletedObjectController::OnObjectFinished() {
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
   const double income = static_cast<double>(
       game.IncomeRate.Evaluate(static_cast<float>(LevelOf(game, upgrade_names::kProfit))));
-  EconomyManager::Instance->AddMoney(SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType)),
-                                     false);
+  const double amount = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(amount);
+  EconomyManager::Instance->AddMoney(amount, false);
 }
 
 FinishedObjectRef::FinishedObjectRef(SceneObject& object) : object_(&object) {

@@ -9,6 +9,7 @@
 #include "platform/render/RenderComponents.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/SpeedBoosterButtonManager.h"
+#include "shell/StatisticsManager.h"
 
 namespace sh {
 namespace {
@@ -178,6 +179,7 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   Scene& scene = GetScene();
   GameManager& game = *GameManager::Instance;
   SceneObject& copy = scene.Instantiate(CurrentObjectRef->FinalObjectPrefab);
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordPrinted(CurrentObjectRef->ObjectName);
   // The box may sell the copy while it is still in the air (it can touch the trigger on the
   // way); after that only the spool and the next object are left to do.
   const FinishedObjectRef carried(copy);

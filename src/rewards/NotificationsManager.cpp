@@ -59,7 +59,13 @@ void NotificationsManager::SendDailyRewardNotification() { Send(kDaily); }
 void NotificationsManager::CancelOfflineNotification() { CancelAll(kOffline); }
 void NotificationsManager::CancelDailyRewardNotification() { CancelAll(kDaily); }
 
+void NotificationsManager::CancelNotificationsOfKind(std::string_view name) {
+  for (const ReminderKind* kind : {&kOffline, &kGolden, &kDaily})
+    if (kind->name == name) CancelAll(*kind);
+}
+
 void NotificationsManager::Send(const ReminderKind& kind) {
+  if (IsReminderWanted && !IsReminderWanted(kind.name)) return;
   if (!InitCheck()) return;
   INotificationService& service = *Service();
   NotificationContent content;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string_view>
 
 #include "platform/engine/Component.h"
@@ -33,6 +34,12 @@ class NotificationsManager : public Component {
   // The pending list arrives a frame or more later; the reminders go then.
   void CancelOfflineNotification();
   void CancelDailyRewardNotification();
+  // Withdraws every pending reminder whose kind is `name` ("goldenprinter", ...).
+  void CancelNotificationsOfKind(std::string_view name);
+
+  // Asked before each reminder is scheduled, with the kind's name; a reminder the player
+  // switched off is not scheduled. Unset, every reminder goes out.
+  std::function<bool(std::string_view kind)> IsReminderWanted;
 
   struct ReminderKind {
     std::string_view name;

@@ -46,6 +46,8 @@ void BuildLevel(BuildContext& ctx);
 void BuildMerge(BuildContext& ctx);
 void BuildRewards(BuildContext& ctx);
 void BuildQuests(BuildContext& ctx);
+void BuildSettings(BuildContext& ctx);  // settings and statistics, their windows, the gear
+void BuildGuides(BuildContext& ctx);    // first-time hints, the printer dots
 
 // Builds the whole main scene inside one build, so every creation hook runs after all
 // objects exist and before any start hook.

@@ -11,6 +11,7 @@
 #include "core/LevelManager.h"
 #include "merge/ObjectMergerManager.h"
 #include "persistence/SaveController.h"
+#include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 #include "scene/BuildContext.h"
 #include "shell/AudioManager.h"
@@ -158,6 +159,7 @@ void BuildAudio(BuildContext& ctx, SceneObject& managers) {
   audio.OnLevelUpEffect = Clip(sounds, "OnLevelUpEffect");
   audio.OnReceiveMoneyEffect = Clip(sounds, "OnReceiveMoneyEffect");
   audio.OnButtonPressEffect = Clip(sounds, "OnButtonPressEffect");
+  audio.BackgroundMusic = SynthesizeMusicLoop();
   ctx.named["AudioManager"] = &object;
 }
 

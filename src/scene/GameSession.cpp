@@ -8,13 +8,44 @@
 #include "platform/services/LocalNotificationService.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/SocialNetwork.h"
+#include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFacility.h"
 #include "platform/ui/EventSystem.h"
 
 namespace sh {
+namespace {
+
+constexpr const char* kPreferencesFile = "/preferences.json";
+// The window's size lives in the preference store beside the game's own keys.
+constexpr const char* kWindowWidthKey = "WindowWidth";
+constexpr const char* kWindowHeightKey = "WindowHeight";
+// The range the command line accepts for --width and --height.
+constexpr int kMinWindowSide = 120;
+constexpr int kMaxWindowSide = 8192;
+
+bool UsableSide(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
+
+}  // namespace
+
+std::optional<WindowSize> GameSession::RememberedWindowSize(const std::optional<std::string>& dataDir) {
+  const std::string path = ResolveDataFolder(dataDir) + kPreferencesFile;
+  std::string error;
+  const auto text = RealFileSystem().ReadFile(path, error, PreferenceStore::kMaxFileBytes);
+  if (!text) return std::nullopt;
+  // Read through a throwaway in-memory copy: setting a damaged file aside is the game's own
+  // load's business, once.
+  FakeFileSystem copy;
+  copy.SetFile(kPreferencesFile, *text);
+  PreferenceStore prefs(copy, kPreferencesFile);
+  prefs.Load();
+  const WindowSize size{prefs.GetInt(kWindowWidthKey), prefs.GetInt(kWindowHeightKey)};
+  if (!UsableSide(size.width) || !UsableSide(size.height)) return std::nullopt;
+  return size;
+}
 
 GameSession::GameSession(IHostBackend& backend, GameConfig config)
     : backend_(backend), config_(std::move(config)) {}
@@ -26,9 +57,17 @@ GameSession::~GameSession() {
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
                                                  std::string& error) {
+  std::string assetDir = options.assetDir;
+  // The game's own data is no file of the player's: it is looked up on the real disk even
+  // when a test hands the session a fake one.
+  if (assetDir.empty()) {
+    const auto found = FindAssetFolder(RealFileSystem(), ExecutablePath(), error);
+    if (!found) return nullptr;
+    assetDir = *found;
+  }
   std::unique_ptr<GameSession> session;
   try {
-    session.reset(new GameSession(backend, GameConfig::Load(options.assetDir + "/game.json")));
+    session.reset(new GameSession(backend, GameConfig::Load(assetDir + "/game.json")));
   } catch (const ConfigError& e) {
     error = e.what();
     return nullptr;
@@ -44,7 +83,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   // replacing is whole, so the litter goes before anything is read.
   if (const int stale = RemoveStaleTemporaryFiles(*s.fs_, s.dataFolder_); stale > 0)
     DebugLog::Log("Removed " + std::to_string(stale) + " unfinished temporary file(s) of an earlier run");
-  s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + "/preferences.json");
+  s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
   s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
@@ -57,8 +96,13 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     delivery.desktopWhileRunning = false;
     delivery.closedGame = ClosedGameDelivery::None;
   }
-  s.notifications_ = std::make_unique<LocalNotificationService>(*s.fs_, s.dataFolder_ + "/notifications.json",
-                                                                *s.commandRunner_, delivery);
+  if (options.notifications) {
+    s.notifications_ = options.notifications;
+  } else {
+    s.ownNotifications_ = std::make_unique<LocalNotificationService>(
+        *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
+    s.notifications_ = s.ownNotifications_.get();
+  }
   s.scene_ = std::make_unique<Scene>(options.seed);
   Scene* scene = s.scene_.get();
   if (options.now || !backend.HasWindow()) {
@@ -77,7 +121,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   services.saveFacility = s.saveFacility_.get();
   services.sound = &backend.Sound();
   services.clock = s.clock_.get();
-  services.notifications = s.notifications_.get();
+  services.notifications = s.notifications_;
   services.social = s.social_.get();
   scene->SetPhysics(CreatePhysicsWorld());
   scene->GetInput().screenSize = backend.ScreenSize();
@@ -189,6 +233,11 @@ void GameSession::Quit() {
   if (quit_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
+  const Vec2 window = backend_.WindowSize();
+  const WindowSize size{static_cast<int>(window.x), static_cast<int>(window.y)};
+  if (!backend_.HasWindow() || !UsableSide(size.width) || !UsableSide(size.height)) return;
+  if (prefs_->GetInt(kWindowWidthKey) != size.width) prefs_->SetInt(kWindowWidthKey, size.width);
+  if (prefs_->GetInt(kWindowHeightKey) != size.height) prefs_->SetInt(kWindowHeightKey, size.height);
 }
 
 nlohmann::ordered_json GameSession::State() const {

@@ -32,13 +32,27 @@ struct SessionOptions {
   // system clock and a headless one starts at the system time and advances with game time.
   std::optional<DateTime> now;
   uint64_t seed = 1;
-  std::string assetDir = SPOOLHAVEN_ASSET_DIR;
+  // Folder holding game.json; empty: the game's own data, found from where the program lies.
+  std::string assetDir;
   IFileSystem* fileSystem = nullptr;  // default: the real one
   bool desktopNotifications = false;  // deliver reminders on the desktop (the real game only)
+  // The device's reminder service, kept by the caller (a phone's alarm and notification
+  // service); default: the desktop's, with its list in the data folder.
+  INotificationService* notifications = nullptr;
+};
+
+// A window size in window units.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
 };
 
 class GameSession {
  public:
+  // The window's size when the game in `dataDir` (default: the player's data folder) last
+  // closed, from its preference store; nullopt when none is kept. Only reads.
+  static std::optional<WindowSize> RememberedWindowSize(const std::optional<std::string>& dataDir);
+
   // Builds the services and the main scene (creation hooks run); the first frame runs the
   // start hooks. Null with `error` set when the assets are bad or the data folder unusable.
   static std::unique_ptr<GameSession> Create(const SessionOptions& options, IHostBackend& backend,
@@ -70,7 +84,7 @@ class GameSession {
   void Foreground();
   // Moves the clock forward without ticking the game.
   void AdvanceClock(double seconds);
-  // The quit hook, once; later calls do nothing.
+  // The quit hook, once; later calls do nothing. A window's size is kept for the next start.
   void Quit();
 
   nlohmann::ordered_json State() const;
@@ -89,7 +103,8 @@ class GameSession {
   std::unique_ptr<IClock> clock_;
   GameTimeClock* gameClock_ = nullptr;
   std::unique_ptr<ICommandRunner> commandRunner_;
-  std::unique_ptr<INotificationService> notifications_;
+  std::unique_ptr<INotificationService> ownNotifications_;
+  INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;

@@ -16,6 +16,8 @@ void BuildMainScene(BuildContext& ctx) {
   BuildMerge(ctx);
   BuildRewards(ctx);
   BuildQuests(ctx);
+  BuildSettings(ctx);
+  BuildGuides(ctx);
   ctx.scene.EndBuild();
 }
 

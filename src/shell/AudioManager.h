@@ -4,7 +4,8 @@
 
 namespace sh {
 
-// Plays the game's four sound effects as overlapping one-shots on one source.
+// Plays the game's four sound effects as overlapping one-shots on one source, and the
+// background music loop on the same source, held while the game is in the background.
 class AudioManager : public Component {
  public:
   static AudioManager* Instance;
@@ -15,8 +16,12 @@ class AudioManager : public Component {
   AudioClipPtr OnLevelUpEffect;
   AudioClipPtr OnReceiveMoneyEffect;
   AudioClipPtr OnButtonPressEffect;
+  // Loops from the start hook on; null for a game without music.
+  AudioClipPtr BackgroundMusic;
 
   void Awake() override;
+  void Start() override;
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
   void PlayOnButtonPressEffect();

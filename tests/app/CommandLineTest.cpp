@@ -18,9 +18,9 @@ struct ProgramRun {
   std::string output;  // stdout and stderr together
 };
 
-// Runs the game binary with `args` (already quoted for the shell; only test-made paths).
-ProgramRun Spoolhaven(const std::string& args) {
-  const std::string command = std::string(SPOOLHAVEN_BINARY) + " " + args + " 2>&1";
+// Runs `program` with `args` (already quoted for the shell; only test-made paths).
+ProgramRun RunProgram(const std::string& program, const std::string& args) {
+  const std::string command = program + " " + args + " 2>&1";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -30,6 +30,8 @@ ProgramRun Spoolhaven(const std::string& args) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
+
+ProgramRun Spoolhaven(const std::string& args) { return RunProgram(SPOOLHAVEN_BINARY, args); }
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -118,6 +120,35 @@ TEST_F(CommandLine, BadAssetsStopTheStartNamingTheField) {
       Spoolhaven("--headless --seconds 1 --data-dir " + Path("data") + " --assets " + Path("assets"));
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("catalogue[2].price: expected a number"), std::string::npos) << run.output;
+}
+
+// The program as a package lays it out, moved to a prefix of its own: it finds its data at
+// ../share/spoolhaven beside itself, says where it looked when that is missing, and an
+// explicit --assets still wins over what it would find.
+TEST_F(CommandLine, AMovedInstallFindsItsDataBesideItselfAndAssetsStillWins) {
+  fs::create_directories(Path("prefix/bin"));
+  const std::string program = Path("prefix/bin/spoolhaven");
+  fs::copy_file(SPOOLHAVEN_BINARY, program);
+  const std::string args = "--headless --seconds 2 --data-dir " + Path("data");
+
+  ProgramRun run = RunProgram(program, args);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(Path("prefix/share/spoolhaven/game.json")), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--assets"), std::string::npos) << run.output;
+
+  fs::create_directories(Path("prefix/share"));
+  fs::copy(SPOOLHAVEN_ASSET_DIR, Path("prefix/share/spoolhaven"), fs::copy_options::recursive);
+  run = RunProgram(program, args + " --state-out " + Path("s.json"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NEAR(nlohmann::json::parse(Read("s.json"))["gameTime"].get<double>(), 2.0, 0.05);
+
+  fs::copy(SPOOLHAVEN_ASSET_DIR, Path("mine"), fs::copy_options::recursive);
+  auto game = nlohmann::ordered_json::parse(Read("mine/game.json"));
+  game["catalogue"][0]["price"] = "free";
+  Write("mine/game.json", game.dump(2));
+  run = RunProgram(program, args + " --assets " + Path("mine"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("catalogue[0].price"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 
 namespace sh {
@@ -87,6 +88,33 @@ TEST(SoundSynth, KindsDifferAndUnknownKindsGiveNothing) {
   EXPECT_EQ(SynthesizeClip("coin")->samples, SynthesizeClip("coin")->samples) << "the same every launch";
   EXPECT_FALSE(SynthesizeClip(""));
   EXPECT_FALSE(SynthesizeClip("Coin"));
+}
+
+// The loop is made once, sits well below the effects, never falls silent for long, and its
+// end runs into its start with no step a listener would hear as a click at every repeat.
+TEST(MusicSynth, AQuietLoopThatJoinsWithoutAClick) {
+  const AudioClipPtr loop = SynthesizeMusicLoop();
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop, SynthesizeMusicLoop());
+  EXPECT_EQ(loop->name, "workshop");
+  EXPECT_NEAR(loop->Seconds(), 4 * 4 * 60.0 / 72.0, 0.01);
+  int peak = 0;
+  double largestStep = 0;
+  for (size_t i = 0; i < loop->samples.size(); ++i) {
+    peak = std::max(peak, std::abs(static_cast<int>(loop->samples[i])));
+    const int next = loop->samples[(i + 1) % loop->samples.size()];
+    largestStep = std::max(largestStep, std::abs(static_cast<double>(next - loop->samples[i])));
+  }
+  EXPECT_NEAR(peak / kFullScale, 0.32, 0.01);
+  const double seam = std::abs(static_cast<double>(loop->samples.front() - loop->samples.back()));
+  EXPECT_LE(seam, largestStep) << "the join is no steeper than the music itself";
+  // Every half second carries sound: a pad that drops out would be heard as a gap.
+  const size_t half = static_cast<size_t>(loop->sampleRate / 2);
+  for (size_t start = 0; start + half <= loop->samples.size(); start += half) {
+    double energy = 0;
+    for (size_t i = start; i < start + half; ++i) energy += std::pow(loop->samples[i] / kFullScale, 2);
+    EXPECT_GT(std::sqrt(energy / half), 0.02) << "near-silence at " << start / double(loop->sampleRate) << " s";
+  }
 }
 
 }  // namespace

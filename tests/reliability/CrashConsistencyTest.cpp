@@ -128,10 +128,15 @@ class Lane {
     if (const auto prefs = Read(folder_ / "preferences.json")) {
       EXPECT_TRUE(nlohmann::json::parse(*prefs, nullptr, false).is_object()) << "preferences: " << *prefs;
     }
+    if (const auto statistics = Read(folder_ / "statistics.json")) {
+      EXPECT_TRUE(nlohmann::json::parse(*statistics, nullptr, false).is_object()) << "statistics: " << *statistics;
+    }
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
-      if (name == "LocalFileName" || name == "preferences.json" || name == "notifications.json") continue;
+      if (name == "LocalFileName" || name == "preferences.json" || name == "notifications.json" ||
+          name == "statistics.json")
+        continue;
       EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;
       std::filesystem::remove(entry.path());
       ++stranded;

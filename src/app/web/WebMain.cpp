@@ -25,6 +25,8 @@
 namespace {
 
 constexpr const char* kMountPoint = "/data";
+// Where the build preloads assets/ into the page's file system (web/CMakeLists.txt).
+constexpr const char* kAssetDir = "/assets";
 
 struct Options {
   std::string scriptText;
@@ -148,6 +150,7 @@ void StartGame() {
   }
   sh::SessionOptions session;
   session.dataDir = std::string(kMountPoint) + "/spoolhaven";
+  session.assetDir = kAssetDir;
   session.fileSystem = &sh::IndexedDbFileSystem();
   session.seed = page.options.seed;
   if (page.options.now) session.now = sh::ParseIsoDateTime(*page.options.now);

@@ -36,6 +36,8 @@ class IHostBackend {
   virtual ISoundSource& Sound() = 0;
   // True for a backend with a real window.
   virtual bool HasWindow() const = 0;
+  // The window's size in window units (what --width and --height ask for); zero without one.
+  virtual Vec2 WindowSize() const { return Vec2(0); }
 };
 
 struct WindowOptions {
@@ -43,6 +45,10 @@ struct WindowOptions {
   int height = 960;
   std::string title = "Spoolhaven";
   bool vsync = true;
+  // The window cannot be made smaller than this by hand (nor than the size asked for): below
+  // it the upright layout's buttons stop being tappable.
+  int minWidth = 270;
+  int minHeight = 480;
 };
 
 // The SDL2 + OpenGL window backend; null with `error` set when no window can be opened.

@@ -524,6 +524,31 @@ void PaintClose(Canvas& c) {
   Symbol(c, cross, Solid(kWhite));
 }
 
+void PaintSettings(Canvas& c) {
+  const auto gear = [](Vec2 p) {
+    float teeth = 1e9f;
+    for (int k = 0; k < 8; ++k)
+      teeth = std::min(teeth, RoundBox(Rotate(p, static_cast<float>(k) * std::numbers::pi_v<float> / 4.0f),
+                                       {0.0f, 0.5f}, {0.11f, 0.14f}, 0.04f));
+    return Subtract(SmoothUnion(Circle(p, {0, 0}, 0.44f), teeth, 0.05f), Circle(p, {0, 0}, 0.17f));
+  };
+  Badge(c, Rgba(92, 110, 140));
+  Symbol(c, gear, Vertical(kWhite, Rgba(214, 220, 232), 0.6f, -0.6f));
+}
+
+void PaintStatistics(Canvas& c) {
+  Badge(c, Rgba(44, 160, 120));
+  const float heights[] = {0.3f, 0.62f, 0.46f};
+  for (int k = 0; k < 3; ++k) {
+    const float x = -0.34f + 0.34f * static_cast<float>(k);
+    const float h = heights[k];
+    Symbol(
+        c, [x, h](Vec2 p) { return RoundBox(p, {x, -0.42f + h * 0.5f}, {0.11f, h * 0.5f}, 0.04f); },
+        Solid(kWhite));
+  }
+  c.Fill([](Vec2 p) { return Capsule(p, {-0.52f, -0.46f}, {0.52f, -0.46f}, 0.035f); }, Solid(kWhite));
+}
+
 void PaintUnknown(Canvas& c) {
   const auto disc = [](Vec2 p) { return Circle(p, {0, 0}, 0.8f); };
   DropShadow(c, disc);
@@ -554,6 +579,8 @@ constexpr IconEntry kIcons[] = {
     {"quests", PaintQuests},
     {"level up", PaintLevelUp},
     {"close", PaintClose},
+    {"settings", PaintSettings},
+    {"statistics", PaintStatistics},
 };
 
 struct Alias {
@@ -564,6 +591,7 @@ struct Alias {
 constexpr Alias kAliases[] = {
     {"money", "coin"},     {"gems", "gem"},     {"star", "level up"}, {"gift", "golden printer"},
     {"calendar", "daily"}, {"quest", "quests"}, {"rocket", "boost"},
+    {"gear", "settings"},  {"stats", "statistics"},
 };
 
 std::string Normalize(std::string_view kind) {

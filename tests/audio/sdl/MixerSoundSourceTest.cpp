@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL_mixer.h>
+
+#include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/sdl/MixerSoundSource.h"
 
@@ -41,6 +44,33 @@ TEST_F(MixerSoundSourceTest, TheDeviceOpensAgainAfterItWasClosed) {
   ASSERT_TRUE(source) << error;
   source->PlayOneShot(SynthesizeClip("upgrade"));
   EXPECT_EQ(source->PlayCounts().at("upgrade"), 1);
+}
+
+// The music keeps its own channel at its own volume: a flood of effects never takes it over,
+// and both volumes reach the device's channels at once.
+TEST_F(MixerSoundSourceTest, TheMusicLoopsOnItsOwnChannelAtItsOwnVolume) {
+  source->SetMusicVolume(0.5f);
+  source->SetEffectsVolume(0.25f);
+  source->PlayMusicLoop(SynthesizeMusicLoop());
+  ASSERT_TRUE(Mix_Playing(0));
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+  for (int channel = 1; channel < Mix_AllocateChannels(-1); ++channel) EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
+  const AudioClipPtr coin = SynthesizeClip("coin");
+  for (int i = 0; i < 40; ++i) source->PlayOneShot(coin);
+  EXPECT_TRUE(Mix_Playing(0));
+  EXPECT_EQ(source->PlayCounts().at("coin"), 40);
+
+  source->SetMusicPaused(true);
+  EXPECT_TRUE(Mix_Paused(0));
+  source->PlayMusicLoop(SynthesizeMusicLoop());
+  EXPECT_TRUE(Mix_Paused(0)) << "a new loop while paused stays paused";
+  source->SetMusicPaused(false);
+  EXPECT_FALSE(Mix_Paused(0));
+  source->SetEffectsVolume(7.0f);
+  EXPECT_EQ(Mix_Volume(1, -1), MIX_MAX_VOLUME);
+  source->PlayMusicLoop(nullptr);
+  EXPECT_FALSE(Mix_Playing(0));
+  EXPECT_EQ(source->Levels(), (MixerLevels{1.0f, 0.5f, "", false}));
 }
 
 TEST(MixerSoundSourceFailure, NamesTheReasonWhenNoDeviceOpens) {

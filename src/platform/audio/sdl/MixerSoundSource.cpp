@@ -17,6 +17,11 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;  // ~23 ms: short enough that a tap is heard with it
 constexpr int kMixChannels = 16;
+// Channel 0 is kept for the music loop, so an effect never takes it over.
+constexpr int kMusicChannel = 0;
+constexpr int kFirstEffectChannel = 1;
+
+int MixerVolume(float volume) { return static_cast<int>(ClampVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -60,7 +65,10 @@ ChunkPtr LoadChunk(const AudioClip& clip) {
 
 class MixerSoundSource final : public ISoundSource {
  public:
-  MixerSoundSource() : startedAt_(static_cast<size_t>(Mix_AllocateChannels(kMixChannels)), 0) {}
+  MixerSoundSource() : startedAt_(static_cast<size_t>(Mix_AllocateChannels(kMixChannels)), 0) {
+    Mix_ReserveChannels(kFirstEffectChannel);
+    ApplyVolumes();
+  }
 
   ~MixerSoundSource() override {
     Mix_HaltChannel(-1);
@@ -77,7 +85,43 @@ class MixerSoundSource final : public ISoundSource {
 
   const std::map<std::string, int>& PlayCounts() const override { return counts_; }
 
+  void SetEffectsVolume(float volume) override {
+    levels_.effectsVolume = ClampVolume(volume);
+    ApplyVolumes();
+  }
+
+  void SetMusicVolume(float volume) override {
+    levels_.musicVolume = ClampVolume(volume);
+    ApplyVolumes();
+  }
+
+  void PlayMusicLoop(const AudioClipPtr& clip) override {
+    Mix_HaltChannel(kMusicChannel);
+    levels_.music = clip ? clip->name : "";
+    if (!clip) return;
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk || Mix_PlayChannel(kMusicChannel, chunk, -1) < 0) return;
+    if (levels_.musicPaused) Mix_Pause(kMusicChannel);
+  }
+
+  void SetMusicPaused(bool paused) override {
+    levels_.musicPaused = paused;
+    if (paused)
+      Mix_Pause(kMusicChannel);
+    else
+      Mix_Resume(kMusicChannel);
+  }
+
+  MixerLevels Levels() const override { return levels_; }
+
  private:
+  void ApplyVolumes() const {
+    const int channels = static_cast<int>(startedAt_.size());
+    if (channels > kMusicChannel) Mix_Volume(kMusicChannel, MixerVolume(levels_.musicVolume));
+    for (int channel = kFirstEffectChannel; channel < channels; ++channel)
+      Mix_Volume(channel, MixerVolume(levels_.effectsVolume));
+  }
+
   // The clip is kept alive beside its chunk, so its address cannot be reused by another.
   struct Cached {
     AudioClipPtr clip;
@@ -91,10 +135,11 @@ class MixerSoundSource final : public ISoundSource {
   }
 
   // A free channel if there is one; otherwise the effect that has played longest gives way.
+  // The music's channel is reserved, so the free-channel search never hands it out.
   void Play(Mix_Chunk& chunk) {
     int channel = Mix_PlayChannel(-1, &chunk, 0);
-    if (channel < 0 && !startedAt_.empty()) {
-      const auto oldest = std::min_element(startedAt_.begin(), startedAt_.end());
+    if (channel < 0 && startedAt_.size() > kFirstEffectChannel) {
+      const auto oldest = std::min_element(startedAt_.begin() + kFirstEffectChannel, startedAt_.end());
       channel = static_cast<int>(oldest - startedAt_.begin());
       Mix_HaltChannel(channel);
       channel = Mix_PlayChannel(channel, &chunk, 0);
@@ -106,6 +151,7 @@ class MixerSoundSource final : public ISoundSource {
   std::vector<uint64_t> startedAt_;  // per channel: the serial of the effect started on it
   uint64_t playSerial_ = 0;
   std::map<std::string, int> counts_;
+  MixerLevels levels_;
 };
 
 }  // namespace

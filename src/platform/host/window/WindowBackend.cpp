@@ -12,6 +12,7 @@
 #include "platform/audio/sdl/MixerSoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
+#include "platform/render/AppIcon.h"
 #include "platform/render/gl/GlRenderer.h"
 
 // Screenshots are the only user of the writer; compiled here, private to this file.
@@ -41,12 +42,14 @@ class WindowBackend final : public IHostBackend {
   bool SaveScreenshot(const std::string& path) override;
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
+  Vec2 WindowSize() const override { return windowSize_; }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
   void HandleWindow(const SDL_WindowEvent& e, HostEvents& events);
   void EmitTouch(Input& input);
   void UpdateSize();
+  void SetIcon();
   Vec2 FromWindow(int x, int y) const;
   bool Paused() const { return minimised_ || !focused_ || background_; }
 
@@ -87,6 +90,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
     return false;
@@ -114,6 +118,9 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     error = std::string("window: ") + SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, std::min(options.minWidth, std::max(options.width, 1)),
+                           std::min(options.minHeight, std::max(options.height, 1)));
+  SetIcon();
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
@@ -143,6 +150,17 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   }
   UpdateSize();
   return true;
+}
+
+// The task bar and the window switcher show the same spool as the desktop's menu.
+void WindowBackend::SetIcon() {
+  const PicturePtr icon = PaintAppIcon(64);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height,
+                                         32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return DebugLog::Log(std::string("window: no icon: ") + SDL_GetError());
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 void WindowBackend::UpdateSize() {

@@ -1,0 +1,78 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/NumberSystem.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/ListenerEvent.h"
+
+namespace sh {
+
+class PreferenceStore;
+
+// The player's settings: the music and sound volumes, vibration, which reminders go out, and
+// how large numbers are written. Kept in the preference store, one key each; a missing or
+// damaged value stands at its default. The saved record's own `musicVolume` and `vibration`
+// are carried by the save as they are and read by nobody here.
+class SettingsManager : public Component {
+ public:
+  static SettingsManager* Instance;
+
+  // Volumes in percent, moved in steps by the window's buttons.
+  static constexpr int kVolumeStep = 10;
+  static constexpr int kDefaultMusicVolume = 50;
+  static constexpr int kDefaultSoundVolume = 100;
+
+  static constexpr std::string_view kMusicVolumeKey = "SettingsMusicVolume";
+  static constexpr std::string_view kSoundVolumeKey = "SettingsSoundVolume";
+  static constexpr std::string_view kVibrationKey = "SettingsVibration";
+  static constexpr std::string_view kNotationKey = "SettingsNumberNotation";
+  // One key per reminder kind: this prefix and the kind's name ("offlineearnings", ...).
+  static constexpr std::string_view kReminderKeyPrefix = "SettingsReminder.";
+  // The reminder kinds, in the order the window lists them.
+  static const std::array<std::string_view, 3>& ReminderKinds();
+
+  // Fires after every change the player makes.
+  ListenerEvent OnSettingsChanged;
+
+  // Reads the store and sets the mixer and the notation before anything plays or prints.
+  void Awake() override;
+  void OnDestroy() override;
+
+  int GetMusicVolume() const { return musicVolume; }
+  int GetSoundVolume() const { return soundVolume; }
+  bool GetVibration() const { return vibration; }
+  NumberNotation GetNotation() const { return notation; }
+  // Unknown kinds are on: nothing here stops a reminder it does not know.
+  bool IsReminderOn(std::string_view kind) const;
+
+  // Each clamps to its range, stores, applies at once and fires OnSettingsChanged.
+  void SetMusicVolume(int percent);
+  void SetSoundVolume(int percent);
+  // Phones buzz on rewards when it is on; the desktop has nothing to buzz, the choice is kept.
+  void SetVibration(bool on);
+  void SetNotation(NumberNotation value);
+  // Switching a reminder off also withdraws the ones of its kind already pending.
+  void SetReminder(std::string_view kind, bool on);
+
+  // The texts the store holds for the notation.
+  static std::string_view NotationName(NumberNotation value);
+
+ private:
+  PreferenceStore* Prefs() const;
+  void Load();
+  void ApplyVolumes() const;
+  void ApplyNotation() const;
+  void Changed();
+  int ReadPercent(std::string_view key, int fallback) const;
+  bool ReadSwitch(std::string_view key, bool fallback) const;
+
+  int musicVolume = kDefaultMusicVolume;
+  int soundVolume = kDefaultSoundVolume;
+  bool vibration = true;
+  NumberNotation notation = NumberNotation::Suffixes;
+  std::array<bool, 3> reminders{true, true, true};  // by ReminderKinds()
+};
+
+}  // namespace sh

@@ -1,0 +1,64 @@
+#include "shell/SettingsWindowUI.h"
+
+#include <string>
+
+#include "platform/ui/Widgets.h"
+#include "shell/SettingsManager.h"
+
+namespace sh {
+namespace {
+
+void Bind(Button* button, std::function<void(SettingsManager&)> action) {
+  if (!button) return;
+  button->onClick.AddListener([action = std::move(action)] {
+    if (SettingsManager::Instance) action(*SettingsManager::Instance);
+  });
+}
+
+void ShowSwitch(const SettingsWindowUI::Switch& sw, bool on, const std::string& text, Color onFace,
+                Color offFace) {
+  if (sw.label) sw.label->text = text;
+  if (sw.face) sw.face->color = on ? onFace : offFace;
+}
+
+}  // namespace
+
+void SettingsWindowUI::Start() {
+  constexpr int kStep = SettingsManager::kVolumeStep;
+  Bind(music.down, [](SettingsManager& s) { s.SetMusicVolume(s.GetMusicVolume() - kStep); });
+  Bind(music.up, [](SettingsManager& s) { s.SetMusicVolume(s.GetMusicVolume() + kStep); });
+  Bind(sound.down, [](SettingsManager& s) { s.SetSoundVolume(s.GetSoundVolume() - kStep); });
+  Bind(sound.up, [](SettingsManager& s) { s.SetSoundVolume(s.GetSoundVolume() + kStep); });
+  Bind(vibration.button, [](SettingsManager& s) { s.SetVibration(!s.GetVibration()); });
+  for (size_t i = 0; i < reminders.size(); ++i)
+    Bind(reminders[i].button, [i](SettingsManager& s) {
+      const auto kind = SettingsManager::ReminderKinds()[i];
+      s.SetReminder(kind, !s.IsReminderOn(kind));
+    });
+  Bind(notation.button, [](SettingsManager& s) {
+    s.SetNotation(s.GetNotation() == NumberNotation::Suffixes ? NumberNotation::Scientific
+                                                              : NumberNotation::Suffixes);
+  });
+  if (SettingsManager::Instance) SettingsManager::Instance->OnSettingsChanged.AddListener([this] { Refresh(); });
+  Refresh();
+}
+
+void SettingsWindowUI::Refresh() {
+  const SettingsManager* s = SettingsManager::Instance;
+  if (!s) return;
+  if (music.value) music.value->text = std::to_string(s->GetMusicVolume()) + "%";
+  if (sound.value) sound.value->text = std::to_string(s->GetSoundVolume()) + "%";
+  if (music.down) music.down->interactable = s->GetMusicVolume() > 0;
+  if (music.up) music.up->interactable = s->GetMusicVolume() < 100;
+  if (sound.down) sound.down->interactable = s->GetSoundVolume() > 0;
+  if (sound.up) sound.up->interactable = s->GetSoundVolume() < 100;
+  ShowSwitch(vibration, s->GetVibration(), s->GetVibration() ? "On" : "Off", OnFace, OffFace);
+  for (size_t i = 0; i < reminders.size(); ++i) {
+    const bool on = s->IsReminderOn(SettingsManager::ReminderKinds()[i]);
+    ShowSwitch(reminders[i], on, on ? "On" : "Off", OnFace, OffFace);
+  }
+  const bool suffixes = s->GetNotation() == NumberNotation::Suffixes;
+  ShowSwitch(notation, true, suffixes ? "1.23M" : "1.23e6", OnFace, OffFace);
+}
+
+}  // namespace sh
