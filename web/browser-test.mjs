@@ -4,8 +4,9 @@
 // would see the game: money grows, an upgrade is bought, Esc and the back gesture close a
 // window, and after the tab is closed and the page opened again the save is there. It also
 // saves a screenshot and checks that it is not blank.
-//   node web/browser-test.mjs URL OUT_DIR [--bench]
-// --bench prints the load and frame figures of a longer run instead (docs/performance.md).
+//   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
+// --bench prints the load and frame figures of a longer run instead (docs/performance.md);
+// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -14,6 +15,7 @@ import { inflateSync } from "node:zlib";
 
 const [baseUrl, outDir] = process.argv.slice(2, 4);
 const bench = process.argv.includes("--bench");
+const shotOnly = process.argv.includes("--shot");
 if (!baseUrl || !outDir) {
   console.error("usage: node web/browser-test.mjs URL OUT_DIR [--bench]");
   process.exit(2);
@@ -169,6 +171,7 @@ async function run() {
   try {
     let tab = await openTab(browser);
     if (bench) return await benchmark(tab);
+    if (shotOnly) return await phoneShot(tab);
 
     // 1. A first visit: the daily reward is claimed, money grows, an upgrade is bought, and a
     //    real Esc key press from the browser closes the upgrade window.
@@ -185,6 +188,7 @@ async function run() {
     await tab.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
     await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the script");
     const [early, later, bought, afterEsc] = tab.states();
+    check(!later.log?.some((l) => /no sound/.test(l)), "the sound device opened in the page");
     check(later.money > early.money, `money grows while the printers work (${early.money} -> ${later.money})`);
     const before = firstRow(later), after = firstRow(bought);
     check(bought.windows?.shown === "Upgrades", "a tap opened the upgrade window");
@@ -252,6 +256,19 @@ async function benchmark(tab) {
   const stats = await tab.waitFor((l) => l.startsWith("web-frame-stats:"), 120, "frame figures");
   console.log(first.replace("page: ", "web-page: "));
   console.log(stats);
+}
+
+// The workshop as a phone shows it: the page opened at density 2, the daily reward claimed.
+async function phoneShot(tab) {
+  await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
+  await tab.open({
+    seed: "3", now: "2026-03-02T10:00:00",
+    script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8"),
+  });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 240, "end of the script");
+  const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+  writeFileSync(join(outDir, "web-phone.png"), shot);
+  console.log(`wrote ${join(outDir, "web-phone.png")}`);
 }
 
 const deadline = setTimeout(() => { console.error("browser test: no result within 5 minutes"); process.exit(1); }, 300000);
