@@ -64,6 +64,7 @@ class Browser {
     this.child.stdio[3].write(JSON.stringify(message) + "\0");
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
+  kill() { this.child.kill("SIGKILL"); }
   async close() {
     try { await this.send("Browser.close"); } catch { /* gone already */ }
     const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
@@ -163,6 +164,7 @@ const script = (...lines) => lines.join("\n");
 const upgrades = "Canvas/Windows/Upgrades/Panel";
 const daily = "Canvas/Windows/DailyReward/Panel", claimed = "Canvas/Windows/DailyRewardClaimed/Panel";
 const firstRow = (state) => state?.upgradeScreen?.[0]?.rows?.[0];
+const leftAt = (state) => String(state?.prefs?.LastTimeOnline ?? "");
 const level = (row) => (row ? parseInt(String(row.level).replace(/\D+/g, ""), 10) : NaN);
 
 async function run() {
@@ -222,22 +224,45 @@ async function run() {
           `the save survives a reload (${firstRow(reloaded)?.level}, money ${reloaded.money})`);
     check(open.windows?.shown === "Upgrades" && closed.windows?.shown === null, "the back gesture closed the window");
 
-    // 3. Leaving the page saves at once: the money of the moment it was left is there after the
-    //    browser is closed and started again.
+    // 3. The tab goes to the background (another tab in front): the game pauses, and its pause
+    //    hook stores the time of leaving (for offline earnings). The browser is then killed
+    //    outright, so nothing after the hiding can have saved: the next visit finds that time.
+    //    (Each visit's clock starts at its own `now`, so the stored minute tells the visits apart.)
     await tab.open({ now: "2026-03-02T10:10:00", script: script("wait 3", "state", "wait 60") });
-    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before leaving");
-    const left = tab.states()[0];
+    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before hiding the tab");
+    const hiddenAt = tab.states()[0];
+    const front = await browser.send("Target.createTarget", { url: "about:blank", background: false });
+    const visibility = (await tab.send("Runtime.evaluate", { expression: "document.visibilityState", returnByValue: true })).result.value;
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    browser.kill();
+    await browser.exited;
+    browser = new Browser(profile);
+    tab = await openTab(browser);
+    await tab.open({ now: "2026-03-02T10:15:00", script: script("wait 0.5", "state", "wait 3", "state", "wait 60") });
+    await tab.waitFor(() => tab.states().length >= 2, 60, "the visit after the kill");
+    const [afterKill, leaving] = tab.states();
+    check(visibility === "hidden" && leftAt(afterKill).startsWith("03/02/2026 10:10:"),
+          `hiding the tab paused the game and saved at once (${visibility}; time of leaving found after the ` +
+          `kill: ${leftAt(afterKill)}, before hiding: ${leftAt(hiddenAt)})`);
+    check(level(firstRow(afterKill)) === level(after), `the bought level survives the kill (${firstRow(afterKill)?.level})`);
+    void front;
+
+    // 4. Leaving the page (another address) quits the game, which saves at once: the next
+    //    visit, after the browser is closed, finds the time of leaving of this visit.
     await tab.send("Page.navigate", { url: "about:blank" });
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await browser.close();
     browser = new Browser(profile);
     tab = await openTab(browser);
-    await tab.open({ now: "2026-03-02T10:15:00", script: script("wait 0.5", "state") });
-    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the restart");
+    await tab.open({ now: "2026-03-02T10:20:00", script: script("wait 0.5", "state") });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after leaving");
     const [again] = tab.states();
-    check(level(firstRow(again)) === level(after), `the bought level survives closing the browser (${firstRow(again)?.level})`);
-    check(again.money >= left.money - 1e-6, `the money of the moment the page was left is kept (${left.money} -> ${again.money})`);
-    check(!again.log?.some((l) => /corrupt|kept aside/i.test(l)), "no damaged record was found");
+    check(leftAt(again).startsWith("03/02/2026 10:15:"),
+          `leaving the page saved the game (time of leaving found: ${leftAt(again)}, before: ${leftAt(leaving)})`);
+    check(level(firstRow(again)) === level(after) && again.money >= bought.money - 1e-6,
+          `the purchase and the money survive closing the browser (${firstRow(again)?.level}, money ${again.money})`);
+    check(![afterKill, again].some((st) => st.log?.some((l) => /corrupt|kept aside|cannot be read/i.test(l))),
+          "no damaged record was found");
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });

@@ -172,10 +172,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spoolhaven_visibility(int hidden) {
   Page& page = ThePage();
   if (!page.game || page.closed || page.hidden == (hidden != 0)) return;
   page.hidden = hidden != 0;
-  if (page.hidden)
+  if (page.hidden) {
     page.game->Background();
-  else
+    // A phone may freeze or discard a background tab at any time after this.
+    sh::FlushIndexedDbNow();
+  } else {
     page.game->Foreground();
+  }
 }
 
 // The phone's back gesture (the page turns it into this call).

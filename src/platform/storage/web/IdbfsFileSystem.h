@@ -19,7 +19,8 @@ void MountIndexedDbFolder(const std::string& mountPoint, void (*onReady)());
 // are gathered into one more copy after it.
 void RequestIndexedDbSync();
 
-// Starts the copy now: for a page that is being closed, which runs no further frame.
+// Copies now, in a transaction committed at once: for a page that goes to the background or is
+// being closed, which may run no further frame (nor a later step of a copy).
 void FlushIndexedDbNow();
 
 // The real file system, asking for a copy after each change that completes a file: a rename
