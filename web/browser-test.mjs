@@ -1,9 +1,10 @@
 // The browser test: the web build in headless Chromium, driven over the DevTools protocol on a
 // pipe (no extra package). It opens the page at a phone's size with a script in its address
 // (the --script commands), reads the state lines the page prints, and checks them as a player
-// would see the game: money grows, an upgrade is bought, Esc and the back gesture close a
-// window, and after the tab is closed and the page opened again the save is there. It also
-// saves a screenshot and checks that it is not blank.
+// would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
+// Esc and the back gesture close a window, a hidden tab and a page being left save at once
+// (the first checked by killing the browser), a reload finds the save, a damaged save is kept
+// aside. It also saves a screenshot at density 2 and checks that it is not blank.
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
@@ -211,18 +212,28 @@ async function run() {
     check(variety.colours > 40 && variety.commonest < 0.9,
           `the screenshot is not blank (${variety.colours} colours, commonest ${(variety.commonest * 100).toFixed(0)}%)`);
 
-    // 2. A reload finds the purchase; the back gesture (a step back in the history) closes a window.
+    // 2. A reload finds the purchase. A real finger on the Upgrades button opens the window,
+    //    the back gesture (a step back in the history) closes it, a mouse click opens it again.
     await tab.open({
       now: "2026-03-02T10:05:00",
-      script: script("wait 0.5", "state", "tap Canvas/BottomBar/UpgradesButton", "wait 0.5", "state", "wait 5", "state"),
+      script: script("wait 0.5", "state", "wait 2", "state", "wait 3", "state", "wait 2", "state"),
     });
+    const upgradesButton = { x: 45, y: 795 };  // in CSS pixels, on the bottom bar at this size
+    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before the touch");
+    await tab.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [upgradesButton] });
+    await tab.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     await tab.waitFor(() => tab.states().length >= 2, 60, "state line before the back gesture");
     await tab.send("Runtime.evaluate", { expression: "history.back()" });
-    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the back-gesture script");
-    const [reloaded, open, closed] = tab.states();
+    await tab.waitFor(() => tab.states().length >= 3, 60, "state line before the click");
+    for (const type of ["mousePressed", "mouseReleased"])
+      await tab.send("Input.dispatchMouseEvent", { type, ...upgradesButton, button: "left", clickCount: 1 });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the touch and back-gesture script");
+    const [reloaded, touched, backed, clicked] = tab.states();
     check(level(firstRow(reloaded)) === level(after) && reloaded.money >= bought.money - 1e-6,
           `the save survives a reload (${firstRow(reloaded)?.level}, money ${reloaded.money})`);
-    check(open.windows?.shown === "Upgrades" && closed.windows?.shown === null, "the back gesture closed the window");
+    check(reloaded.windows?.shown === null && touched.windows?.shown === "Upgrades", "a finger opened the upgrade window");
+    check(backed.windows?.shown === null, "the back gesture closed the window");
+    check(clicked.windows?.shown === "Upgrades", "a mouse click opened it again");
 
     // 3. The tab goes to the background (another tab in front): the game pauses, and its pause
     //    hook stores the time of leaving (for offline earnings). The browser is then killed
@@ -263,6 +274,41 @@ async function run() {
           `the purchase and the money survive closing the browser (${firstRow(again)?.level}, money ${again.money})`);
     check(![afterKill, again].some((st) => st.log?.some((l) => /corrupt|kept aside|cannot be read/i.test(l))),
           "no damaged record was found");
+
+    // 5. A damaged save in IndexedDB (its bytes cut short, put there from another page of the
+    //    same site while the game is not running): the game starts and keeps a copy of the
+    //    damaged file aside in its data folder.
+    await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const damaged = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open("/data");
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const t = open.result.transaction(["FILE_DATA"], "readwrite");
+          const store = t.objectStore("FILE_DATA"), key = "/data/spoolhaven/LocalFileName";
+          const read = store.get(key);
+          read.onsuccess = () => {
+            const entry = read.result;
+            if (!entry) return reject("no save file in IndexedDB");
+            entry.contents = entry.contents.slice(0, Math.floor(entry.contents.length / 2));
+            entry.timestamp = new Date();
+            store.put(entry, key);
+          };
+          t.oncomplete = () => resolve(open.result.objectStoreNames.length);
+          t.onerror = () => reject(String(t.error));
+        };
+      })` });
+    check(!damaged.exceptionDetails, "the save file in IndexedDB was cut short");
+    await tab.open({ now: "2026-03-02T10:25:00", script: script("wait 1", "state") });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit with the damaged save");
+    const [repaired] = tab.states();
+    const asideLine = repaired.log?.find((l) => /could not be read.*kept a copy at/.test(l)) ?? "";
+    check(asideLine.includes(".corrupt-"), `the damaged save was kept aside (${asideLine.slice(0, 140)})`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const files = (await tab.send("Runtime.evaluate", { returnByValue: true,
+      expression: "FS.readdir('/data/spoolhaven').filter((n) => n.includes('.corrupt-')).length" })).result.value;
+    check(files >= 1, `the copy kept aside is in the page's data folder (${files})`);
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });

@@ -20,8 +20,8 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  // The page's address carries test scripts in its query; the page itself is one file.
-  const key = request.mode === "navigate" ? "index.html" : request;
+  // The page's address may carry a script in its query; the page itself is one file.
+  const page = request.mode === "navigate" && /\/(index\.html)?$/.test(new URL(request.url).pathname);
   event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(key, { ignoreSearch: request.mode === "navigate" }).then((hit) => hit || fetch(request))));
+    cache.match(page ? "index.html" : request, { ignoreSearch: page }).then((hit) => hit || fetch(request))));
 });
