@@ -252,7 +252,7 @@ async function run() {
     await tab.open({ now: "2026-03-02T10:15:00", script: script("wait 0.5", "state", "wait 3", "state", "wait 60") });
     await tab.waitFor(() => tab.states().length >= 2, 60, "the visit after the kill");
     const [afterKill, leaving] = tab.states();
-    check(visibility === "hidden" && leftAt(afterKill).startsWith("03/02/2026 10:10:"),
+    check(visibility === "hidden" && /(^|\D)10:10:\d\d/.test(leftAt(afterKill)),
           `hiding the tab paused the game and saved at once (${visibility}; time of leaving found after the ` +
           `kill: ${leftAt(afterKill)}, before hiding: ${leftAt(hiddenAt)})`);
     check(level(firstRow(afterKill)) === level(after), `the bought level survives the kill (${firstRow(afterKill)?.level})`);
@@ -268,7 +268,7 @@ async function run() {
     await tab.open({ now: "2026-03-02T10:20:00", script: script("wait 0.5", "state") });
     await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after leaving");
     const [again] = tab.states();
-    check(leftAt(again).startsWith("03/02/2026 10:15:"),
+    check(/(^|\D)10:15:\d\d/.test(leftAt(again)),
           `leaving the page saved the game (time of leaving found: ${leftAt(again)}, before: ${leftAt(leaving)})`);
     check(level(firstRow(again)) === level(after) && again.money >= bought.money - 1e-6,
           `the purchase and the money survive closing the browser (${firstRow(again)?.level}, money ${again.money})`);

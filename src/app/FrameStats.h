@@ -15,7 +15,8 @@ class FrameStats {
   // Marks the end of a frame; the first mark ends the start-up.
   void FrameDone();
   // One line: start-up to the first frame, frame count, median, 99th percentile and worst
-  // frame time after the first, and the peak resident memory of the process.
+  // frame time after the first, the peak resident memory of the process, and the CPU time
+  // (all threads) and wall time from the end of the first frame to now.
   void Print(std::FILE* out) const;
 
  private:
@@ -23,6 +24,8 @@ class FrameStats {
   Clock::time_point started_ = Clock::now();
   Clock::time_point last_ = started_;
   double firstFrameMs_ = -1;
+  double cpuAtFirstFrameMs_ = 0;
+  Clock::time_point firstFrameEnd_;
   std::vector<double> frameMs_;
 };
 

@@ -110,7 +110,7 @@ ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& c, std
       session.AdvanceClock(c.number);
       break;
     case Kind::State:
-      std::printf("%s\n", session.State().dump().c_str());
+      std::printf("%s\n", DumpState(session.State(), -1).c_str());
       std::fflush(stdout);
       break;
     case Kind::Screenshot:

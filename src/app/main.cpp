@@ -12,8 +12,12 @@
 
 #include "app/FrameStats.h"
 #include "app/Script.h"
+#include "core/NiceCurrencyFormat.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/render/RenderQuality.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
 
 namespace {
@@ -31,7 +35,11 @@ struct Options {
   bool verbose = false;
   int width = 540;
   int height = 960;
+  std::optional<std::string> quality;
 };
+
+// The preference that holds the drawing quality the player chose ("low" ... "auto").
+constexpr const char* kRenderQualityKey = "renderQuality";
 
 std::optional<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,8 +64,12 @@ int UsageError(const CLI::App& app, const std::string& message) {
 
 int main(int argc, char** argv) {
   const auto frameStats = sh::FrameStats::FromEnvironment();
-  // Dates and numbers follow the player's culture.
+  // Numbers shown to the player follow the culture, so its decimal separator is taken here;
+  // LC_NUMERIC itself stays "C", because the save file, the state file, game.json and the
+  // command line are read and written in the invariant form whatever the culture.
   std::setlocale(LC_ALL, "");
+  if (const std::lconv* culture = std::localeconv(); culture && culture->decimal_point)
+    sh::DecimalText::SetCultureDecimalPoint(culture->decimal_point);
   std::setlocale(LC_NUMERIC, "C");
 
   CLI::App app{"Spoolhaven: an idle game about a workshop of 3D printers", "spoolhaven"};
@@ -78,6 +90,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(120, 8192));
   app.add_option("--height", o.height, "Window height in pixels (default: as last closed, else 960)")
       ->check(CLI::Range(120, 8192));
+  app.add_option("--quality", o.quality,
+                 "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
+      ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   try {
     app.parse(argc, argv);
@@ -121,6 +136,8 @@ int main(int argc, char** argv) {
       if (app.count("--width") == 0) window.width = remembered->width;
       if (app.count("--height") == 0) window.height = remembered->height;
     }
+    if (o.quality) window.quality = *sh::ParseQualityLevel(*o.quality);
+    window.programCacheFolder = sh::ResolveDataFolder(o.dataDir) + "/program-cache";
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
@@ -134,6 +151,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
+
+  // A level given on the command line is remembered; without one, the remembered one holds.
+  if (o.quality)
+    game->Prefs().SetString(kRenderQualityKey, *o.quality);
+  else if (const auto level = sh::ParseQualityLevel(game->Prefs().GetString(kRenderQualityKey, "auto")))
+    if (*level != sh::QualityLevel::Auto) backend->SetRenderQuality(*level);
 
   int exitCode = 0;
   bool open = game->Frame();
@@ -165,7 +188,9 @@ int main(int argc, char** argv) {
 
   game->Quit();
   if (frameStats) frameStats->Print(stderr);
-  if (o.stateOut && !WriteText(*o.stateOut, game->State().dump(2) + "\n")) {
+  // The state carries the debug log, which quotes whatever bytes the player's files held:
+  // bytes that are not UTF-8 are replaced rather than stopping the dump.
+  if (o.stateOut && !WriteText(*o.stateOut, sh::DumpState(game->State(), 2) + "\n")) {
     std::fprintf(stderr, "spoolhaven: cannot write %s\n", o.stateOut->c_str());
     if (exitCode == 0) exitCode = 1;
   }

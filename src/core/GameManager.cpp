@@ -153,15 +153,35 @@ Color GameManager::GetCurrentObjectColor() const {
   return ObjectsColors[std::min(static_cast<size_t>(index), ObjectsColors.size() - 1)];
 }
 
-int GameManager::GetCurrentFilamentCapacity() const { return LevelOf(upgrade_names::kFilamentLength); }
+int GameManager::GetCurrentFilamentCapacity() const {
+  return GetFilamentCapacityAtLevel(LevelOf(upgrade_names::kFilamentLength));
+}
 
 float GameManager::GetPrintingSpeed() const {
-  return PrintingSpeed.Evaluate(static_cast<float>(LevelOf(upgrade_names::kPrintingSpeed)));
+  return GetPrintingSpeedAtLevel(LevelOf(upgrade_names::kPrintingSpeed));
+}
+
+float GameManager::GetPrintingSpeedAtLevel(int printingSpeedLevel) const {
+  return PrintingSpeed.Evaluate(static_cast<float>(printingSpeedLevel));
+}
+
+float GameManager::GetPrintSecondsAtLevel(int printingSpeedLevel) const {
+  // A printer's cycle advances by the speed each second and is done at the printer time.
+  const float speed = GetPrintingSpeedAtLevel(printingSpeedLevel);
+  return speed > 0.0f ? GetPrinterTime() / speed : 0.0f;
 }
 
 float GameManager::GetSpeedSaleTime() const {
+  return GetSpeedSaleTimeAtLevel(LevelOf(upgrade_names::kSpeedOfSale));
+}
+
+float GameManager::GetSpeedSaleTimeAtLevel(int speedOfSaleLevel) const {
   // Past level 20 the difference would be a negative wait; an object then sells at once.
-  return static_cast<float>(std::max(kBaseSaleSeconds - LevelOf(upgrade_names::kSpeedOfSale), 0));
+  return static_cast<float>(std::max(kBaseSaleSeconds - speedOfSaleLevel, 0));
+}
+
+float GameManager::GetIncomeFactorAtLevel(int profitLevel) const {
+  return IncomeRate.Evaluate(static_cast<float>(profitLevel));
 }
 
 PicturePtr GameManager::GetIcon(std::string_view icon) const {
@@ -201,36 +221,39 @@ std::vector<std::string> GameManager::GetUpgradesLevelsForSave() const {
   return lines;
 }
 
-void GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
+size_t GameManager::SetUpgradesLevelsForSave(const std::vector<std::string>& values) {
   if (values.empty()) {
     // A new game: its first golden-printer wait is 0.001 hours.
     if (GoldenPrinterManager::Instance) GoldenPrinterManager::Instance->StartTimer(0.001);
-    return;
+    return 0;
   }
-  for (const std::string& line : values) ApplyLevelLine(line);
+  size_t skipped = 0;
+  for (const std::string& line : values) skipped += ApplyLevelLine(line) ? 0 : 1;
+  return skipped;
 }
 
 // A damaged line is skipped on its own so the rest of the record still applies.
-void GameManager::ApplyLevelLine(const std::string& line) {
+bool GameManager::ApplyLevelLine(const std::string& line) {
   LevelLine parsed;
   if (!ParseLevelLine(line, parsed)) {
     DebugLog::Log("Skipped a saved upgrade level that does not read as name:level: " + line);
-    return;
+    return false;
   }
   const std::string_view name =
       parsed.name == kPrintingSpeedAlias ? upgrade_names::kPrintingSpeed : parsed.name;
   SaveablePrinterUpgrade* upgrade = GetPrinterUpgradeByName(name);
   if (!upgrade) {
     DebugLog::Log("Skipped a saved level of an unknown upgrade: " + line);
-    return;
+    return false;
   }
   if (parsed.level < 0 || parsed.level > LevelBound(*upgrade)) {
     DebugLog::Log("Skipped a saved upgrade level out of range: " + line);
-    return;
+    return false;
   }
   upgrade->CurrentLevel = parsed.level;
   if (name == upgrade_names::kNumberOfPrinters)
     if (CameraController* camera = GetScene().FindObjectOfType<CameraController>()) camera->ChangeBounds();
+  return true;
 }
 
 }  // namespace sh

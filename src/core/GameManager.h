@@ -67,19 +67,28 @@ class GameManager : public Component {
   float GetPrintingSpeed() const;
   float GetPrinterTime() const { return kPrinterTime; }
   float GetSpeedSaleTime() const;
+  // The same rules at a level of their upgrade other than the current one, so a screen can
+  // say what a purchase would change.
+  int GetFilamentCapacityAtLevel(int filamentLengthLevel) const { return filamentLengthLevel; }
+  float GetPrintingSpeedAtLevel(int printingSpeedLevel) const;
+  // Seconds of one print at a printing-speed level, without a boost.
+  float GetPrintSecondsAtLevel(int printingSpeedLevel) const;
+  float GetSpeedSaleTimeAtLevel(int speedOfSaleLevel) const;
+  float GetIncomeFactorAtLevel(int profitLevel) const;
   PicturePtr GetIcon(std::string_view icon) const;
 
   void SpawnPrinter();
   void ChangeAllPrintersObjectColor();
   void ChangeAllPrintersSpeed();
   std::vector<std::string> GetUpgradesLevelsForSave() const;
-  void SetUpgradesLevelsForSave(const std::vector<std::string>& values);
+  // Returns how many lines were skipped as damaged (the rest still apply).
+  size_t SetUpgradesLevelsForSave(const std::vector<std::string>& values);
 
  private:
   int LevelOf(std::string_view upgradeName) const;
   void ReportActivation();
   void StoreTimeOfLeaving();
-  void ApplyLevelLine(const std::string& line);
+  bool ApplyLevelLine(const std::string& line);
 };
 
 }  // namespace sh

@@ -24,10 +24,18 @@ void LevelManager::Start() {
   OnLevelUp.AddListener([this] { IncreaseCurrentLevel(); });
 }
 
+float LevelManager::GetSecondsToLevelUp() const {
+  if (currentFillAmount == kWaiting || currentFillAmount >= 1.0f) return 0.0f;
+  const float fillTime = FillTime();
+  return fillTime > 0.0f ? (1.0f - currentFillAmount) * fillTime : 0.0f;
+}
+
+float LevelManager::FillTime() const { return LevelFillTime.Evaluate(static_cast<float>(CurrentLevel)); }
+
 void LevelManager::FixedUpdate() {
   if (currentFillAmount == kWaiting) return;
   if (currentFillAmount < 1.0f) {
-    const float fillTime = LevelFillTime.Evaluate(static_cast<float>(CurrentLevel));
+    const float fillTime = FillTime();
     // A curve read below zero would drain the bar for ever; treat it as an instant fill.
     currentFillAmount = fillTime > 0.0f ? currentFillAmount + GetScene().FixedDeltaTime() / fillTime : 1.0f;
     if (auto* ui = GetScene().FindObjectOfType<LevelManagerUI>()) ui->UpdateFillBar(currentFillAmount);

@@ -34,7 +34,13 @@ class LevelManager : public Component {
   // The load: the saved level, the bar empty.
   void SetCurrentLevel(int value);
   double GetMoneyOnLevelUp() const;
+  // Seconds of play until the bar is full; 0 while the level-up waits for the player.
+  float GetSecondsToLevelUp() const;
   void IncreaseCurrentLevel();
+
+ private:
+  // Seconds the bar takes to fill at the current level.
+  float FillTime() const;
 };
 
 }  // namespace sh

@@ -3,6 +3,8 @@
 #include "core/LevelManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
 
 namespace sh {
 
@@ -41,6 +43,10 @@ void LevelManagerUI::OnPreLevelUp() {
 void LevelManagerUI::OnLevelUp() {
   if (LevelInfo) LevelInfo->SetActive(true);
   if (LevelUpButton) LevelUpButton->Owner().SetActive(false);
+  if (!LevelInfo) return;
+  // The new level arrives with a pop and a shower of sparks.
+  if (auto* pop = LevelInfo->GetComponent<ScalePop>()) pop->Play();
+  if (auto* sparks = LevelInfo->GetComponent<Burst>()) sparks->Play();
 }
 
 }  // namespace sh

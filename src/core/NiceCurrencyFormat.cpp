@@ -78,7 +78,13 @@ std::string RoundedFixed(double magnitude, int digits, Tie tie) {
   return text;
 }
 
+std::string& DecimalPointOverride() {
+  static std::string point;
+  return point;
+}
+
 std::string CultureDecimalPoint() {
+  if (!DecimalPointOverride().empty()) return DecimalPointOverride();
   const lconv* conv = std::localeconv();
   if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == '\0') return ".";
   return conv->decimal_point;
@@ -177,6 +183,8 @@ std::string Shortest(double value) {
   }
   return (value < 0 ? "-" : "") + WithCultureSeparator(text);
 }
+
+void SetCultureDecimalPoint(const std::string& point) { DecimalPointOverride() = point; }
 
 }  // namespace DecimalText
 

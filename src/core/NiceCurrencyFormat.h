@@ -38,6 +38,10 @@ std::string Fixed(double value, int digits);
 // The shortest text that reads back as the same double, laid out as the default text of a
 // double: plain digits for exponents -5 < e < 15, else "1.5E+20"; "NaN", "Infinity", "-Infinity".
 std::string Shortest(double value);
+// The player's culture's decimal separator, for a program that keeps LC_NUMERIC at "C" so
+// that its own files and parsers stay invariant; until it is set, the separator of the
+// current LC_NUMERIC is used.
+void SetCultureDecimalPoint(const std::string& point);
 }  // namespace DecimalText
 
 }  // namespace sh

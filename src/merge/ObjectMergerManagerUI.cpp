@@ -40,8 +40,10 @@ void ObjectMergerManagerUI::OnDestroy() {
 }
 
 void ObjectMergerManagerUI::Start() {
-  if (auto* window = Owner().GetComponent<WindowObject>())
+  if (auto* window = Owner().GetComponent<WindowObject>()) {
     window->OnWindowOpenEvent.AddListener([this] { OnWindowOpen(); });
+    window->OnWindowCloseEvent.AddListener([this] { OnWindowClose(); });
+  }
   if (PreviousPageButton) PreviousPageButton->onClick.AddListener([this] { ShowPage(currentPage - 1); });
   if (NextPageButton) NextPageButton->onClick.AddListener([this] { ShowPage(currentPage + 1); });
 }
@@ -64,18 +66,35 @@ void ObjectMergerManagerUI::ClearObjectsFromUI() {
     if (IsUnder(tile->Owner(), Owner())) Retire(tile->Owner());
 }
 
+// The load lays out the first page only, and closing the window frees every page beyond it:
+// the board lays its tiles out anew at each opening, and a scene object per owned object
+// made every frame of play cost more with every object won (an inventory of 20 000 made the
+// game 25 times slower).
 void ObjectMergerManagerUI::GenerateObjects(const std::vector<int>& objs) {
   ObjectMergerManager* merger = ObjectMergerManager::Instance;
   if (!merger) return;
   merger->GetAllObjectsFromGameManager();
-  EnsureSlots(objs.size());
+  const size_t shown = std::min(objs.size(), FirstPageSize());
+  EnsureSlots(shown);
   for (size_t i = 0; i < objs.size(); ++i) {
-    CreateTile(i, objs[i]);
+    if (i < shown) CreateTile(i, objs[i]);
     merger->AddObject(objs[i], true);
   }
   CountPages(objs.size());
   ShowPage(0);
 }
+
+void ObjectMergerManagerUI::OnWindowClose() {
+  // The first page keeps its slots and tiles as they lie, so the board opens with its grid
+  // in place; the slots of later pages go with their tiles.
+  while (Slots.size() > FirstPageSize()) {
+    Retire(Slots.back()->Owner());
+    Slots.pop_back();
+  }
+  ShowPage(0);
+}
+
+size_t ObjectMergerManagerUI::FirstPageSize() const { return static_cast<size_t>(std::max(SlotsPerPage(), 0)); }
 
 void ObjectMergerManagerUI::CreateTile(size_t slot, int level) {
   if (slot >= Slots.size() || !MergeObjectUIPrefab) return;

@@ -49,10 +49,12 @@ class ObjectMergerManagerUI : public Component {
 
   // Rebuilds the tiles from the inventory; listens to the window's opening.
   void OnWindowOpen();
+  // Frees the slots beyond the first page with their tiles; listens to the window's closing.
+  void OnWindowClose();
   // Removes every tile from the board at once (they are freed at the end of the frame).
   void ClearObjectsFromUI();
-  // The load: the level pictures from the catalogue, then one tile and one inventory entry
-  // per saved level.
+  // The load: the level pictures from the catalogue, then one inventory entry per saved level
+  // and a tile for each of those on the first page.
   void GenerateObjects(const std::vector<int>& objs);
 
   // Adds whole rows of slots until there are at least `count`.
@@ -64,6 +66,7 @@ class ObjectMergerManagerUI : public Component {
 
  private:
   void CreateTile(size_t slot, int level);
+  size_t FirstPageSize() const;
   void PlaceSlot(SceneObject& slot, size_t index) const;
   void CountPages(size_t objects);
   void ShowPageControls();

@@ -7,6 +7,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
 #include "shell/StatisticsManager.h"
 
 namespace sh {
@@ -60,6 +62,8 @@ void ObjectMergerUI::OnDrop(PointerEventData& data) {
   if (StatisticsManager::Instance) StatisticsManager::Instance->RecordMerge();
   ShowLevel();
   SetTouchable(true);
+  if (auto* pop = Owner().GetComponent<ScalePop>()) pop->Play();
+  if (auto* sparks = Owner().GetComponent<Burst>()) sparks->Play();
   // Hidden at once, so the merged-away tile never shows on the board again before it is
   // freed at the end of the frame.
   draggedObject->SetActive(false);

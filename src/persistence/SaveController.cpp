@@ -8,6 +8,8 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/PreferenceStore.h"
+#include "shell/NoticeUI.h"
 
 namespace sh {
 
@@ -35,6 +37,7 @@ void SaveController::ClearLog() { logText.clear(); }
 
 void SaveController::LoadGameValues() {
   AppendLog("\nLoad Started (File): " + fullPath);
+  keptAside_ = false;
   SaveFacility* facility = GetScene().GetServices().saveFacility;
   if (!facility) return DataWasLoaded(std::nullopt, SaveResult::Error, "No save facility");
   facility->Load(
@@ -43,6 +46,18 @@ void SaveController::LoadGameValues() {
         DataWasLoaded(ReadRecord(json), result, message);
       },
       encrypt);
+  if (facility->LastLoadUnreadable()) HoldBackSaving();
+  if (const PreferenceStore* prefs = GetScene().GetServices().prefs; prefs && prefs->Unreadable())
+    NoticeUI::Tell(kPreferencesUnreadableNotice, true);
+}
+
+// The file may hold the player's whole progress and merely failed to read this time: this
+// session plays on from a new game, but nothing it does is written over that file. The next
+// launch reads it again.
+void SaveController::HoldBackSaving() {
+  savingHeldBack = true;
+  AppendLog("\nSaving held back: the save file could not be read");
+  NoticeUI::Tell(kUnreadableNotice, true);
 }
 
 // A record whose fields are partly damaged still counts; the file is copied aside first,
@@ -53,12 +68,18 @@ std::optional<GameValues> SaveController::ReadRecord(const std::optional<nlohman
   GameValues values = GameValues::FromJson(*json, problems);
   if (problems.empty()) return values;
   for (const std::string& problem : problems) DebugLog::Log("Saved record: " + problem);
-  if (IFileSystem* fs = GetScene().GetServices().fileSystem) {
-    const std::string aside = KeepAside(*fs, fullPath);
-    DebugLog::Log(aside.empty() ? "The damaged save file could not be copied aside"
-                                : "Kept the damaged save file at " + aside);
-  }
+  KeepDamagedFileAside();
   return values;
+}
+
+void SaveController::KeepDamagedFileAside() {
+  if (keptAside_) return;
+  keptAside_ = true;
+  IFileSystem* fs = GetScene().GetServices().fileSystem;
+  if (!fs) return;
+  const std::string aside = KeepAside(*fs, fullPath);
+  DebugLog::Log(aside.empty() ? "The damaged save file could not be copied aside"
+                              : "Kept the damaged save file at " + aside);
 }
 
 void SaveController::DataWasLoaded(std::optional<GameValues> data, SaveResult result,
@@ -100,7 +121,10 @@ void SaveController::ApplyRecord() {
   }
   if (LevelManager::Instance) LevelManager::Instance->SetCurrentLevel(gameValues.currentLevel);
   GameManager* game = GameManager::Instance;
-  if (game) game->SetUpgradesLevelsForSave(gameValues.upgradesLevels);
+  // A level line the game cannot use ("Profit: 8", a level past the maximum) loads as the
+  // starting level and the next save writes that: like any other damaged field, the file
+  // is kept aside first.
+  if (game && game->SetUpgradesLevelsForSave(gameValues.upgradesLevels) > 0) KeepDamagedFileAside();
   if (EconomyManager* economy = EconomyManager::Instance) {
     economy->AddMoney(gameValues.currentCoins, true);
     economy->AddGems(gameValues.currentGems, true);
@@ -116,6 +140,7 @@ void SaveController::ApplyRecord() {
 void SaveController::SaveGameValues() {
   ++saveCount;
   AppendLog("\nSave Started");
+  if (savingHeldBack) return DataWasSaved(SaveResult::Error, "held back: the save file could not be read");
   if (LevelManager::Instance) gameValues.currentLevel = LevelManager::Instance->CurrentLevel;
   if (GameManager::Instance) gameValues.upgradesLevels = GameManager::Instance->GetUpgradesLevelsForSave();
   if (EconomyManager::Instance) {

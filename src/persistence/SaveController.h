@@ -30,6 +30,13 @@ class SaveController : public Component {
   static std::string logText;
   // Saves asked for since the game started.
   int saveCount = 0;
+  // True when the save file could not be read at the load (an I/O error, not damage): no
+  // save of this session writes over it.
+  bool savingHeldBack = false;
+  static constexpr const char* kUnreadableNotice =
+      "Your saved game could not be read just now.\nNothing is saved this time: restart the game.";
+  static constexpr const char* kPreferencesUnreadableNotice =
+      "Your rewards could not be read just now.\nNone is paid this time: restart the game.";
 
   void Awake() override;
   void OnDestroy() override;
@@ -46,6 +53,10 @@ class SaveController : public Component {
  private:
   static void AppendLog(std::string_view note);
   void ApplyRecord();
+  void HoldBackSaving();
+  // Once per load at most: the copy is of the file as it was read.
+  void KeepDamagedFileAside();
+  bool keptAside_ = false;
   std::vector<int> UsableMergeObjects() const;
   std::optional<GameValues> ReadRecord(const std::optional<nlohmann::ordered_json>& json);
   bool saveFailureLogged_ = false;

@@ -4,8 +4,15 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Colliders.h"
 #include "printing/CompletedObjectController.h"
+#include "shell/SaleLabels.h"
 
 namespace sh {
+namespace {
+
+// The crate's walls stand this high above its floor.
+constexpr float kRimHeight = 1.9f;
+
+}  // namespace
 
 void BoxController::OnTriggerEnter(Collider& other) {
   SceneObject& obj = other.Owner();
@@ -26,6 +33,10 @@ Routine BoxController::WaitAndDestroy(FinishedObjectRef obj, float seconds) {
   CompletedObjectController* completed = obj.Get(scene);
   if (!completed || completed->Sold()) co_return;
   completed->OnObjectFinished();
+  // The money rises from the crate's rim.
+  if (completed->Sold())
+    if (SaleLabels* labels = scene.FindObjectOfType<SaleLabels>())
+      labels->OnSale(completed->SoldFor(), Owner().WorldPosition() + Vec3(0.0f, kRimHeight, 0.0f));
   scene.Destroy(completed->Owner());
 }
 

@@ -37,11 +37,11 @@ void CompletedObjectController::OnObjectFinished() {
   sold_ = true;
   const GameManager& game = *GameManager::Instance;
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
-  const double income = static_cast<double>(
-      game.IncomeRate.Evaluate(static_cast<float>(LevelOf(game, upgrade_names::kProfit))));
-  const double amount = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
-  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(amount);
-  EconomyManager::Instance->AddMoney(amount, false);
+  const double income =
+      static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
+  soldFor_ = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
+  if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(soldFor_);
+  EconomyManager::Instance->AddMoney(soldFor_, false);
 }
 
 FinishedObjectRef::FinishedObjectRef(SceneObject& object) : object_(&object) {

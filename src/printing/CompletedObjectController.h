@@ -25,12 +25,15 @@ class CompletedObjectController : public Component {
   // so a sale that waited can tell whether its object is still the one it saw land.
   uint64_t Serial() const { return serial_; }
   bool Sold() const { return sold_; }
+  // What the sale credited; 0 before it.
+  double SoldFor() const { return soldFor_; }
 
   void Awake() override;
 
  private:
   uint64_t serial_ = 0;
   bool sold_ = false;
+  double soldFor_ = 0;
 };
 
 // Finds a finished object again after a wait, or tells that it is gone: the object must still

@@ -36,7 +36,17 @@ void DailyReward::CheckIfAvailable() {
     availableReward = 1;
     return;
   }
-  DecideByDays((TimeManager::NowAsStored(scene) - *lastClaim).Days());
+  const DateTime now = TimeManager::NowAsStored(scene);
+  DateTime claimedAt = *lastClaim;
+  // A claim more than a day ahead of the clock was made on a clock that was wrong (or read
+  // in another language's date form): it counts as made now, so this cycle's day waits one
+  // day and not for years.
+  if (claimedAt - now > TimeSpan::FromHours(kCycleHours)) {
+    DebugLog::Log("The last daily claim lies ahead of the clock; counted as made now");
+    TimeManager::Store(scene, kPlayDateOldKey, now);
+    claimedAt = now;
+  }
+  DecideByDays((now - claimedAt).Days());
 }
 
 void DailyReward::DecideByDays(int days) {

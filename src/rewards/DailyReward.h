@@ -16,6 +16,8 @@ class DailyReward : public Component {
 
   static constexpr const char* kPlayDateOldKey = "PlayDateOld";
   static constexpr const char* kPlayGameCountKey = "PlayGameCount";
+  // One day of the cycle.
+  static constexpr double kCycleHours = 24.0;
 
   // Sized once by the build and never resized: the tiles refer to these records by address.
   std::vector<DailyRewardObject> DailyRewards;

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 
 namespace sh {
@@ -14,6 +16,10 @@ class DailyRewardButtonUI : public Component {
   SceneObject* Badge = nullptr;
 
   void Update() override;
+  // What a tap says while nothing can be claimed: "Next reward in 5h 12m".
+  std::string NextRewardText() const;
+  // Shows NextRewardText on the HUD's toast.
+  void OnRefusedTap();
 };
 
 }  // namespace sh

@@ -11,6 +11,7 @@
 #include "rewards/DailyRewardWindowUI.h"
 #include "rewards/NotificationsManager.h"
 #include "rewards/TimeManager.h"
+#include "shell/NoticeUI.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -58,14 +59,22 @@ void DailyRewardObjectUI::OnDailyRewardClick() {
 
   Scene& scene = GetScene();
   if (WindowObject* daily = WindowOf(scene.FindObjectOfType<DailyRewardWindowUI>())) daily->OnWindowClose();
+
+  // The claim is recorded, durably, before anything is paid: a game that dies in between
+  // loses this day's reward rather than paying it twice, and a claim that cannot be recorded
+  // pays nothing and is offered again at the next launch.
+  const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
+  PreferenceStore* prefs = scene.GetServices().prefs;
+  const bool recorded =
+      prefs && prefs->SetDurably({{DailyReward::kPlayGameCountKey, index + 1},
+                                  {DailyReward::kPlayDateOldKey, DateTimeText::Format(TimeManager::Now(scene))}});
+  if (!recorded) {
+    NoticeUI::Tell(TimeManager::kNotRecordedNotice);
+    return;
+  }
   DailyRewardUI* claimed = scene.FindObjectOfType<DailyRewardUI>();
   if (claimed) claimed->SetReward(*RewardObject);
   if (WindowObject* window = WindowOf(claimed)) window->OnWindowOpen();
-
-  const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
-  if (PreferenceStore* prefs = scene.GetServices().prefs)
-    prefs->SetInt(DailyReward::kPlayGameCountKey, index + 1);
-  TimeManager::Store(scene, DailyReward::kPlayDateOldKey, TimeManager::Now(scene));
   if (NotificationsManager* notifications = scene.FindObjectOfType<NotificationsManager>())
     notifications->SendDailyRewardNotification();
 }

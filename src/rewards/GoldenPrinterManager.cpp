@@ -13,6 +13,7 @@
 #include "rewards/NotificationsManager.h"
 #include "rewards/TimeManager.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/NoticeUI.h"
 
 namespace sh {
 
@@ -54,12 +55,21 @@ void GoldenPrinterManager::StartTimer(double hours) {
 }
 
 std::string GoldenPrinterManager::GetTimeLeft() {
-  const PreferenceStore* prefs = GetScene().GetServices().prefs;
+  PreferenceStore* prefs = GetScene().GetServices().prefs;
   if (!prefs || prefs->GetString(kStartedKey) != "true") return kNotStarted;
   const DateTime now = TimeManager::Now(GetScene());
   if (!endTimeLoaded_) {
     dateOld = prefs->GetString(kTimerKey);
-    const std::optional<DateTime> end = DateTimeText::Parse(dateOld);
+    std::optional<DateTime> end = DateTimeText::Parse(dateOld);
+    // No timer runs longer than one wait: an end further ahead was set on a clock that was
+    // wrong (or read in another language's date form) and counts as now, so the prize is
+    // ready instead of locked for years.
+    if (end && *end - now > TimeSpan::FromHours(kLongestTimerHours)) {
+      DebugLog::Log("The golden printer's end time lies beyond one wait; counted as now");
+      end = now.WholeSeconds();
+      dateOld = DateTimeText::Format(*end);
+      prefs->SetString(kTimerKey, dateOld);
+    }
     _dateOld = end.value_or(DateTime{});
     endTimeReadable_ = end.has_value();
     endTimeLoaded_ = true;
@@ -83,10 +93,14 @@ bool GoldenPrinterManager::IsPrizeOpened() const {
 
 void GoldenPrinterManager::OpenPrize() {
   Scene& scene = GetScene();
-  // Marked before anything is granted (each grant saves): should the game die in between,
-  // the prize is lost rather than handed out again.
-  if (PreferenceStore* prefs = scene.GetServices().prefs)
-    prefs->SetString(kOpenedKey, prefs->GetString(kTimerKey));
+  // Marked, durably, before anything is granted (each grant saves): should the game die in
+  // between, the prize is lost rather than handed out again; a mark that cannot be written
+  // grants nothing, and the prize stays ready to open.
+  PreferenceStore* prefs = scene.GetServices().prefs;
+  if (prefs && !prefs->SetDurably({{kOpenedKey, prefs->GetString(kTimerKey)}})) {
+    NoticeUI::Tell(TimeManager::kNotRecordedNotice);
+    return;
+  }
 
   std::vector<GoldenPrinterReward> prizes;
   EconomyManager* economy = EconomyManager::Instance;

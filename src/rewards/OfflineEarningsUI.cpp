@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/TimeManager.h"
+#include "shell/NoticeUI.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -38,21 +39,30 @@ void OfflineEarningsUI::CheckAwayTime() {
   const DateTime now = TimeManager::NowAsStored(scene);
   const std::optional<DateTime> leftAt = TimeManager::ReadStored(scene, kLastTimeOnlineKey);
   if (!leftAt) return;
-  // A stretch already paid for is not paid again; a paid-until time ahead of the clock
-  // (the clock was moved back) holds the payment back until the clock reaches it.
-  const std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
+  // A stretch already paid for is not paid again. A paid-until time ahead of the clock was
+  // set on a clock that was wrong (or read in another language's date form): it counts as
+  // now, so nothing is paid for this launch and the next one pays as usual.
+  std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
+  if (paidUntil && *paidUntil > now) {
+    TimeManager::Store(scene, kPaidUntilKey, now);
+    paidUntil = now;
+  }
   const DateTime from = paidUntil ? std::max(*leftAt, *paidUntil) : *leftAt;
   const TimeSpan away = now - from;
   if (away.TotalMinutes() < kMinimumAwayMinutes) return;
   EconomyManager* economy = EconomyManager::Instance;
   if (!economy) return;
 
+  // Marked, durably, before the money is added (and saved): should the game die in between,
+  // this payment is lost rather than paid a second time; a mark that cannot be written pays
+  // nothing now, and the same stretch is offered at the next launch.
+  if (!TimeManager::Store(scene, kPaidUntilKey, now)) {
+    NoticeUI::Tell(TimeManager::kNotRecordedNotice);
+    return;
+  }
   const float paidHours = static_cast<float>(std::min(away.TotalHours(), kMaximumPaidHours));
   const double amount = economy->GetMoneyMadeInHours(paidHours);
   Show(NumberSystem::OutputTwoNumbers(amount), away);
-  // Marked before the money is added (and saved): should the game die in between, this
-  // payment is lost rather than paid a second time.
-  TimeManager::Store(scene, kPaidUntilKey, now);
   lastPaid = amount;
   economy->AddMoney(amount, false);
 }

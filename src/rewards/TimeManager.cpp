@@ -34,8 +34,9 @@ std::optional<DateTime> TimeManager::ReadStored(const Scene& scene, const std::s
   return DateTimeText::Parse(text);
 }
 
-void TimeManager::Store(Scene& scene, const std::string& key, DateTime value) {
-  if (PreferenceStore* prefs = scene.GetServices().prefs) prefs->SetString(key, DateTimeText::Format(value));
+bool TimeManager::Store(Scene& scene, const std::string& key, DateTime value) {
+  PreferenceStore* prefs = scene.GetServices().prefs;
+  return prefs && prefs->SetDurably({{key, DateTimeText::Format(value)}});
 }
 
 }  // namespace sh

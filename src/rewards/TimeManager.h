@@ -27,7 +27,11 @@ class TimeManager : public Component {
   static DateTime NowAsStored(const Scene& scene);
   // The stored date-time under `key`; nullopt when absent, empty or unreadable.
   static std::optional<DateTime> ReadStored(const Scene& scene, const std::string& key);
-  static void Store(Scene& scene, const std::string& key, DateTime value);
+  // Stores `value` durably; false (and nothing stored) when it could not be recorded.
+  static bool Store(Scene& scene, const std::string& key, DateTime value);
+  // What the player is told when a reward could not be recorded and so was not paid.
+  static constexpr const char* kNotRecordedNotice =
+      "The reward could not be recorded, so it was not paid.\nIt is offered again later.";
 };
 
 }  // namespace sh

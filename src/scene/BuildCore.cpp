@@ -146,7 +146,7 @@ void BuildLevelManager(BuildContext& ctx, SceneObject& managers) {
 AudioClipPtr Clip(const ConfigNode& sounds, const std::string& field) {
   const ConfigNode kind = sounds[field];
   AudioClipPtr clip = SynthesizeClip(kind.String());
-  if (!clip) kind.Fail("expected one of coin, levelup, upgrade, click");
+  if (!clip) kind.Fail("expected one of coin, levelup, upgrade, click, refusal");
   return clip;
 }
 
@@ -159,6 +159,9 @@ void BuildAudio(BuildContext& ctx, SceneObject& managers) {
   audio.OnLevelUpEffect = Clip(sounds, "OnLevelUpEffect");
   audio.OnReceiveMoneyEffect = Clip(sounds, "OnReceiveMoneyEffect");
   audio.OnButtonPressEffect = Clip(sounds, "OnButtonPressEffect");
+  // Newer than the other four, so older data without it still loads.
+  audio.OnRefusalEffect =
+      sounds.Has("OnRefusalEffect") ? Clip(sounds, "OnRefusalEffect") : SynthesizeClip("refusal");
   audio.BackgroundMusic = SynthesizeMusicLoop();
   ctx.named["AudioManager"] = &object;
 }

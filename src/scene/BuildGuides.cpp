@@ -28,8 +28,7 @@ constexpr Vec2 kBubbleSize(620.0f, 136.0f);
 // An amber bubble with two short lines, which lets every touch through.
 SceneObject& MakeBubble(SceneObject& layer, const std::string& name, const kit::Place& place,
                         const std::string& first, const std::string& second) {
-  SceneObject& bubble =
-      kit::MakePanel(layer, name, place, kit::color::kAmber, 34.0f).Owner();
+  SceneObject& bubble = kit::MakePanel(layer, name, place, kit::color::kAmber, 34.0f).Owner();
   kit::MakePanel(bubble, "Rim", kit::Place::Fill(6.0f), Rgba(255, 196, 92), 28.0f);
   kit::MakeText(bubble, "Line0", kit::Place::TopStrip(56.0f, 14.0f, 24.0f), first, kit::kSmallSize + 2.0f,
                 kit::color::kInk, TextAlign::Center, true);
@@ -83,8 +82,9 @@ void BuildHints(BuildContext& ctx) {
 
   HintsManager::Hint boost;
   boost.id = "boost";
-  boost.bubble = &MakeBubble(layer, "Boost", kit::Place::At(Vec2(1.0f, 0.0f), kBubbleSize, Vec2(-244.0f, 330.0f)),
-                             "Tap Boost", "to print faster for a while");
+  boost.bubble =
+      &MakeBubble(layer, "Boost", kit::Place::At(Vec2(1.0f, 0.0f), kBubbleSize, Vec2(-244.0f, 330.0f)),
+                  "Tap Boost", "to print faster for a while");
   boost.applies = [] { return true; };
   if (auto* button = ComponentAt<Button>(scene, "Canvas/Booster/Boost"))
     button->onClick.AddListener([] {
@@ -95,7 +95,8 @@ void BuildHints(BuildContext& ctx) {
   upgrades.id = "upgrades";
   upgrades.bubble = &MakeBubble(layer, "Upgrades", AboveBarSlot(0), "An upgrade is ready:", "open Upgrades");
   std::vector<SceneObject*> badges;
-  for (int tab = 0; SceneObject* badge = scene.Find("Canvas/Windows/Upgrades/Panel/Tabs/Tab" + std::to_string(tab) + "/Badge");
+  for (int tab = 0; SceneObject* badge =
+                        scene.Find("Canvas/Windows/Upgrades/Panel/Tabs/Tab" + std::to_string(tab) + "/Badge");
        ++tab)
     badges.push_back(badge);
   upgrades.applies = [badges] {
@@ -115,8 +116,9 @@ void BuildHints(BuildContext& ctx) {
   // Shown over the merge board, so it lives in the window layer, above the board's card (but
   // outside any window, whose opening and closing would switch it).
   SceneObject& overWindows = ctx.windows ? *ctx.windows : layer;
-  merge.bubble = &MakeBubble(overWindows, "MergeHint", kit::Place::At(Vec2(0.5f, 0.0f), kBubbleSize, Vec2(0.0f, 24.0f)),
-                             "Drag two twins together", "to merge them");
+  merge.bubble =
+      &MakeBubble(overWindows, "MergeHint", kit::Place::At(Vec2(0.5f, 0.0f), kBubbleSize, Vec2(0.0f, 24.0f)),
+                  "Drag two twins together", "to merge them");
   merge.overWindow = "MergeBoard";
   merge.applies = [] { return IsShown("MergeBoard") && HasTwins(); };
   auto mergesAtLaunch = std::make_shared<int64_t>(-1);
@@ -131,9 +133,10 @@ void BuildHints(BuildContext& ctx) {
 }
 
 void BuildPrinterDots(BuildContext& ctx) {
-  Image& strip = kit::MakePanel(*ctx.canvas, "PrinterDots",
-                                kit::Place::At(Vec2(0.5f, 1.0f), Vec2(100.0f, 48.0f), Vec2(0.0f, -(kAboveBar + 16.0f))),
-                                Rgba(17, 27, 43, 200), 24.0f);
+  Image& strip =
+      kit::MakePanel(*ctx.canvas, "PrinterDots",
+                     kit::Place::At(Vec2(0.5f, 1.0f), Vec2(100.0f, 48.0f), Vec2(0.0f, -(kAboveBar + 16.0f))),
+                     Rgba(17, 27, 43, 200), 24.0f);
   strip.Owner().SetActive(false);
   SceneObject& holder = ctx.scene.CreateObject("PrinterDotsUI", ctx.named["Managers"]);
   PrinterDotsUI& dots = holder.AddComponent<PrinterDotsUI>();
@@ -158,7 +161,9 @@ nlohmann::json HintsState(const Scene&) {
 nlohmann::json PrinterDotsState(const Scene& scene) {
   const PrinterDotsUI* dots = scene.FindObjectOfType<PrinterDotsUI>();
   if (!dots) return nullptr;
-  return {{"shown", dots->Strip && dots->Strip->ActiveSelf()}, {"count", dots->Count()}, {"current", dots->Current()}};
+  return {{"shown", dots->Strip && dots->Strip->ActiveSelf()},
+          {"count", dots->Count()},
+          {"current", dots->Current()}};
 }
 
 }  // namespace

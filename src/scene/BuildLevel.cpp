@@ -4,10 +4,14 @@
 #include "core/LevelManager.h"
 #include "core/LevelManagerUI.h"
 #include "core/LevelManagerWindowUI.h"
+#include "core/LevelTimeHintUI.h"
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/AudioManager.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
+#include "shell/TapAnswer.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -41,6 +45,21 @@ void BuildLevelInfo(SceneObject& bar, LevelManagerUI& ui) {
   ui.LevelFillBarUI = &fill;
   ui.LevelTextUI = &kit::MakeText(track.Owner(), "Text", kit::Place::Fill(), "Level 1", kit::kBodySize,
                                   kit::color::kCream, TextAlign::Center, true);
+
+  // A tap on the bar tells how long the level-up is away.
+  pill.raycastTarget = true;
+  LevelTimeHintUI& hint = info.AddComponent<LevelTimeHintUI>();
+  hint.LevelText = ui.LevelTextUI;
+  hint.TimeText = &kit::MakeText(track.Owner(), "TimeLeft", kit::Place::Fill(), "", kit::kSmallSize + 2.0f,
+                                 kit::color::kCream, TextAlign::Center, true);
+  hint.TimeText->enabled = false;
+  info.AddComponent<TapAnswer>().OnTap.AddListener([&hint] { hint.Show(); });
+  info.AddComponent<ScalePop>().peak = 0.12f;
+  Burst& sparks = info.AddComponent<Burst>();
+  sparks.color = kit::color::kCoin;
+  sparks.sparks = 18;
+  sparks.reach = 320.0f;
+  sparks.sparkSize = 30.0f;
 }
 
 // Takes the place of the level display while the level-up waits for the player.
@@ -87,6 +106,12 @@ void BuildLevelUpWindow(BuildContext& ctx, Button& levelUpButton, LevelManagerUI
   });
 }
 
+nlohmann::json HintState(const Scene& scene) {
+  const auto* hint = scene.FindObjectOfType<LevelTimeHintUI>();
+  if (!hint || !hint->IsShown() || !hint->TimeText) return nullptr;
+  return hint->TimeText->text;
+}
+
 nlohmann::json LevelBarState(const Scene& scene) {
   const auto* ui = scene.FindObjectOfType<LevelManagerUI>();
   if (!ui) return nullptr;
@@ -94,7 +119,8 @@ nlohmann::json LevelBarState(const Scene& scene) {
   return {{"fill", ui->LevelFillBarUI ? ui->LevelFillBarUI->fillAmount : 0.0f},
           {"buttonShown", ui->LevelUpButton && ui->LevelUpButton->Owner().ActiveSelf()},
           {"text", ui->LevelTextUI ? ui->LevelTextUI->text : ""},
-          {"coins", payout && payout->Coins ? payout->Coins->text : ""}};
+          {"coins", payout && payout->Coins ? payout->Coins->text : ""},
+          {"timeHint", HintState(scene)}};
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/Burst.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/ScalePop.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -56,6 +58,12 @@ ObjectTemplate TileTemplate() {
             Image& badge = kit::MakePanel(root, "Level", badgePlace, kit::color::kAmber, kBadgeSize * 0.5f);
             tile.levelText = &kit::MakeText(badge.Owner(), "Text", kit::Place::Fill(), "1", kit::kSmallSize,
                                             kit::color::kInk, TextAlign::Center, true);
+            // A merge pops the new tile and throws sparks around it.
+            root.AddComponent<ScalePop>().peak = 0.25f;
+            Burst& sparks = root.AddComponent<Burst>();
+            sparks.color = kit::color::kGem;
+            sparks.reach = 200.0f;
+            sparks.sparkSize = 34.0f;
           }};
 }
 

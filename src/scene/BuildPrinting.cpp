@@ -10,6 +10,7 @@
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
+#include "printing/BoostFactorLabel.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
 #include "printing/PrinterModel.h"
@@ -111,7 +112,7 @@ void BuildCatalogueObjects(BuildContext& ctx, GameManager& game) {
 // beneath it.
 SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   SceneObject& holder =
-      ctx.canvas ? kit::MakeUi(*ctx.canvas, "Booster", kit::Place::At({1, 0}, {200, 250}, {-28, 300}))
+      ctx.canvas ? kit::MakeUi(*ctx.canvas, "Booster", kit::Place::At({1, 0}, {200, 300}, {-28, 300}))
                  : ctx.scene.CreateObject("Booster");
   auto& booster = holder.AddComponent<SpeedBoosterButtonManager>();
   booster.addSpeedFactor = static_cast<float>(ctx.config["booster"]["addSpeedFactor"].Number(0.0, 10.0));
@@ -123,11 +124,17 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   style.labelSize = kit::kSmallSize;
   style.radius = 100.0f;
   booster.speedButton = kit::MakeButton(holder, "Boost", kit::Place::At({0.5f, 0}, {200, 200}), style).button;
-  Image& track =
-      kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 1}, {180, 28}), kit::color::kNavyDeep, 14);
+  Image& track = kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 0}, {180, 28}, {0, 222}),
+                                kit::color::kNavyDeep, 14);
   Image& fill = kit::MakePanel(track.Owner(), "Gauge", kit::Place::Fill(5), kit::color::kGem, 9);
   fill.fillAmount = 0.0f;
   booster.speedImage = &fill;
+  // The factor itself under the gauge: what the taps give, "×1.3".
+  Image& pill =
+      kit::MakePanel(holder, "Factor", kit::Place::At({0.5f, 1}, {130, 44}), kit::color::kNavyDeep, 22);
+  holder.AddComponent<BoostFactorLabel>().Label =
+      &kit::MakeText(pill.Owner(), "Text", kit::Place::Fill(), BoostFactorLabel::FactorText(1.0f),
+                     kit::kSmallSize, kit::color::kGem, TextAlign::Center, true);
   return booster;
 }
 
@@ -147,10 +154,13 @@ nlohmann::json PrintersState(const Scene&) {
   return printers;
 }
 
-nlohmann::json BoostState(const Scene&) {
+nlohmann::json BoostState(const Scene& scene) {
   const SpeedBoosterButtonManager* b = SpeedBoosterButtonManager::Instance;
   if (!b) return nullptr;
-  return {{"currentSpeed", b->currentSpeed}, {"fill", b->speedImage ? b->speedImage->fillAmount : 0.0f}};
+  const auto* label = scene.FindObjectOfType<BoostFactorLabel>();
+  return {{"currentSpeed", b->currentSpeed},
+          {"fill", b->speedImage ? b->speedImage->fillAmount : 0.0f},
+          {"factorText", label && label->Label ? label->Label->text : ""}};
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/RefusedTap.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -215,6 +216,8 @@ void BuildDailyWindow(BuildContext& ctx, DailyReward& daily) {
   open.button->interactable = false;
   DailyRewardButtonUI& badge = open.object->AddComponent<DailyRewardButtonUI>();
   badge.OpenButton = open.button;
+  // With nothing to claim the button is off, and a tap says when the next day comes.
+  open.object->AddComponent<RefusedTap>().OnRefused.AddListener([&badge] { badge.OnRefusedTap(); });
   const kit::Badge bubble = kit::MakeBadge(*open.object);
   bubble.count->text = "1";
   bubble.object->SetActive(false);

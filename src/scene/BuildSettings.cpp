@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/Scene.h"
+#include "quests/QuestManagerUI.h"
 #include "rewards/NotificationsManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
@@ -14,6 +15,7 @@
 #include "shell/StatisticsWindowUI.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
+#include "upgrades/UpgradeManagerUI.h"
 
 namespace sh {
 namespace {
@@ -56,16 +58,17 @@ kit::IconButton MakeSmallButton(SceneObject& parent, const std::string& name, fl
   style.label = label;
   style.labelColor = kit::color::kInk;
   style.radius = kControlHeight * 0.5f;
-  return kit::MakeButton(parent, name, kit::Place::At(Vec2(1.0f, 0.5f), Vec2(width, kControlHeight), Vec2(-right, 0)),
-                         style);
+  return kit::MakeButton(
+      parent, name, kit::Place::At(Vec2(1.0f, 0.5f), Vec2(width, kControlHeight), Vec2(-right, 0)), style);
 }
 
 SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name, const std::string& label) {
   SceneObject& row = MakeRow(rows, name, label);
   SettingsWindowUI::Stepper stepper;
   stepper.up = MakeSmallButton(row, "Up", 96.0f, 20.0f, "+", kit::color::kAmber).button;
-  stepper.value = &kit::MakeText(row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(150.0f, kControlHeight), Vec2(-124, 0)),
-                                 "", kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
+  stepper.value = &kit::MakeText(
+      row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(150.0f, kControlHeight), Vec2(-124, 0)), "",
+      kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
   stepper.down = MakeSmallButton(row, "Down", 96.0f, 282.0f, "-", kit::color::kAmber).button;
   return stepper;
 }
@@ -99,11 +102,12 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
 }
 
 Text& MakeStatRow(SceneObject& rows, const std::string& name, const std::string& label) {
-  SceneObject& row = kit::MakePanel(rows, name, kit::Place::TopStrip(76.0f), kit::color::kTeal, 22.0f).Owner();
+  SceneObject& row =
+      kit::MakePanel(rows, name, kit::Place::TopStrip(76.0f), kit::color::kTeal, 22.0f).Owner();
   kit::MakeText(row, "Label", kit::Place::Margins(28.0f, 0.0f, 400.0f, 0.0f), label, kit::kSmallSize + 4.0f,
                 kit::color::kCream, TextAlign::Left, true);
-  return kit::MakeText(row, "Value", kit::Place::Margins(420.0f, 0.0f, 28.0f, 0.0f), "", kit::kSmallSize + 4.0f,
-                       kit::color::kCoin, TextAlign::Right, true);
+  return kit::MakeText(row, "Value", kit::Place::Margins(420.0f, 0.0f, 28.0f, 0.0f), "",
+                       kit::kSmallSize + 4.0f, kit::color::kCoin, TextAlign::Right, true);
 }
 
 // Two objects to a line, each with its count.
@@ -123,11 +127,13 @@ float BuildPrintedGrid(SceneObject& body, float top, const GameManager* game, St
     place.pivot = Vec2(0.5f);
     place.size = Vec2(-kGap, 0.0f);
     place.position = Vec2(i % 2 == 0 ? -kGap * 0.5f : kGap * 0.5f, 0.0f);
-    SceneObject& cell = kit::MakePanel(*line, "Kind" + std::to_string(i), place, kit::color::kTealDark, 20.0f).Owner();
+    SceneObject& cell =
+        kit::MakePanel(*line, "Kind" + std::to_string(i), place, kit::color::kTealDark, 20.0f).Owner();
     kit::MakeText(cell, "Name", kit::Place::Margins(22.0f, 0.0f, 120.0f, 0.0f), kind, kit::kSmallSize,
                   kit::color::kCream, TextAlign::Left, false);
-    ui.printed.emplace_back(kind, &kit::MakeText(cell, "Count", kit::Place::Margins(300.0f, 0.0f, 22.0f, 0.0f), "0",
-                                                 kit::kSmallSize, kit::color::kCoin, TextAlign::Right, true));
+    ui.printed.emplace_back(kind,
+                            &kit::MakeText(cell, "Count", kit::Place::Margins(300.0f, 0.0f, 22.0f, 0.0f), "0",
+                                           kit::kSmallSize, kit::color::kCoin, TextAlign::Right, true));
   }
   const float lines = static_cast<float>((kinds + 1) / 2);
   return top + lines * kLine + std::max(lines - 1.0f, 0.0f) * kGap;
@@ -157,10 +163,10 @@ kit::WindowFrame BuildStatisticsWindow(BuildContext& ctx) {
   ui.levelUps = &MakeStatRow(rows, "LevelUps", "Level-ups");
   ui.timePlayed = &MakeStatRow(rows, "TimePlayed", "Time played");
   ui.firstLaunch = &MakeStatRow(rows, "FirstLaunch", "Playing since");
-  SceneObject& heading = kit::MakeUi(*frame.body, "PrintedHeading",
-                                     kit::Place::TopStrip(kHeadingHeight, rowsHeight + 24.0f));
-  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f), "Objects printed", kit::kSmallSize,
-                kit::color::kCreamMuted, TextAlign::Left, true);
+  SceneObject& heading =
+      kit::MakeUi(*frame.body, "PrintedHeading", kit::Place::TopStrip(kHeadingHeight, rowsHeight + 24.0f));
+  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f), "Objects printed",
+                kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Left, true);
   BuildPrintedGrid(*frame.body, rowsHeight + 24.0f + kHeadingHeight, game, ui);
   return frame;
 }
@@ -172,19 +178,20 @@ void BuildSettingsWindow(BuildContext& ctx, WindowObject& statistics) {
   gearStyle.radius = kGearSize * 0.5f;
   SceneObject& bar = ctx.topBar ? *ctx.topBar : *ctx.canvas;
   const kit::IconButton gear = kit::MakeButton(
-      bar, "SettingsButton", kit::Place::At(Vec2(0.0f), Vec2(kGearSize), Vec2(kGearCentreX - kGearSize * 0.5f, 44.0f)),
-      gearStyle);
+      bar, "SettingsButton",
+      kit::Place::At(Vec2(0.0f), Vec2(kGearSize), Vec2(kGearCentreX - kGearSize * 0.5f, 44.0f)), gearStyle);
 
   const kit::WindowFrame frame = kit::MakeWindow(
-      ctx, "Settings", "Settings", Vec2(kPanelWidth, 160.0f + kSettingsRowsHeight + kFooterHeight + kit::kMargin),
-      gear.button);
+      ctx, "Settings", "Settings",
+      Vec2(kPanelWidth, 160.0f + kSettingsRowsHeight + kFooterHeight + kit::kMargin), gear.button);
   SettingsWindowUI& ui = frame.root->AddComponent<SettingsWindowUI>();
   BuildSettingsRows(*frame.body, ui);
 
   kit::ButtonStyle statsStyle;
   statsStyle.label = "Statistics";
-  const kit::IconButton open = kit::MakeButton(
-      *frame.body, "StatisticsButton", kit::Place::At(Vec2(0.5f, 1.0f), Vec2(480.0f, kFooterHeight - 24.0f)), statsStyle);
+  const kit::IconButton open =
+      kit::MakeButton(*frame.body, "StatisticsButton",
+                      kit::Place::At(Vec2(0.5f, 1.0f), Vec2(480.0f, kFooterHeight - 24.0f)), statsStyle);
   WindowObject* stats = &statistics;
   open.button->onClick.AddListener([stats] {
     if (WindowsManager::Instance) WindowsManager::Instance->OnWindowClose();
@@ -228,13 +235,26 @@ nlohmann::json StatisticsState(const Scene&) {
 void BuildSettings(BuildContext& ctx) {
   SceneObject& managers = Managers(ctx);
   ctx.named["SettingsManager"] = &ctx.scene.CreateObject("SettingsManager", &managers);
-  ctx.named["SettingsManager"]->AddComponent<SettingsManager>();
+  SettingsManager& settings = ctx.named["SettingsManager"]->AddComponent<SettingsManager>();
   ctx.named["StatisticsManager"] = &ctx.scene.CreateObject("StatisticsManager", &managers);
   ctx.named["StatisticsManager"]->AddComponent<StatisticsManager>();
   if (NotificationsManager* notifications = ctx.scene.FindObjectOfType<NotificationsManager>())
     notifications->IsReminderWanted = [](std::string_view kind) {
       return !SettingsManager::Instance || SettingsManager::Instance->IsReminderOn(kind);
     };
+
+  // The prices of the upgrade rows and the quest rewards are written when they change, not on
+  // every money event; a new notation writes them again.
+  settings.OnNotationChanged.AddListener([&scene = ctx.scene] {
+    for (UpgradeManagerUI* row : scene.FindObjectsOfType<UpgradeManagerUI>()) {
+      const SaveablePrinterUpgrade* item = row->upgradeItem;
+      if (!item || !item->PrinterUpgrade || item->CurrentLevel > item->PrinterUpgrade->Upgrade_MaxLevel)
+        continue;
+      row->UpdateInfo();
+      row->CanUpgradeUpgradeableButtonState();
+    }
+    for (QuestManagerUI* quest : scene.FindObjectsOfType<QuestManagerUI>()) quest->UpdateQuest();
+  });
 
   if (ctx.canvas && ctx.windows) {
     const kit::WindowFrame statistics = BuildStatisticsWindow(ctx);

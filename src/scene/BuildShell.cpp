@@ -6,6 +6,9 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/NoticeUI.h"
+#include "shell/SaleLabels.h"
+#include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
@@ -45,6 +48,36 @@ void BuildHud(BuildContext& ctx) {
   ctx.bottomBar = &bottomBar.Owner();
 }
 
+// The floating "+$45" of each sale, over the printer view and under the rest of the HUD.
+void BuildSaleLabels(BuildContext& ctx) {
+  SceneObject& layer = kit::MakeUi(*ctx.canvas, "SaleLabels", kit::Place::Fill());
+  SaleLabels& labels = layer.AddComponent<SaleLabels>();
+  labels.color = kit::color::kCoin;
+  ctx.AddState("saleLabels", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<SaleLabels>();
+    return shown ? nlohmann::json(shown->Shown()) : nlohmann::json::array();
+  });
+}
+
+// The line that answers taps with nothing else to show, centred above the action bar, clear
+// of the printer dots and the first-time hints that sit on the bar.
+void BuildToast(BuildContext& ctx) {
+  SceneObject& holder = kit::MakeUi(*ctx.canvas, "Toast",
+                                    kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -450.0f)));
+  Toast& toast = holder.AddComponent<Toast>();
+  // Above every HUD piece a later build adds, below the window layer that moves up after it.
+  holder.AddComponent<kit::DrawOnTop>();
+  Image& bubble = kit::MakePanel(holder, "Bubble", kit::Place::Fill(), Rgba(17, 27, 43, 235), 52.0f);
+  toast.Bubble = &bubble.Owner();
+  toast.Line = &kit::MakeText(bubble.Owner(), "Text", kit::Place::Fill(12.0f), "", kit::kBodySize - 2.0f,
+                              kit::color::kCream, TextAlign::Center, true);
+  bubble.Owner().SetActive(false);
+  ctx.AddState("toast", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<Toast>();
+    return shown && !shown->Shown().empty() ? nlohmann::json(shown->Shown()) : nlohmann::json(nullptr);
+  });
+}
+
 void BuildWindowLayer(BuildContext& ctx) {
   Image& shade =
       kit::MakePanel(*ctx.canvas, "WindowBackground", kit::Place::Fill(), kit::color::kShade, 0.0f, true);
@@ -54,6 +87,22 @@ void BuildWindowLayer(BuildContext& ctx) {
   SceneObject& windows = kit::MakeUi(*ctx.canvas, "Windows", kit::Place::Fill());
   windows.AddComponent<kit::DrawOnTop>();
   ctx.windows = &windows;
+}
+
+// The banner for what the device kept the game from doing, under the counters and above
+// every window, hidden until there is something to say.
+void BuildNotice(BuildContext& ctx) {
+  Image& banner =
+      kit::MakePanel(*ctx.canvas, "Notice", kit::Place::TopStrip(170.0f, kTopBarHeight + 12.0f, 24.0f),
+                     Rgba(122, 38, 30, 242), 36.0f);
+  SceneObject& object = banner.Owner();
+  Text& text = kit::MakeText(object, "Text", kit::Place::Fill(18.0f), "", kit::kBodySize, kit::color::kCream);
+  object.AddComponent<kit::DrawOnTop>();
+  object.AddComponent<NoticeUI>().messageText = &text;
+  ctx.AddState("notice", [](const Scene& scene) {
+    const auto* notice = scene.FindObjectOfType<NoticeUI>();
+    return notice && !notice->Current().empty() ? nlohmann::json(notice->Current()) : nlohmann::json(nullptr);
+  });
 }
 
 SceneObject& Managers(BuildContext& ctx) {
@@ -101,7 +150,10 @@ void BuildShell(BuildContext& ctx) {
   canvas.AddComponent<RectTransform>();
   ctx.canvas = &canvas;
   BuildHud(ctx);
+  BuildSaleLabels(ctx);
+  BuildToast(ctx);
   BuildWindowLayer(ctx);
+  BuildNotice(ctx);
   BuildWindowsManager(ctx);
   BuildCameraController(ctx);
 }

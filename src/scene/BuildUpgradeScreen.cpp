@@ -7,6 +7,11 @@
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/AudioManager.h"
+#include "shell/Burst.h"
+#include "shell/RefusedTap.h"
+#include "shell/ScalePop.h"
+#include "shell/Shake.h"
 #include "shell/WindowObject.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
 #include "upgrades/UpgradeButtonUI.h"
@@ -17,12 +22,14 @@
 namespace sh {
 namespace {
 
-// The card's layout, top to bottom: header (from the kit), tabs, rows.
+// The card's layout, top to bottom: header (from the kit), tabs, the buy-mode toggle, rows.
 constexpr float kPanelWidth = 1000.0f;
 constexpr float kTabsTop = 160.0f;
 constexpr float kTabHeight = 128.0f;
-constexpr float kContentTop = kTabsTop + kTabHeight + 28.0f;
-constexpr float kRowHeight = 196.0f;
+constexpr float kToggleTop = kTabsTop + kTabHeight + 20.0f;
+constexpr float kToggleHeight = 92.0f;
+constexpr float kContentTop = kToggleTop + kToggleHeight + 20.0f;
+constexpr float kRowHeight = 206.0f;
 constexpr float kMinRowHeight = 132.0f;
 constexpr float kRowSpacing = 18.0f;
 constexpr float kTallestPanel = 1760.0f;
@@ -37,24 +44,33 @@ Color UiColor(const BuildContext& ctx, const std::string& key, Color fallback) {
 constexpr kit::ListFit kListFit{kContentTop, kRowHeight,     kMinRowHeight,
                                 kRowSpacing, kShortestPanel, kTallestPanel};
 
-// One upgrade row: the icon in a round well, the name and level on the left, the buy button
-// with the price on the right.
+// The buy button's face when it cannot be pressed: plainly grey, never a second green.
+const Color kUnavailableFace = Rgba(168, 170, 176);
+
+// One upgrade row: the icon in a round well; the name, what the upgrade does now and after
+// the purchase, and the level on the left; the buy button with the price on the right.
 ObjectTemplate RowTemplate(float height) {
   return {"UpgradeRow", [height](SceneObject& root) {
             const kit::RowCard look = kit::MakeRowCard(root, height, 56.0f, 20.0f, 0.12f, "");
             UpgradeManagerUI& row = root.AddComponent<UpgradeManagerUI>();
+            root.AddComponent<ScalePop>().peak = 0.04f;
             const float well = height - 56.0f;
             row.Upgrade_Icon = look.icon;
             const float textLeft = well + 40.0f;
             constexpr float kBuyWidth = 240.0f;
             constexpr float kTextRight = kBuyWidth + 40.0f;
-            const float half = height * 0.5f;
-            row.Upgrade_NameText =
-                &kit::MakeText(root, "Name", kit::Place::Margins(textLeft, 18, kTextRight, half - 4), "",
-                               kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
-            row.Level_NumberText =
-                &kit::MakeText(root, "Level", kit::Place::Margins(textLeft, half + 4, kTextRight, 18), "",
-                               kit::kSmallSize + 4.0f, kit::color::kCreamMuted, TextAlign::Left);
+            constexpr float kPad = 14.0f;
+            const float line = (height - 2.0f * kPad) / 3.0f;
+            auto band = [&](int i) {
+              const float top = kPad + line * static_cast<float>(i);
+              return kit::Place::Margins(textLeft, top, kTextRight, height - top - line);
+            };
+            row.Upgrade_NameText = &kit::MakeText(root, "Name", band(0), "", kit::kBodySize,
+                                                  kit::color::kCream, TextAlign::Left, true);
+            row.Effect_Text = &kit::MakeText(root, "Effect", band(1), "", kit::kSmallSize, kit::color::kCoin,
+                                             TextAlign::Left);
+            row.Level_NumberText = &kit::MakeText(root, "Level", band(2), "", kit::kSmallSize,
+                                                  kit::color::kCreamMuted, TextAlign::Left);
 
             kit::ButtonStyle buy;
             buy.face = kit::color::kGreen;
@@ -63,10 +79,18 @@ ObjectTemplate RowTemplate(float height) {
                 root, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, height - 56.0f), Vec2(-22, 0)),
                 buy);
             row.Upgrade_Button = button.button;
+            row.buyableFaceColor = buy.face;
+            row.unavailableFaceColor = kUnavailableFace;
             // Disabled until the first refresh decides, so a row never looks buyable unchecked.
             button.button->interactable = false;
+            button.face->color = kUnavailableFace;
             row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "",
                                                kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
+            row.Upgrade_Price->Owner().AddComponent<Shake>();
+            Burst& sparks = button.object->AddComponent<Burst>();
+            sparks.color = kit::color::kCoin;
+            sparks.reach = 170.0f;
+            button.object->AddComponent<RefusedTap>().OnRefused.AddListener([&row] { row.OnRefusedTap(); });
           }};
 }
 
@@ -100,6 +124,40 @@ UpgradeCategoryManagerUI& MakeContent(SceneObject& card, int index) {
   return panel;
 }
 
+// The buy-mode toggle under the tabs: "Buy" and one button per mode, tinted like the tabs.
+void MakeBuyModeToggle(SceneObject& panel, UpgradesManagerUI& screen) {
+  SceneObject& strip =
+      kit::MakeUi(panel, "BuyMode", kit::Place::TopStrip(kToggleHeight, kToggleTop, kit::kMargin));
+  constexpr float kLabelWidth = 130.0f;
+  constexpr float kButtonWidth = 170.0f;
+  constexpr float kGap = 16.0f;
+  constexpr float kWidth = kLabelWidth + 3.0f * kButtonWidth + 3.0f * kGap;
+  float x = -kWidth * 0.5f;
+  kit::MakeText(strip, "Label",
+                kit::Place::Centered(Vec2(kLabelWidth, kToggleHeight), Vec2(x + kLabelWidth * 0.5f, 0)),
+                "Buy", kit::kBodySize, kit::color::kCreamMuted, TextAlign::Center, true);
+  x += kLabelWidth + kGap;
+  const std::pair<BuyMode, const char*> modes[] = {
+      {BuyMode::One, "×1"}, {BuyMode::Ten, "×10"}, {BuyMode::Max, "Max"}};
+  for (const auto& [mode, label] : modes) {
+    kit::ButtonStyle style;
+    style.face = screen.printerUpgradesButtonInactiveColor;
+    style.label = label;
+    style.labelColor = kit::color::kCream;
+    style.radius = kToggleHeight * 0.5f;
+    const std::string name = mode == BuyMode::One ? "X1" : mode == BuyMode::Ten ? "X10" : "Max";
+    const kit::IconButton button = kit::MakeButton(
+        strip, name,
+        kit::Place::Centered(Vec2(kButtonWidth, kToggleHeight), Vec2(x + kButtonWidth * 0.5f, 0)), style);
+    button.button->onClick.AddListener([&screen, mode = mode] {
+      if (AudioManager::Instance) AudioManager::Instance->PlayOnButtonPressEffect();
+      screen.SetBuyMode(mode);
+    });
+    screen.BuyModeButtons.emplace_back(mode, button.face);
+    x += kButtonWidth + kGap;
+  }
+}
+
 nlohmann::json ScreenState(const Scene& scene) {
   const auto* screen = scene.FindObjectOfType<UpgradesManagerUI>();
   if (!screen) return nullptr;
@@ -111,6 +169,7 @@ nlohmann::json ScreenState(const Scene& scene) {
     nlohmann::json rows = nlohmann::json::array();
     for (const UpgradeManagerUI* row : entry.UpgradeItems)
       rows.push_back({{"name", row->Upgrade_NameText->text},
+                      {"effect", row->Effect_Text ? row->Effect_Text->text : ""},
                       {"level", row->Level_NumberText->text},
                       {"price", row->Upgrade_Price->text},
                       {"buy", row->Upgrade_Button->interactable}});
@@ -140,6 +199,7 @@ void BuildUpgradeScreen(BuildContext& ctx) {
   screen.printerUpgradesButtonActiveColor = UiColor(ctx, "upgradeTabActiveColor", kit::color::kAmber);
   screen.printerUpgradesButtonInactiveColor = UiColor(ctx, "upgradeTabInactiveColor", kit::color::kTealDark);
   screen.UpgradePrefab = RowTemplate(sizes.rowHeight);
+  MakeBuyModeToggle(*frame.panel, screen);
 
   SceneObject& tabs =
       kit::MakeUi(*frame.panel, "Tabs", kit::Place::TopStrip(kTabHeight, kTabsTop, kit::kMargin));
@@ -162,6 +222,10 @@ void BuildUpgradeScreen(BuildContext& ctx) {
     screen.SetCurrentButton(tab ? tab : screen.UpgradeCategories.front().UpgradeCategoryButton);
   });
   ctx.AddState("upgradeScreen", ScreenState);
+  ctx.AddState("upgradeBuyMode", [](const Scene& scene) {
+    const auto* screen = scene.FindObjectOfType<UpgradesManagerUI>();
+    return screen ? nlohmann::json(std::string(BuyModeName(screen->GetBuyMode()))) : nlohmann::json(nullptr);
+  });
 }
 
 }  // namespace sh

@@ -1,8 +1,9 @@
 #include "scene/Config.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "platform/storage/FileSystem.h"
 
 namespace sh {
 namespace {
@@ -171,12 +172,13 @@ GameConfig GameConfig::FromText(const std::string& text, const std::string& name
   return config;
 }
 
+// A read that fails half way is an I/O error, not a file that is not JSON: the message says
+// which, with the system's own words.
 GameConfig GameConfig::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ConfigError(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromText(text.str(), path);
+  constexpr size_t kMaxConfigBytes = 16u << 20;
+  FileRead read = ReadRetrying(RealFileSystem(), path, kMaxConfigBytes);
+  if (!read.content) throw ConfigError(path + ": cannot be read (" + read.message + ")");
+  return FromText(*read.content, path);
 }
 
 }  // namespace sh

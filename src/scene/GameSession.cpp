@@ -265,4 +265,8 @@ nlohmann::ordered_json GameSession::State() const {
   return state;
 }
 
+std::string DumpState(const nlohmann::ordered_json& state, int indent) {
+  return state.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace sh

@@ -113,4 +113,8 @@ class GameSession {
   bool windowClosed_ = false;
 };
 
+// The state as JSON text; bytes that are not UTF-8 (the debug log quotes the player's
+// files) are replaced by U+FFFD, so the dump always succeeds.
+std::string DumpState(const nlohmann::ordered_json& state, int indent);
+
 }  // namespace sh

@@ -37,4 +37,6 @@ void AudioManager::PlayOnReceiveMoneyEffect() { Play(OnReceiveMoneyEffect); }
 
 void AudioManager::PlayOnLevelUpEffect() { Play(OnLevelUpEffect); }
 
+void AudioManager::PlayOnRefusalEffect() { Play(OnRefusalEffect); }
+
 }  // namespace sh

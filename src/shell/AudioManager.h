@@ -4,7 +4,7 @@
 
 namespace sh {
 
-// Plays the game's four sound effects as overlapping one-shots on one source, and the
+// Plays the game's sound effects as overlapping one-shots on one source, and the
 // background music loop on the same source, held while the game is in the background.
 class AudioManager : public Component {
  public:
@@ -16,6 +16,8 @@ class AudioManager : public Component {
   AudioClipPtr OnLevelUpEffect;
   AudioClipPtr OnReceiveMoneyEffect;
   AudioClipPtr OnButtonPressEffect;
+  // The soft answer to a tap on something that cannot be had yet.
+  AudioClipPtr OnRefusalEffect;
   // Loops from the start hook on; null for a game without music.
   AudioClipPtr BackgroundMusic;
 
@@ -29,6 +31,7 @@ class AudioManager : public Component {
   void PlayOnUpgradeEffect();
   void PlayOnReceiveMoneyEffect();
   void PlayOnLevelUpEffect();
+  void PlayOnRefusalEffect();
 
  private:
   void Play(const AudioClipPtr& clip);

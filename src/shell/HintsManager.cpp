@@ -13,7 +13,9 @@ HintsManager* HintsManager::Instance = nullptr;
 
 namespace {
 
-std::string HintKey(std::string_view id) { return std::string(HintsManager::kHintKeyPrefix) + std::string(id); }
+std::string HintKey(std::string_view id) {
+  return std::string(HintsManager::kHintKeyPrefix) + std::string(id);
+}
 
 }  // namespace
 

@@ -25,8 +25,8 @@ std::string ReminderKey(std::string_view kind) {
 
 const std::array<std::string_view, 3>& SettingsManager::ReminderKinds() {
   static constexpr std::array<std::string_view, 3> kinds{NotificationsManager::kOfflineEarnings,
-                                                          NotificationsManager::kGoldenPrinter,
-                                                          NotificationsManager::kDailyReward};
+                                                         NotificationsManager::kGoldenPrinter,
+                                                         NotificationsManager::kDailyReward};
   return kinds;
 }
 
@@ -73,7 +73,8 @@ void SettingsManager::Load() {
   musicVolume = ReadPercent(kMusicVolumeKey, kDefaultMusicVolume);
   soundVolume = ReadPercent(kSoundVolumeKey, kDefaultSoundVolume);
   vibration = ReadSwitch(kVibrationKey, true);
-  for (size_t i = 0; i < reminders.size(); ++i) reminders[i] = ReadSwitch(ReminderKey(ReminderKinds()[i]), true);
+  for (size_t i = 0; i < reminders.size(); ++i)
+    reminders[i] = ReadSwitch(ReminderKey(ReminderKinds()[i]), true);
   notation = NumberNotation::Suffixes;
   if (const PreferenceStore* prefs = Prefs(); prefs && prefs->HasKey(Key(kNotationKey))) {
     const std::string stored = prefs->GetString(Key(kNotationKey));
@@ -128,6 +129,7 @@ void SettingsManager::SetNotation(NumberNotation value) {
   // The counters and the buy buttons write their numbers anew on a money event; a restore
   // of nothing sends one without sound or save.
   if (EconomyManager::Instance) EconomyManager::Instance->AddMoney(0, true);
+  OnNotationChanged.Invoke();
   Changed();
 }
 

@@ -35,6 +35,9 @@ class SettingsManager : public Component {
 
   // Fires after every change the player makes.
   ListenerEvent OnSettingsChanged;
+  // Fires when the notation changes, before OnSettingsChanged: every text that shows an
+  // amount writes it anew.
+  ListenerEvent OnNotationChanged;
 
   // Reads the store and sets the mixer and the notation before anything plays or prints.
   void Awake() override;

@@ -39,7 +39,8 @@ void SettingsWindowUI::Start() {
     s.SetNotation(s.GetNotation() == NumberNotation::Suffixes ? NumberNotation::Scientific
                                                               : NumberNotation::Suffixes);
   });
-  if (SettingsManager::Instance) SettingsManager::Instance->OnSettingsChanged.AddListener([this] { Refresh(); });
+  if (SettingsManager::Instance)
+    SettingsManager::Instance->OnSettingsChanged.AddListener([this] { Refresh(); });
   Refresh();
 }
 

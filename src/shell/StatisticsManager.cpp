@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "core/LevelManager.h"
@@ -50,9 +49,16 @@ int64_t Plus(int64_t count, int64_t more) { return std::min(count + more, kMaxCo
 nlohmann::json StatisticsManager::ToJson(const Totals& t) {
   nlohmann::json printed = nlohmann::json::object();
   for (const auto& [kind, count] : t.printed) printed[kind] = count;
-  return {{"firstLaunch", t.firstLaunch}, {"secondsPlayed", t.secondsPlayed}, {"moneyEarned", t.moneyEarned},
-          {"sales", t.sales},             {"biggestSale", t.biggestSale},     {"merges", t.merges},
-          {"levelUps", t.levelUps},       {"printed", printed}};
+  nlohmann::json root = {{"secondsPlayed", t.secondsPlayed},
+                         {"moneyEarned", t.moneyEarned},
+                         {"sales", t.sales},
+                         {"biggestSale", t.biggestSale},
+                         {"merges", t.merges},
+                         {"levelUps", t.levelUps},
+                         {"printed", printed}};
+  // Without a clock there is no first launch to tell; an empty text would read back as damage.
+  if (!t.firstLaunch.empty()) root["firstLaunch"] = t.firstLaunch;
+  return root;
 }
 
 StatisticsManager::Totals StatisticsManager::FromJson(const nlohmann::json& root, int& damaged) {
@@ -102,11 +108,20 @@ void StatisticsManager::Awake() {
 
 void StatisticsManager::Load() {
   IFileSystem* fs = GetScene().GetServices().fileSystem;
-  if (!fs || !fs->Exists(path)) return;
-  std::string error;
-  const std::optional<std::string> bytes = fs->ReadFile(path, error, kMaxFileBytes);
+  if (!fs) return;
+  const FileRead read = ReadRetrying(*fs, path, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return;
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    // The file may be whole and only unreadable now; counts from zero written over it would
+    // lose everything, so this launch keeps its counts in memory only.
+    readOnly = true;
+    DebugLog::Log("Statistics: " + path + " could not be read now (" + read.message +
+                  "); it is left as it is and nothing is written to it");
+    return;
+  }
   nlohmann::json root;
-  if (bytes && JsonNestingWithin(*bytes)) root = nlohmann::json::parse(*bytes, nullptr, false);
+  if (read.content && JsonNestingWithin(*read.content))
+    root = nlohmann::json::parse(*read.content, nullptr, false);
   int damaged = 0;
   totals = FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
   if (damaged == 0) return;
@@ -149,7 +164,7 @@ void StatisticsManager::OnDestroy() {
 }
 
 void StatisticsManager::Flush() {
-  if (!dirty) return;
+  if (!dirty || readOnly) return;
   IFileSystem* fs = GetScene().GetServices().fileSystem;
   if (!fs) return;
   sinceWrite = 0;

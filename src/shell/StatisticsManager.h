@@ -2,10 +2,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/Component.h"
 
@@ -16,6 +15,7 @@ namespace sh {
 // of the first launch. Kept in a file of its own in the data folder (never in the saved
 // record), written atomically at most every few seconds of play, at pause and at quit. A
 // damaged file is kept aside; its readable fields are kept, the rest start again from zero.
+// A file that cannot be read at launch (an I/O error) is left alone for the whole run.
 class StatisticsManager : public Component {
  public:
   static StatisticsManager* Instance;
@@ -71,6 +71,7 @@ class StatisticsManager : public Component {
   bool dirty = false;
   bool paused = false;
   bool writeFailureLogged = false;
+  bool readOnly = false;  // the file could not be read at launch: it is never overwritten
   double sinceWrite = 0;
   double sessionPlayed = 0;
   std::deque<std::pair<double, double>> recentSales;  // (session play time, amount)

@@ -20,6 +20,14 @@ void Put(Text* text, const std::string& value) {
   if (text) text->text = value;
 }
 
+// The day of the first launch in the player's culture: the culture's date-and-time text up to
+// the time.
+std::string FirstLaunchText(DateTime first) {
+  const std::string text = DateTimeText::FormatInCulture(first);
+  const size_t space = text.find(' ');
+  return space == std::string::npos ? text : text.substr(0, space);
+}
+
 std::string Count(int64_t n) { return NumberSystem::OutputTwoNumbers(static_cast<double>(n)); }
 
 }  // namespace
@@ -32,9 +40,11 @@ std::string StatisticsWindowUI::PlayTime(double seconds) {
     std::snprintf(text, sizeof text, "%lldd %lldh %02lldm", static_cast<long long>(days),
                   static_cast<long long>(hours), static_cast<long long>(minutes));
   else if (hours > 0)
-    std::snprintf(text, sizeof text, "%lldh %02lldm", static_cast<long long>(hours), static_cast<long long>(minutes));
+    std::snprintf(text, sizeof text, "%lldh %02lldm", static_cast<long long>(hours),
+                  static_cast<long long>(minutes));
   else
-    std::snprintf(text, sizeof text, "%lldm %02llds", static_cast<long long>(minutes), static_cast<long long>(secs));
+    std::snprintf(text, sizeof text, "%lldm %02llds", static_cast<long long>(minutes),
+                  static_cast<long long>(secs));
   return text;
 }
 
@@ -63,7 +73,7 @@ void StatisticsWindowUI::Refresh() {
   Put(levelUps, Count(t.levelUps));
   Put(timePlayed, PlayTime(t.secondsPlayed));
   const std::optional<DateTime> first = ParseIsoDateTime(t.firstLaunch);
-  Put(firstLaunch, first ? DateTimeText::Format(*first) : "-");
+  Put(firstLaunch, first ? FirstLaunchText(*first) : "-");
   for (const auto& [kind, text] : printed) {
     const auto found = t.printed.find(kind);
     Put(text, Count(found == t.printed.end() ? 0 : found->second));

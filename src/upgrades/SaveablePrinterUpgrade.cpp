@@ -21,10 +21,18 @@ double SaveablePrinterUpgrade::GetUpgradeDefaultPrice() const {
   return PrinterUpgrade ? PrinterUpgrade->Upgrade_Price : 0.0;
 }
 
-double SaveablePrinterUpgrade::GetUpgradePrice() const {
+double SaveablePrinterUpgrade::GetUpgradePrice() const { return GetUpgradePriceAtLevel(CurrentLevel); }
+
+double SaveablePrinterUpgrade::GetUpgradePriceAtLevel(int level) const {
   const GameManager* game = GameManager::Instance;
-  const float factor = game ? game->CostRate.Evaluate(static_cast<float>(CurrentLevel)) : 1.0f;
+  const float factor = game ? game->CostRate.Evaluate(static_cast<float>(level)) : 1.0f;
   return GetUpgradeDefaultPrice() * static_cast<double>(factor);
+}
+
+double SaveablePrinterUpgrade::GetUpgradePriceForLevels(int levels) const {
+  double total = 0;
+  for (int i = 0; i < levels; ++i) total += GetUpgradePriceAtLevel(CurrentLevel + i);
+  return total;
 }
 
 std::string SaveablePrinterUpgrade::GetUpgradePriceText() const {

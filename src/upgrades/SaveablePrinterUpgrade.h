@@ -23,6 +23,11 @@ class SaveablePrinterUpgrade {
   double GetUpgradeDefaultPrice() const;
   // The price of going from the current level to the next.
   double GetUpgradePrice() const;
+  // The same price rule for the step from `level` to the next.
+  double GetUpgradePriceAtLevel(int level) const;
+  // What `levels` single purchases from the current level cost together: each level at its
+  // own price, added in the order the single purchases would pay them.
+  double GetUpgradePriceForLevels(int levels) const;
   std::string GetUpgradePriceText() const;
   // Buys one level when the player can pay. Tests no maximum, fires nothing, does not save:
   // the upgrade screen wraps it in its own purchase sequence.

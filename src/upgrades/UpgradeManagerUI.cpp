@@ -1,20 +1,33 @@
 #include "upgrades/UpgradeManagerUI.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "core/NumberSystem.h"
 #include "persistence/SaveController.h"
 #include "platform/engine/DebugLog.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/render/IconPainter.h"
 #include "platform/ui/Widgets.h"
 #include "shell/AudioManager.h"
+#include "shell/Burst.h"
+#include "shell/ScalePop.h"
+#include "shell/Shake.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
+#include "upgrades/UpgradeEffect.h"
+#include "upgrades/UpgradesManagerUI.h"
 
 namespace sh {
 namespace {
 
 constexpr const char* kMaxLevelText = "Max Level";
+constexpr int kTenLevels = 10;
+// Max never plans beyond this many levels in one tap, so a free upgrade with an enormous
+// maximum in the data cannot stall a frame.
+constexpr int kMostLevelsPerTap = 10'000;
 
 // The data may name an icon without drawing it; the painter draws it from its name, once
 // per name, since painting is slow and a picture never changes.
@@ -30,6 +43,8 @@ bool HasMoney(double amount) {
   return EconomyManager::Instance && EconomyManager::Instance->HasMoney(amount);
 }
 
+double Money() { return EconomyManager::Instance ? EconomyManager::Instance->currentMoney : 0.0; }
+
 }  // namespace
 
 void UpgradeManagerUI::Start() {
@@ -44,6 +59,33 @@ int UpgradeManagerUI::MaxLevel() const {
                                      : upgradeItem->CurrentLevel;
 }
 
+bool UpgradeManagerUI::Bulk() const { return upgradesScreen && upgradesScreen->GetBuyMode() != BuyMode::One; }
+
+UpgradeManagerUI::Purchase UpgradeManagerUI::PlannedPurchase() const {
+  if (!upgradeItem || Level() >= MaxLevel()) return {};
+  const int left =
+      static_cast<int>(std::min<long long>(static_cast<long long>(MaxLevel()) - Level(), kMostLevelsPerTap));
+  const BuyMode mode = upgradesScreen ? upgradesScreen->GetBuyMode() : BuyMode::One;
+  if (mode == BuyMode::One) return {1, upgradeItem->GetUpgradePrice()};
+  if (mode == BuyMode::Ten) {
+    const int levels = std::min(kTenLevels, left);
+    return {levels, upgradeItem->GetUpgradePriceForLevels(levels)};
+  }
+  // As many as the money pays for, added up in the order single purchases would pay; with
+  // too little for even one, the row offers the next level at its price.
+  const double money = Money();
+  int levels = 0;
+  double total = 0;
+  while (levels < left) {
+    const double next = total + upgradeItem->GetUpgradePriceAtLevel(Level() + levels);
+    if (!(next <= money)) break;
+    total = next;
+    ++levels;
+  }
+  if (levels == 0) return {1, upgradeItem->GetUpgradePrice()};
+  return {levels, total};
+}
+
 void UpgradeManagerUI::Init(SaveablePrinterUpgrade& item) {
   upgradeItem = &item;
   if (Upgrade_Icon) Upgrade_Icon->picture = Drawable(item.GetUpgradeIcon());
@@ -52,14 +94,27 @@ void UpgradeManagerUI::Init(SaveablePrinterUpgrade& item) {
   // A saved level above the maximum is never sold; the row says so instead of quoting a price.
   if (Level() > MaxLevel()) {
     if (Upgrade_Price) Upgrade_Price->text = kMaxLevelText;
-    if (Upgrade_Button) Upgrade_Button->interactable = false;
+    SetBuyable(false);
   }
   if (Upgrade_Button) Upgrade_Button->onClick.AddListener([this] { TryToUpgrade(); });
 }
 
 void UpgradeManagerUI::UpdateInfo() {
-  if (Level_NumberText) Level_NumberText->text = "Lvl " + std::to_string(Level());
-  if (Upgrade_Price) Upgrade_Price->text = "$" + upgradeItem->GetUpgradePriceText();
+  const Purchase purchase = PlannedPurchase();
+  std::string level = "Lvl " + std::to_string(Level());
+  if (Bulk() && purchase.levels > 0) level += " → " + std::to_string(Level() + purchase.levels);
+  if (Level_NumberText) Level_NumberText->text = level;
+  if (Upgrade_Price) {
+    Upgrade_Price->text = Bulk() && purchase.levels > 0 ? "$" + NumberSystem::OutputTwoNumbers(purchase.price)
+                                                        : "$" + upgradeItem->GetUpgradePriceText();
+  }
+  UpdateEffect(purchase.levels);
+}
+
+void UpgradeManagerUI::UpdateEffect(int levels) {
+  if (!Effect_Text || !GameManager::Instance) return;
+  Effect_Text->text =
+      UpgradeEffectText(*GameManager::Instance, upgradeItem->GetUpgradeName(), Level(), Level() + levels);
 }
 
 void UpgradeManagerUI::TryToUpgrade() {
@@ -70,20 +125,24 @@ void UpgradeManagerUI::TryToUpgrade() {
     CanUpgradeUpgradeableButtonState();
     return;
   }
-  const double price = upgradeItem->GetUpgradePrice();
-  if (!HasMoney(price)) return;
-  upgradeItem->CurrentLevel = level + 1;
-  EconomyManager::Instance->RemoveMoney(price);
+  const Purchase purchase = PlannedPurchase();
+  if (!HasMoney(purchase.price)) return;
+  upgradeItem->CurrentLevel = level + purchase.levels;
+  EconomyManager::Instance->RemoveMoney(purchase.price);
   UpdateInfo();
-  CallOnUpgradeUpgraded();
+  CallOnUpgradeUpgraded(purchase.levels);
 }
 
-void UpgradeManagerUI::CallOnUpgradeUpgraded() {
+void UpgradeManagerUI::CallOnUpgradeUpgraded(int levels) {
   DebugLog::Log("I just upgraded");
-  upgradeItem->OnUpgradeLevelUp.Invoke();
+  // Each level is its own level-up for the listeners: ten printers bought are ten spawned.
+  for (int i = 0; i < levels; ++i) upgradeItem->OnUpgradeLevelUp.Invoke();
   if (AudioManager::Instance) AudioManager::Instance->PlayOnUpgradeEffect();
   if (SaveController::Instance) SaveController::Instance->SaveGameValues();
   CanUpgradeUpgradeableButtonState();
+  if (auto* pop = Owner().GetComponent<ScalePop>()) pop->Play();
+  if (Upgrade_Button)
+    if (auto* sparks = Upgrade_Button->Owner().GetComponent<Burst>()) sparks->Play();
 }
 
 bool UpgradeManagerUI::CanUpgradeUpgradeable() const {
@@ -94,11 +153,39 @@ void UpgradeManagerUI::CanUpgradeUpgradeableButtonState() {
   if (!upgradeItem) return;
   const int level = Level();
   if (level < MaxLevel()) {
-    if (Upgrade_Button) Upgrade_Button->interactable = HasMoney(upgradeItem->GetUpgradePrice());
+    // How many levels Max offers depends on the money, so its row follows every change.
+    if (upgradesScreen && upgradesScreen->GetBuyMode() == BuyMode::Max) UpdateInfo();
+    SetBuyable(HasMoney(PlannedPurchase().price));
   } else if (level == MaxLevel()) {
     if (Upgrade_Price) Upgrade_Price->text = kMaxLevelText;
-    if (Upgrade_Button) Upgrade_Button->interactable = false;
+    SetBuyable(false);
+    UpdateEffect(0);
   }
+}
+
+void UpgradeManagerUI::ShowBuyMode() {
+  if (!upgradeItem) return;
+  UpdateInfo();
+  if (Level() > MaxLevel()) {
+    if (Upgrade_Price) Upgrade_Price->text = kMaxLevelText;
+    return;
+  }
+  CanUpgradeUpgradeableButtonState();
+}
+
+void UpgradeManagerUI::SetBuyable(bool buyable) {
+  if (!Upgrade_Button) return;
+  Upgrade_Button->interactable = buyable;
+  // Not a second, darker green: a button that cannot be pressed is plainly grey.
+  if (auto* face = Upgrade_Button->Owner().GetComponent<Image>())
+    face->color = buyable ? buyableFaceColor : unavailableFaceColor;
+}
+
+void UpgradeManagerUI::OnRefusedTap() {
+  if (!upgradeItem || Level() >= MaxLevel()) return;
+  if (Upgrade_Price)
+    if (auto* shake = Upgrade_Price->Owner().GetComponent<Shake>()) shake->Play();
+  if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
 }
 
 }  // namespace sh

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 
 namespace sh {
 
@@ -7,8 +8,10 @@ class Button;
 class Image;
 class SaveablePrinterUpgrade;
 class Text;
+class UpgradesManagerUI;
 
-// One upgrade row: icon, name, level, the price of the next level and the buy button.
+// One upgrade row: icon, name, what the upgrade does now and after the purchase, level, the
+// price of the levels one tap buys and the buy button.
 class UpgradeManagerUI : public Component {
  public:
   SaveablePrinterUpgrade* upgradeItem = nullptr;  // shared with the upgrade model
@@ -17,6 +20,19 @@ class UpgradeManagerUI : public Component {
   Text* Level_NumberText = nullptr;
   Button* Upgrade_Button = nullptr;
   Text* Upgrade_Price = nullptr;
+  // "Print time 8.0 s → 6.9 s"; may be null.
+  Text* Effect_Text = nullptr;
+  // The screen whose buy mode the row follows; without one a tap buys one level.
+  const UpgradesManagerUI* upgradesScreen = nullptr;
+  // The buy button's face while it can be pressed, and while it cannot.
+  Color buyableFaceColor{1.0f};
+  Color unavailableFaceColor{0.6f, 0.6f, 0.6f, 1.0f};
+
+  // What one tap buys now: how many levels, and what they cost together.
+  struct Purchase {
+    int levels = 0;
+    double price = 0;
+  };
 
   // Follows the money from the first frame the row is shown.
   void Start() override;
@@ -25,15 +41,25 @@ class UpgradeManagerUI : public Component {
   void Init(SaveablePrinterUpgrade& upgradeItem);
   void UpdateInfo();
   // The buy action: raises the level before the money is taken, so every money listener
-  // already sees the bought level.
+  // already sees the bought level. One tap is one purchase, however many levels it buys.
   void TryToUpgrade();
-  void CallOnUpgradeUpgraded();
+  // The after-purchase steps, once for the tap; the level-up event fires once per level.
+  void CallOnUpgradeUpgraded(int levels = 1);
+  // Whether the next single level is for sale: what the category's badge counts.
   bool CanUpgradeUpgradeable() const;
   void CanUpgradeUpgradeableButtonState();
+  Purchase PlannedPurchase() const;
+  // Shows the screen's current buy mode: levels, price, effect and the button.
+  void ShowBuyMode();
+  // The answer to a tap the disabled buy button ignored.
+  void OnRefusedTap();
 
  private:
   int Level() const;
   int MaxLevel() const;
+  bool Bulk() const;
+  void SetBuyable(bool buyable);
+  void UpdateEffect(int levels);
 };
 
 }  // namespace sh

@@ -4,6 +4,7 @@
 
 #include "core/EconomyManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 #include "upgrades/PrinterUpgradeCategory.h"
 #include "upgrades/UpgradeButtonUI.h"
@@ -17,9 +18,46 @@ void Tint(UpgradeButtonUI* tab, Color color) {
   if (auto* picture = tab->Owner().GetComponent<Image>()) picture->color = color;
 }
 
+constexpr std::pair<BuyMode, std::string_view> kBuyModeNames[] = {
+    {BuyMode::One, "x1"}, {BuyMode::Ten, "x10"}, {BuyMode::Max, "max"}};
+
 }  // namespace
 
+std::string_view BuyModeName(BuyMode mode) {
+  for (const auto& [m, name] : kBuyModeNames)
+    if (m == mode) return name;
+  return "x1";
+}
+
+BuyMode BuyModeFromName(std::string_view name) {
+  for (const auto& [mode, n] : kBuyModeNames)
+    if (n == name) return mode;
+  return BuyMode::One;
+}
+
+void UpgradesManagerUI::Awake() {
+  if (const PreferenceStore* prefs = GetScene().GetServices().prefs)
+    buyMode = BuyModeFromName(prefs->GetString(kBuyModeKey, "x1"));
+}
+
+void UpgradesManagerUI::SetBuyMode(BuyMode mode) {
+  buyMode = mode;
+  if (PreferenceStore* prefs = GetScene().GetServices().prefs)
+    prefs->SetString(kBuyModeKey, std::string(BuyModeName(mode)));
+  for (UpgradeCategoriesManagerItem& entry : UpgradeCategories)
+    for (UpgradeManagerUI* row : entry.UpgradeItems) row->ShowBuyMode();
+  TintBuyModeButtons();
+  OnBuyModeChanged.Invoke();
+}
+
+void UpgradesManagerUI::TintBuyModeButtons() {
+  for (const auto& [mode, face] : BuyModeButtons)
+    if (face)
+      face->color = mode == buyMode ? printerUpgradesButtonActiveColor : printerUpgradesButtonInactiveColor;
+}
+
 void UpgradesManagerUI::Start() {
+  TintBuyModeButtons();
   if (!UpgradeCategories.empty()) SetCurrentButton(UpgradeCategories.front().UpgradeCategoryButton);
   if (EconomyManager::Instance)
     EconomyManager::Instance->OnMoneyUpdates.AddListener([this] { GetAvailableUpgradeableUpgradesAll(); });
@@ -41,7 +79,10 @@ void UpgradesManagerUI::GenerateUpgrades(PrinterUpgradeCategory& category, int i
     copy.SetName("Row" + std::to_string(entry->UpgradeItems.size()));
     copy.transform.localPosition = Vec3(0.0f);
     copy.transform.localScale = Vec3(1.0f);
-    if (auto* row = copy.GetComponent<UpgradeManagerUI>()) entry->AddUpgradeItem(*row, record);
+    if (auto* row = copy.GetComponent<UpgradeManagerUI>()) {
+      row->upgradesScreen = this;
+      entry->AddUpgradeItem(*row, record);
+    }
   }
   GetAvailableUpgradeableUpgradesNumber(id);
 }

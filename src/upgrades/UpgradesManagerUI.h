@@ -1,16 +1,30 @@
 #pragma once
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ListenerEvent.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Scene.h"
 #include "upgrades/UpgradeCategoriesManagerItem.h"
 
 namespace sh {
 
+class Image;
 class PrinterUpgradeCategory;
 class SceneObject;
 class UpgradeButtonUI;
+
+// How many levels one tap on a row's buy button buys: one, ten (fewer near the maximum), or
+// as many as the money pays for.
+enum class BuyMode { One, Ten, Max };
+
+// The mode's name in the preference store and the state: "x1", "x10", "max".
+std::string_view BuyModeName(BuyMode mode);
+// The mode of that name; One for anything else, so a damaged preference reads as the default.
+BuyMode BuyModeFromName(std::string_view name);
 
 // The upgrade screen: one tab and one content panel per upgrade category, one row per
 // upgrade. Rows are made once at start-up; buy buttons and badges follow every change of money.
@@ -25,8 +39,22 @@ class UpgradesManagerUI : public Component {
   std::vector<UpgradeCategoriesManagerItem> UpgradeCategories;
   UpgradeButtonUI* currentSelectedUpgradesButton = nullptr;
 
+  // The buy-mode toggle: each mode's button face, tinted like the tabs.
+  std::vector<std::pair<BuyMode, Image*>> BuyModeButtons;
+  BuyMode buyMode = BuyMode::One;
+  // Fired after the buy mode changed and every row shows it.
+  ListenerEvent OnBuyModeChanged;
+
+  static constexpr const char* kBuyModeKey = "UpgradeBuyMode";
+
+  // Takes the remembered buy mode, before any row is made.
+  void Awake() override;
   // Selects the first tab and follows the money.
   void Start() override;
+
+  BuyMode GetBuyMode() const { return buyMode; }
+  // Remembers the mode and shows every row's price and levels for it at once.
+  void SetBuyMode(BuyMode mode);
 
   // Makes the rows of category `id` under its panel and sets the category's badge.
   void GenerateUpgrades(PrinterUpgradeCategory& category, int id);
@@ -40,6 +68,7 @@ class UpgradesManagerUI : public Component {
 
  private:
   UpgradeCategoriesManagerItem* Entry(int id);
+  void TintBuyModeButtons();
 };
 
 }  // namespace sh

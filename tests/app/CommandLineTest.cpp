@@ -101,6 +101,7 @@ TEST_F(CommandLine, MistakesGetAClearMessageAndTheirExitCode) {
       {"--headless --now yesterday", 2, "--now: expected YYYY-MM-DDTHH:MM:SS"},
       {"--headless --no-such-option", 2, "Usage"},
       {"--headless --seconds -5", 2, "--seconds"},
+      {"--headless --quality ultra", 2, "--quality"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -108,6 +109,15 @@ TEST_F(CommandLine, MistakesGetAClearMessageAndTheirExitCode) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
+}
+
+TEST_F(CommandLine, AQualityGivenOnceIsRemembered) {
+  const std::string data = " --headless --seconds 0 --data-dir " + Path("data");
+  ASSERT_EQ(Spoolhaven("--quality low" + data).exitCode, 0);
+  ASSERT_EQ(Spoolhaven(data).exitCode, 0);
+  const auto prefs = nlohmann::json::parse(Read("data/preferences.json"), nullptr, false);
+  ASSERT_TRUE(prefs.is_object()) << Read("data/preferences.json");
+  EXPECT_EQ(prefs["strings"].value("renderQuality", ""), "low") << "a run without the option keeps it";
 }
 
 TEST_F(CommandLine, BadAssetsStopTheStartNamingTheField) {

@@ -37,6 +37,7 @@ struct ClipCase {
   const char* kind;
   double minSeconds, maxSeconds;
   double minHz, maxHz;  // where the strongest frequency of the whole clip lies
+  double peakDb = -6.0;
 };
 
 class SoundSynthTest : public ::testing::TestWithParam<ClipCase> {};
@@ -56,7 +57,7 @@ TEST_P(SoundSynthTest, IsAShortCleanClipOfItsOwnCharacter) {
     peak = std::max(peak, std::abs(static_cast<int>(s[i])));
     if (i > 0) jump = std::max(jump, std::abs(s[i] - s[i - 1]));
   }
-  EXPECT_NEAR(20.0 * std::log10(peak / kFullScale), -6.0, 1.0) << "peak in dBFS";
+  EXPECT_NEAR(20.0 * std::log10(peak / kFullScale), c.peakDb, 1.0) << "peak in dBFS";
   EXPECT_LE(std::abs(s.front()), 0.01 * kFullScale);
   EXPECT_LE(std::abs(s.back()), 0.01 * kFullScale);
   EXPECT_LT(jump, 0.15 * kFullScale) << "a step that large is heard as a click";
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SoundSynthTest,
                          ::testing::Values(ClipCase{"coin", 0.2, 0.3, 950, 1350},
                                            ClipCase{"levelup", 0.5, 0.7, 500, 1100},
                                            ClipCase{"upgrade", 0.3, 0.5, 850, 1350},
-                                           ClipCase{"click", 0.03, 0.07, 800, 2000}),
+                                           ClipCase{"click", 0.03, 0.07, 800, 2000},
+                                           ClipCase{"refusal", 0.2, 0.3, 250, 420, -14.0}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
 TEST(SoundSynth, TheLevelUpRisesAndTheCoinStepsUp) {
@@ -113,7 +115,8 @@ TEST(MusicSynth, AQuietLoopThatJoinsWithoutAClick) {
   for (size_t start = 0; start + half <= loop->samples.size(); start += half) {
     double energy = 0;
     for (size_t i = start; i < start + half; ++i) energy += std::pow(loop->samples[i] / kFullScale, 2);
-    EXPECT_GT(std::sqrt(energy / half), 0.02) << "near-silence at " << start / double(loop->sampleRate) << " s";
+    EXPECT_GT(std::sqrt(energy / half), 0.02)
+        << "near-silence at " << start / double(loop->sampleRate) << " s";
   }
 }
 

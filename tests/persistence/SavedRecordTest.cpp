@@ -167,6 +167,40 @@ TEST(SavedRecord, AFileThatDoesNotParseIsKeptAsideBeforeTheFirstSaveReplacesIt) 
   EXPECT_EQ(h.ReadFile(aside[0]), damaged);
 }
 
+// A level line the game cannot use loads as the starting level, and the next save writes
+// that; the file is kept aside first, like a file with any other damaged field. A whole file
+// keeps nothing aside.
+TEST(SavedRecord, AFileWithADamagedLevelLineIsKeptAsideOnceBeforeTheNextSave) {
+  struct Case {
+    const char* line;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"Profit: 8", true},    {"profit:8", true},  {"Profit:8.0", true}, {"Profit:+8", true},
+      {" Profit:8", true},    {"Profit:8 ", true}, {"Profit:", true},    {"Profit:-1", true},
+      {"Number Of Printers:2147483647", true},     {"Lasers:3", true},   {"Profit:8", false},
+      {"Filament Type:1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GameHarness h;
+    Json record = GameValues().ToJson();
+    record["upgradesLevels"] = {"Printing Speed:2", c.line, "Speed Of Sale:1"};
+    const std::string file = record.dump();
+    h.WriteFile("LocalFileName", file);
+    h.Launch();
+    EXPECT_EQ(h.State()["upgrades"]["Printing Speed"], 2) << "the sound lines still count";
+    EconomyManager::Instance->AddMoney(3, false);
+    const auto aside = KeptAside(h);
+    if (c.damaged) {
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(h.ReadFile(aside[0]), file);
+    } else {
+      EXPECT_TRUE(aside.empty());
+    }
+  }
+}
+
 TEST(SavedRecord, ClearDeletesTheFileAndTheNextGainWritesItAnew) {
   GameHarness h;
   h.Launch();
@@ -282,7 +316,7 @@ std::vector<HostileCase> HostileCases() {
        1,
        {{"Number Of Printers", 1}, {"Profit", 3}},
        soundObjects,
-       false},
+       true},  // the level line loads as the starting level: kept aside
       {"levels above the maximum",
        Record({{"upgradesLevels", {"Number Of Printers:25", "Profit:60"}}}),
        500,

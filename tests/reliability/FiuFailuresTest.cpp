@@ -11,11 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "persistence/GameValues.h"
 #include "storage/TempFolder.h"
@@ -43,15 +42,17 @@ const char* FiuRun() {
   return nullptr;
 }
 
-// Runs the game for a minute of game time under fiu-run with `points` enabled; returns its
+// Runs the game for `seconds` of game time under fiu-run with `points` enabled; returns its
 // exit status.
-int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& points) {
+int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& points, double probability = 0.3,
+                const char* seconds = "60") {
   std::vector<std::string> args = {FiuRun(), "-x", "-f", ""};
   for (const std::string& point : points) {
     args.push_back("-c");
-    args.push_back("enable_random name=" + point + ",probability=0.3");
+    args.push_back("enable_random name=" + point + ",probability=" + std::to_string(probability));
   }
-  for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", "60", "--data-dir"}) args.push_back(a);
+  for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", seconds, "--data-dir"})
+    args.push_back(a);
   args.push_back(dataDir);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -99,6 +100,39 @@ TEST(FiuFailures, UnderRandomlyFailingCallsTheGamePlaysOnAndKeepsAWholeRecordFro
     EXPECT_GT(values.currentCoins, kStartCoins);
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+// Reads failing at launch: open() and read() fail at random for every file the game reads
+// (its own data, the save file, the preferences). Whatever happens to the start, the player's
+// record is never lost, moved or replaced by a new game's: the game either reads it (and
+// saves on from it), or plays with saving held back, or stops with a message because its own
+// data could not be read.
+TEST(FiuFailures, ReadsFailingAtLaunchNeverCostTheRecord) {
+  if (kSanitized) GTEST_SKIP() << "libfiu's preload cannot run before the sanitizer runtime";
+  if (!FiuRun()) GTEST_SKIP() << "fiu-run is not installed (scripts/setup installs fiu-utils)";
+  constexpr int kRunsPerRate = 6;
+  for (const double probability : {0.05, 0.3}) {
+    for (int run = 0; run < kRunsPerRate; ++run) {
+      SCOPED_TRACE("probability " + std::to_string(probability) + ", run " + std::to_string(run));
+      test::TempFolder folder;
+      std::ofstream(folder / "LocalFileName") << kStartRecord;
+
+      const int status =
+          RunUnderFiu(folder.Path(), {"posix/io/oc/open", "posix/io/rw/read"}, probability, "10");
+
+      ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+      EXPECT_LE(WEXITSTATUS(status), 1) << "played, or stopped at the start with a message";
+      std::ifstream in(folder / "LocalFileName", std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      const auto record = nlohmann::ordered_json::parse(content.str(), nullptr, false);
+      ASSERT_TRUE(record.is_object()) << content.str();
+      std::vector<std::string> problems;
+      EXPECT_GE(GameValues::FromJson(record, problems).currentCoins, kStartCoins) << content.str();
+      for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 #include <locale.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "platform/services/Clock.h"
@@ -88,26 +90,79 @@ TEST(DateTime, IsoFormOfTheNowOption) {
   EXPECT_TRUE(ParseIsoDateTime("2024-02-29T23:59:59"));
 }
 
-TEST(DateTimeText, CultureFormAndRoundTripUnderC) {
-  ScopedLocale c("C");
-  const DateTime t = At(2026, 12, 23, 7, 27, 33);
-  EXPECT_EQ(DateTimeText::Format(t), "12/23/2026 07:27:33");
-  EXPECT_EQ(DateTimeText::Format(At(2005, 1, 2, 3, 4, 5)), "01/02/2005 03:04:05");
-  EXPECT_EQ(DateTimeText::Parse(DateTimeText::Format(t + TimeSpan{700'000})), t);
+// Sets the process's time zone (a POSIX TZ rule, so no zone database is needed) for the
+// life of the object.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* rule) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    ::setenv("TZ", rule, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (previous_) {
+      ::setenv("TZ", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// One stored form in every culture and zone: ISO 8601 with the local offset from UTC.
+TEST(DateTimeText, StoredTimesAreIsoWithTheUtcOffsetInEveryCultureAndZone) {
+  struct Case {
+    const char* zone;
+    DateTime local;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"UTC0", At(2026, 12, 23, 7, 27, 33), "2026-12-23T07:27:33+00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", At(2026, 12, 23, 7, 27, 33), "2026-12-23T07:27:33+01:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", At(2026, 7, 1, 7, 27, 33), "2026-07-01T07:27:33+02:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", At(2005, 1, 2, 3, 4, 5), "2005-01-02T03:04:05-05:00"},
+      {"IST-5:30", At(2026, 1, 10, 10, 0, 0), "2026-01-10T10:00:00+05:30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ScopedTimeZone zone(c.zone);
+    for (const char* culture : {"C", kGerman}) {
+      ScopedLocale locale(culture);
+      if (!locale.Available()) continue;
+      EXPECT_EQ(DateTimeText::Format(c.local + TimeSpan{700'000}), c.stored) << culture;
+      EXPECT_EQ(DateTimeText::Parse(c.stored), c.local) << culture;
+    }
+  }
 }
 
-TEST(DateTimeText, RoundTripUnderGermanAndAcrossCultures) {
+// A stored moment stays the same moment when the device moves to another zone.
+TEST(DateTimeText, AnOffsetIsHonouredWhenTheZoneChanged) {
+  ScopedTimeZone zone("UTC0");
+  const DateTime t = At(2026, 12, 23, 19, 27, 33);
+  EXPECT_EQ(DateTimeText::Parse("2026-12-23T19:27:33Z"), t);
+  EXPECT_EQ(DateTimeText::Parse("2026-12-23T20:27:33+01:00"), t);
+  EXPECT_EQ(DateTimeText::Parse("2026-12-23T13:57:33-0530"), t);
+  EXPECT_EQ(DateTimeText::Parse("2026-12-24T00:57:33.125+05:30"), t);
+}
+
+// Older versions wrote the culture's form; those files still read, in their own culture and
+// in another one.
+TEST(DateTimeText, TheCultureFormsOfOlderFilesStillRead) {
   const DateTime t = At(2026, 12, 23, 19, 27, 33);
   std::string german;
   {
     ScopedLocale de(kGerman);
     if (!de.Available()) GTEST_SKIP() << kGerman << " is not installed";
-    german = DateTimeText::Format(t);
+    german = DateTimeText::FormatInCulture(t);
     EXPECT_EQ(german, "23.12.2026 19:27:33");
     EXPECT_EQ(DateTimeText::Parse(german), t);
     EXPECT_EQ(DateTimeText::Parse("12/23/2026 19:27:33"), t) << "a C text read under de_DE";
   }
   ScopedLocale c("C");
+  EXPECT_EQ(DateTimeText::FormatInCulture(t), "12/23/2026 19:27:33");
   EXPECT_EQ(DateTimeText::Parse(german), t) << "a de_DE text read under C";
 }
 
@@ -115,10 +170,9 @@ TEST(DateTimeText, TolerantForms) {
   ScopedLocale c("C");
   const DateTime t = At(2026, 12, 23, 19, 27, 33);
   const char* const accepted[] = {
-      "2026-12-23T19:27:33",       "2026-12-23 19:27:33",      "2026-12-23T19:27:33.125Z",
-      "2026-12-23T19:27:33+01:00", "2026-12-23T19:27:33-0530", "12/23/2026 07:27:33 PM",
-      "23.12.2026 19:27:33",       "23/12/2026 19:27:33",      "2026/12/23 19:27:33",
-      "23-12-2026 19:27:33",       "  12/23/2026 19:27:33  ",
+      "2026-12-23T19:27:33",     "2026-12-23 19:27:33", "2026-12-23t19:27:33.125", "12/23/2026 07:27:33 PM",
+      "23.12.2026 19:27:33",     "23/12/2026 19:27:33", "2026/12/23 19:27:33",     "23-12-2026 19:27:33",
+      "  12/23/2026 19:27:33  ",
   };
   for (const char* text : accepted) EXPECT_EQ(DateTimeText::Parse(text), t) << text;
 }

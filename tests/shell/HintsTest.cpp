@@ -31,7 +31,8 @@ class Hints : public ::testing::Test {
     std::string record;
     const auto state = game.State();
     for (const auto& hint : state["hints"]["hints"])
-      record += hint["id"].get<std::string>() + ":" + (hint["shown"] ? "s" : "-") + (hint["done"] ? "d" : "-") + " ";
+      record += hint["id"].get<std::string>() + ":" + (hint["shown"] ? "s" : "-") +
+                (hint["done"] ? "d" : "-") + " ";
     return record;
   }
 
@@ -75,7 +76,8 @@ TEST_F(Hints, ANewGameShowsEachInTurnUntilItsActionIsDone) {
   game.Run(0.1);
   EXPECT_EQ(Visible(), "merge");
   EXPECT_TRUE(BubbleShown("Canvas/Windows/MergeHint"));
-  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile", "Canvas/Windows/MergeBoard/Panel/Slots/Slot2/Tile");
+  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile",
+            "Canvas/Windows/MergeBoard/Panel/Slots/Slot2/Tile");
   game.Run(0.1);
   EXPECT_EQ(Visible(), nullptr);
   EXPECT_EQ(Record(), "boost:sd upgrades:sd golden:sd merge:sd ");
@@ -141,7 +143,8 @@ TEST(PrinterDots, ShowWhichPrinterTheCameraFaces) {
     const double x = state["camera"]["x"];
     int nearest = 0;
     for (int i = 0; i < 4; ++i)
-      if (std::abs(state["printers"][i]["x"].get<double>() - x) < std::abs(state["printers"][nearest]["x"].get<double>() - x))
+      if (std::abs(state["printers"][i]["x"].get<double>() - x) <
+          std::abs(state["printers"][nearest]["x"].get<double>() - x))
         nearest = i;
     EXPECT_EQ(state["printerDots"]["current"], nearest) << "camera at " << x;
   }

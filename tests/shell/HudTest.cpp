@@ -7,6 +7,7 @@
 #include "core/EconomyManager.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Widgets.h"
+#include "shell/UIManager.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 
@@ -50,8 +51,24 @@ TEST_F(Hud, CountersShowTheLoadedBalancesAndFollowEveryChange) {
   EXPECT_EQ(TextAt("Canvas/TopBar/Gems/Text"), "7");
   EconomyManager::Instance->AddMoney(2'500'000.0, false);
   EconomyManager::Instance->AddGems(5, false);
+  // The counters roll to the new balances over a few frames, through values in between...
+  EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "1.23K");
+  game.Run(0.1);
+  const std::string midway = TextAt("Canvas/TopBar/Money/Text");
+  EXPECT_NE(midway, "1.23K");
+  EXPECT_NE(midway, "2.50M");
+  const int gemsMidway = std::stoi(TextAt("Canvas/TopBar/Gems/Text"));
+  EXPECT_GT(gemsMidway, 7);
+  EXPECT_LT(gemsMidway, 12);
+  // ...and stand on exactly the economy's text in about a third of a second.
+  game.Run(UIManager::kRollSeconds);
   EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "2.50M");
   EXPECT_EQ(TextAt("Canvas/TopBar/Gems/Text"), "12");
+  // A spend rolls down the same way, and the game's money is spent at once.
+  EconomyManager::Instance->RemoveMoney(2'000'000.0);
+  EXPECT_DOUBLE_EQ(EconomyManager::Instance->currentMoney, 501'234.5);
+  game.Run(UIManager::kRollSeconds + 0.05);
+  EXPECT_EQ(TextAt("Canvas/TopBar/Money/Text"), "501.23K");
 }
 
 TEST_F(Hud, AShownWindowCoversEveryHudButton) {
@@ -59,11 +76,13 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   CloseLaunchWindows();
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
-  // Whatever a build put on the canvas, the shade and the windows come last.
+  // Whatever a build put on the canvas, the shade and the windows come last, under only the
+  // notice banner, which takes no touches.
   const auto& layers = At("Canvas").Children();
-  ASSERT_GE(layers.size(), 2u);
-  EXPECT_EQ(layers[layers.size() - 2]->Name(), "WindowBackground");
-  EXPECT_EQ(layers.back()->Name(), "Windows");
+  ASSERT_GE(layers.size(), 3u);
+  EXPECT_EQ(layers[layers.size() - 3]->Name(), "WindowBackground");
+  EXPECT_EQ(layers[layers.size() - 2]->Name(), "Windows");
+  EXPECT_EQ(layers.back()->Name(), "Notice");
   for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
     ScreenRect rect;
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
@@ -91,9 +110,15 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
   const std::string panelPath = "Canvas/Windows/Upgrades/Panel";
   const ScreenRect panel = RectAt(panelPath);
   EXPECT_TRUE(Inside(panel, screen));
+  // The buy-mode toggle sits between the tabs and the rows, its three buttons inside it.
+  const ScreenRect toggle = RectAt(panelPath + "/BuyMode");
+  EXPECT_TRUE(Inside(toggle, panel));
+  EXPECT_GE(toggle.min.y, RectAt(panelPath + "/Tabs/Tab0").max.y);
+  for (const char* mode : {"/BuyMode/X1", "/BuyMode/X10", "/BuyMode/Max"})
+    EXPECT_TRUE(Inside(RectAt(panelPath + mode), toggle)) << mode;
   for (int tab = 0; tab < 2; ++tab) {
     game.Tap(panelPath + "/Tabs/Tab" + std::to_string(tab));
-    float above = RectAt(panelPath + "/Tabs/Tab" + std::to_string(tab)).max.y;
+    float above = toggle.max.y;
     for (int row = 0; row < 3; ++row) {
       const std::string path =
           panelPath + "/Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row);
@@ -101,6 +126,15 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
       EXPECT_TRUE(Inside(rect, panel)) << path;
       EXPECT_GE(rect.min.y, above) << path << " overlaps what is above it";
       EXPECT_TRUE(Inside(RectAt(path + "/Buy"), rect)) << path;
+      // Name, effect line and level stack down the row, left of the buy button.
+      float line = rect.min.y;
+      for (const char* text : {"/Name", "/Effect", "/Level"}) {
+        const ScreenRect band = RectAt(path + text);
+        EXPECT_TRUE(Inside(band, rect)) << path << text;
+        EXPECT_GE(band.min.y, line - 0.01f) << path << text;
+        EXPECT_LE(band.max.x, RectAt(path + "/Buy").min.x) << path << text;
+        line = band.max.y;
+      }
       above = rect.max.y;
     }
   }

@@ -114,7 +114,8 @@ TEST_P(ReminderSwitch, OffWithdrawsThePendingOnesAndSchedulesNoMore) {
 
   OpenSettings();
   Tap(std::string(c.row) + "/Toggle");
-  EXPECT_EQ(game.GetScene().Find(std::string(kRows) + c.row + "/Toggle/Label")->GetComponent<Text>()->text, "Off");
+  EXPECT_EQ(game.GetScene().Find(std::string(kRows) + c.row + "/Toggle/Label")->GetComponent<Text>()->text,
+            "Off");
   game.Run(0.5);  // the pending list arrives a frame or more later
   std::vector<std::string> others{"dailyreward", "goldenprinter", "offlineearnings"};
   std::erase(others, std::string(c.kind));
@@ -147,18 +148,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReminderSwitch,
                                            ReminderCase{"DailyReminder", "dailyreward"}),
                          [](const auto& info) { return std::string(info.param.kind); });
 
-TEST_F(Settings, ScientificNotationRewritesTheCountersAtOnceAndStays) {
+TEST_F(Settings, ScientificNotationRewritesTheCountersAndPricesAtOnceAndStays) {
+  game.WriteFile("LocalFileName",
+                 R"({"upgradesLevels":["Profit:45","Printing Speed:1"],"currentCoins":0.0})");
   Launch();
   EconomyManager::Instance->AddMoney(1.234e15, true);
   EXPECT_EQ(game.State()["moneyText"], "1.23aa");
+  const auto priceOf = [&](int tab, int row) {
+    return game.State()["upgradeScreen"][tab]["rows"][row]["price"].get<std::string>();
+  };
+  const std::string profitPrice = priceOf(1, 0), speedPrice = priceOf(0, 0);
+  ASSERT_EQ(profitPrice.find('e'), std::string::npos) << profitPrice;
   OpenSettings();
   Tap("Numbers/Toggle");
   EXPECT_EQ(game.GetScene().Find("Canvas/TopBar/Money/Text")->GetComponent<Text>()->text, "1.23e15");
   EXPECT_EQ(game.State()["settings"]["notation"], "scientific");
+  EXPECT_NE(priceOf(1, 0).find('e'), std::string::npos) << priceOf(1, 0);
+  EXPECT_EQ(priceOf(0, 0), speedPrice) << "a price below a thousand reads the same";
+  Tap("Numbers/Toggle");
+  EXPECT_EQ(priceOf(1, 0), profitPrice);
+  Tap("Numbers/Toggle");
   game.Relaunch(5);
   EXPECT_EQ(NumberSystem::Notation(), NumberNotation::Scientific);
   game.Kill();
-  EXPECT_EQ(NumberSystem::Notation(), NumberNotation::Suffixes) << "the next game starts from its own settings";
+  EXPECT_EQ(NumberSystem::Notation(), NumberNotation::Suffixes)
+      << "the next game starts from its own settings";
 }
 
 TEST(ScientificNotation, TwoDecimalsAndThePowerOfTenFromAThousandUp) {
@@ -166,9 +180,16 @@ TEST(ScientificNotation, TwoDecimalsAndThePowerOfTenFromAThousandUp) {
     double value;
     const char* text;
   } cases[] = {
-      {1000.0, "1.00e3"}, {1234.5, "1.23e3"},     {9996.0, "1.00e4"}, {1.234e15, "1.23e15"},
-      {-12345.0, "-1.23e4"}, {1.7976931348623157e308, "1.80e308"}, {999.99, ""}, {0.0, ""},
-      {std::numeric_limits<double>::quiet_NaN(), ""}, {std::numeric_limits<double>::infinity(), ""},
+      {1000.0, "1.00e3"},
+      {1234.5, "1.23e3"},
+      {9996.0, "1.00e4"},
+      {1.234e15, "1.23e15"},
+      {-12345.0, "-1.23e4"},
+      {1.7976931348623157e308, "1.80e308"},
+      {999.99, ""},
+      {0.0, ""},
+      {std::numeric_limits<double>::quiet_NaN(), ""},
+      {std::numeric_limits<double>::infinity(), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberSystem::Scientific(c.value), c.text) << c.value;
   const std::string small = NumberSystem::OutputTwoNumbers(12.5);

@@ -7,6 +7,8 @@
 
 #include "core/EconomyManager.h"
 #include "merge/ObjectMergerManager.h"
+#include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/FakeFileSystem.h"
 #include "platform/ui/Widgets.h"
 #include "shell/StatisticsManager.h"
 #include "shell/StatisticsWindowUI.h"
@@ -52,14 +54,16 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   ASSERT_GT(first["sales"], 0);
   EXPECT_GE(first["printed"]["Cup"], first["sales"]);
   // Only sales have paid so far: the money earned is their sum, and each was the same.
-  EXPECT_DOUBLE_EQ(first["moneyEarned"].get<double>(), first["biggestSale"].get<double>() * first["sales"].get<double>());
+  EXPECT_DOUBLE_EQ(first["moneyEarned"].get<double>(),
+                   first["biggestSale"].get<double>() * first["sales"].get<double>());
   EXPECT_EQ(first["firstLaunch"], "2026-12-23T12:00:00");
 
   // The income is the last minute's sales per second.
   game.Run(60);
   const auto second = Stats();
   const double lastMinute = second["moneyEarned"].get<double>() - first["moneyEarned"].get<double>();
-  EXPECT_NEAR(second["incomePerSecond"].get<double>(), lastMinute / 60.0, second["biggestSale"].get<double>() / 60.0);
+  EXPECT_NEAR(second["incomePerSecond"].get<double>(), lastMinute / 60.0,
+              second["biggestSale"].get<double>() / 60.0);
   EXPECT_GT(second["incomePerSecond"].get<double>(), 0.0);
 
   // A level-up and a merge, as the player makes them.
@@ -70,7 +74,8 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   ObjectMergerManager::Instance->AddObject(1, false);
   game.Tap("Canvas/BottomBar/MergeButton");
   game.Run(0.1);
-  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile", "Canvas/Windows/MergeBoard/Panel/Slots/Slot1/Tile");
+  game.Drag("Canvas/Windows/MergeBoard/Panel/Slots/Slot0/Tile",
+            "Canvas/Windows/MergeBoard/Panel/Slots/Slot1/Tile");
   CloseWindows();
   const auto third = Stats();
   EXPECT_EQ(third["levelUps"], 1);
@@ -84,6 +89,9 @@ TEST_F(Statistics, APlayCountsSalesPrintsMergesAndLevelUpsAndTheWindowShowsThem)
   EXPECT_EQ(TextAt("Rows/Merges/Value"), "1");
   EXPECT_EQ(TextAt("Rows/LevelUps/Value"), "1");
   EXPECT_EQ(TextAt("Rows/TimePlayed/Value"), "2m 00s");
+  const std::string since = TextAt("Rows/FirstLaunch/Value");
+  EXPECT_NE(since.find("2026"), std::string::npos) << since;
+  EXPECT_EQ(since.find(':'), std::string::npos) << "the day only: " << since;
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Name"), "Cup");
   EXPECT_EQ(TextAt("Printed/Line0/Kind0/Count"), std::to_string(third["printed"]["Cup"].get<int>()));
   EXPECT_EQ(TextAt("Printed/Line0/Kind1/Count"), "0");
@@ -104,7 +112,8 @@ TEST_F(Statistics, TheyOutliveARelaunchAndTheBackgroundIsNotPlayTime) {
   CloseWindows();
   auto after = Stats();
   EXPECT_NEAR(after["secondsPlayed"].get<double>(), before["secondsPlayed"].get<double>(), 0.1);
-  for (const char* key : {"sales", "moneyEarned", "biggestSale", "printed", "merges", "levelUps", "firstLaunch"})
+  for (const char* key :
+       {"sales", "moneyEarned", "biggestSale", "printed", "merges", "levelUps", "firstLaunch"})
     EXPECT_EQ(after[key], before[key]) << key;
   EXPECT_EQ(after["incomePerSecond"], 0.0) << "a new launch has sold nothing yet";
 
@@ -113,7 +122,8 @@ TEST_F(Statistics, TheyOutliveARelaunchAndTheBackgroundIsNotPlayTime) {
   const auto written = Stats();
   game.Kill();
   game.Launch();
-  EXPECT_GE(Stats()["secondsPlayed"].get<double>(), written["secondsPlayed"].get<double>() - StatisticsManager::kWriteEverySeconds);
+  EXPECT_GE(Stats()["secondsPlayed"].get<double>(),
+            written["secondsPlayed"].get<double>() - StatisticsManager::kWriteEverySeconds);
   EXPECT_EQ(CorruptCopies(), 0);
 }
 
@@ -139,8 +149,12 @@ TEST_F(Statistics, ADamagedFileIsKeptAsideAndItsReadableFieldsStay) {
 
 TEST_F(Statistics, AFileThatIsNoRecordStartsFromZero) {
   // A number beyond a double fails the whole parse, like a cut-off file.
-  const std::string files[] = {R"({"sales":3,"merg)", R"({"sales":3,"biggestSale":1e400})", "[1,2,3]", std::string(StatisticsManager::kMaxFileBytes + 1, ' '),
-                               std::string(200, '[') + std::string(200, ']'), std::string("\xff\xfe\x00", 3)};
+  const std::string files[] = {R"({"sales":3,"merg)",
+                               R"({"sales":3,"biggestSale":1e400})",
+                               "[1,2,3]",
+                               std::string(StatisticsManager::kMaxFileBytes + 1, ' '),
+                               std::string(200, '[') + std::string(200, ']'),
+                               std::string("\xff\xfe\x00", 3)};
   for (const std::string& content : files) {
     SCOPED_TRACE(content.substr(0, 20));
     test::GameHarness fresh;
@@ -154,6 +168,37 @@ TEST_F(Statistics, AFileThatIsNoRecordStartsFromZero) {
       copies += entry.path().filename().string().rfind("statistics.json.corrupt-", 0) == 0;
     EXPECT_EQ(copies, 1);
   }
+}
+
+// A file that only cannot be read now (an I/O error) may be whole: the run counts in memory
+// and never writes over it, and the next launch that reads it goes on from it.
+TEST(StatisticsOnADevice, AFileThatCannotBeReadNowIsNeverOverwritten) {
+  const std::string whole = R"({"sales":40,"moneyEarned":400.0,"firstLaunch":"2026-01-02T03:04:05"})";
+  FakeFileSystem fs;
+  fs.SetFile("/data/statistics.json", whole);
+  fs.FailAll(FakeFileSystem::Op::Read, EIO, "statistics.json");
+  HeadlessBackend backend;
+  SessionOptions options;
+  options.dataDir = "/data";
+  options.fileSystem = &fs;
+  options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+  std::string error;
+  auto session = GameSession::Create(options, backend, error);
+  ASSERT_TRUE(session) << error;
+  session->RunSeconds(StatisticsManager::kWriteEverySeconds * 2);
+  session->Background();
+  session->Quit();
+  session.reset();
+  EXPECT_EQ(fs.Content("/data/statistics.json"), whole);
+  for (const std::string& file : fs.Files()) EXPECT_EQ(file.find("corrupt"), std::string::npos) << file;
+
+  fs.ClearFailures();
+  session = GameSession::Create(options, backend, error);
+  ASSERT_TRUE(session) << error;
+  session->Frame();
+  const auto stats = session->State()["statistics"];
+  EXPECT_EQ(stats["sales"], 40);
+  EXPECT_EQ(stats["firstLaunch"], "2026-01-02T03:04:05");
 }
 
 TEST(StatisticsText, PlayTimeReadsInTheLargestUnits) {

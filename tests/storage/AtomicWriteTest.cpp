@@ -196,19 +196,33 @@ TEST(KeepAside, ACopyOfTheSameSecondGetsANumberedName) {
   EXPECT_EQ(fs.Content(third), kOld);
 }
 
-TEST(KeepAside, AFileThatCannotBeCopiedIsMovedAside) {
-  for (const Op failing : {Op::Read, Op::Open, Op::Write}) {
-    SCOPED_TRACE(FakeFileSystem::OpName(failing));
+// A file that reads but cannot be copied (no room) is renamed aside, which keeps its bytes;
+// one that cannot be read says nothing about its content and stays exactly where it is.
+TEST(KeepAside, AFileThatReadsButCannotBeCopiedIsMovedAndAnUnreadableOneStays) {
+  struct Case {
+    Op failing;
+    int error;
+    bool movedAside;
+  };
+  for (const Case& c : {Case{Op::Open, ENOSPC, true}, Case{Op::Write, ENOSPC, true}, Case{Op::Read, EIO, false},
+                        Case{Op::Read, EMFILE, false}, Case{Op::Read, EACCES, false}}) {
+    SCOPED_TRACE(std::string(FakeFileSystem::OpName(c.failing)) + " " + std::strerror(c.error));
     FakeFileSystem fs;
     fs.SetFile(kPath, kOld);
-    fs.FailAll(failing, ENOSPC);
+    fs.FailAll(c.failing, c.error);
 
     const std::string aside = KeepAside(fs, kPath);
 
-    ASSERT_FALSE(aside.empty());
-    EXPECT_EQ(fs.Files(), Files{aside});
     fs.PowerCut();
-    EXPECT_EQ(fs.Content(aside), kOld);
+    if (c.movedAside) {
+      ASSERT_FALSE(aside.empty());
+      EXPECT_EQ(fs.Files(), Files{aside});
+      EXPECT_EQ(fs.Content(aside), kOld);
+    } else {
+      EXPECT_EQ(aside, "");
+      EXPECT_EQ(fs.Files(), Files{kPath});
+      EXPECT_EQ(fs.Content(kPath), kOld);
+    }
   }
 }
 

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/storage/FileSystem.h"
@@ -48,7 +53,7 @@ TEST(PosixFileSystem, ReadingAFileAboveTheCapFailsInsteadOfAllocating) {
   EXPECT_THAT(error, HasSubstr(temp / "f"));
   EXPECT_EQ(fs.ReadFile(temp / "f", error, 1000), std::string(1000, 'z'));
   EXPECT_EQ(fs.ReadFile(temp.Path(), error), std::nullopt);
-  EXPECT_THAT(error, HasSubstr(std::strerror(EISDIR)));
+  EXPECT_THAT(error, HasSubstr("a folder, not a regular file"));
 }
 
 TEST(PosixFileSystem, FailuresNameTheCallThePathAndTheReason) {
@@ -81,6 +86,53 @@ TEST(PosixFileSystem, FailuresNameTheCallThePathAndTheReason) {
   std::string error;
   EXPECT_EQ(fs.ReadFile(missing, error), std::nullopt);
   EXPECT_EQ(error, "open " + missing + ": " + std::strerror(ENOENT));
+}
+
+// A FIFO, a device or a link to one in the data folder is turned away at once, unread: an
+// ordinary open of a FIFO would wait for a writer for ever, and a device would read for ever.
+TEST(PosixFileSystem, OnlyRegularFilesAreReadAndTheRestIsTurnedAwayAtOnce) {
+  test::TempFolder temp;
+  ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(temp / "fifo", temp / "link-to-fifo");
+  std::filesystem::create_symlink("/dev/urandom", temp / "link-to-random");
+  std::filesystem::create_symlink("/dev/zero", temp / "link-to-zero");
+  std::filesystem::create_directory(temp / "folder");
+  std::ofstream(temp / "regular") << "whole";
+  std::filesystem::create_symlink(temp / "regular", temp / "link-to-regular");
+  struct Case {
+    const char* name;
+    ReadError error;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fifo", ReadError::NotRegular, "a FIFO"},
+      {"link-to-fifo", ReadError::NotRegular, "a FIFO"},
+      {"link-to-random", ReadError::NotRegular, "a character device"},
+      {"link-to-zero", ReadError::NotRegular, "a character device"},
+      {"folder", ReadError::NotRegular, "a folder"},
+      {"missing", ReadError::Missing, "No such file"},
+      {"regular", ReadError::None, ""},
+      {"link-to-regular", ReadError::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // In a child with an alarm, so a read that blocks fails the test instead of hanging it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(5);
+      const FileRead read = RealFileSystem().Read(temp / c.name, 1u << 20);
+      const bool as = read.error == c.error && read.message.find(c.says) != std::string::npos &&
+                      (c.error != ReadError::None || read.content == "whole");
+      ::_exit(as ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  // Keeping such a file aside neither reads nor moves it.
+  EXPECT_EQ(KeepAside(RealFileSystem(), temp / "fifo"), "");
+  EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
 }
 
 TEST(PosixFileSystem, AFullDiskIsReportedByTheWrite) {

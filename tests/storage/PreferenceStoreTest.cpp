@@ -151,5 +151,56 @@ TEST_F(PreferenceStoreTest, AFailedWriteKeepsTheValueLogsOnceAndIsRetriedAtTheNe
   EXPECT_EQ(LogLinesWith("Preferences could not be saved: "), 2);
 }
 
+// A mark that cannot be made durable is not made at all: in memory the store goes back to
+// what it held, and on the device too when the failed write had already replaced the file
+// (only its folder sync failed).
+TEST_F(PreferenceStoreTest, ADurableSetThatFailsLeavesNothingSetInMemoryOrOnTheDevice) {
+  struct Case {
+    Op failing;
+    bool fileWasReplaced;
+  };
+  for (const Case& c : {Case{Op::Open, false}, Case{Op::Write, false}, Case{Op::Sync, false},
+                        Case{Op::Rename, false}, Case{Op::SyncDir, true}}) {
+    SCOPED_TRACE(FakeFileSystem::OpName(c.failing));
+    FakeFileSystem device;
+    device.CreateDirectories("/data");
+    PreferenceStore store(device, kPath);
+    store.SetInt("PlayGameCount", 2);
+    const std::string before = *device.Content(kPath);
+    device.FailNth(c.failing, 1, EIO);
+
+    EXPECT_FALSE(
+        store.SetDurably({{"PlayGameCount", 3}, {"PlayDateOld", std::string("2026-12-23T10:00:00+00:00")}}));
+
+    EXPECT_EQ(store.GetInt("PlayGameCount"), 2);
+    EXPECT_FALSE(store.HasKey("PlayDateOld"));
+    EXPECT_EQ(device.Content(kPath), before);
+    device.PowerCut();
+    EXPECT_EQ(device.Content(kPath), before) << (c.fileWasReplaced ? "put back" : "never replaced");
+    EXPECT_TRUE(store.SetDurably({{"PlayGameCount", 3}}));
+    EXPECT_EQ(store.GetInt("PlayGameCount"), 3);
+  }
+}
+
+// A file that cannot be read (an I/O error that outlasts the tries) may hold every mark:
+// the store starts empty, but writes nothing over it and reports every set as failed.
+TEST_F(PreferenceStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  fs.SetFile(kPath, R"({"ints":{"PlayGameCount":4},"strings":{}})");
+  fs.FailAll(Op::Read, EIO);
+  PreferenceStore store(fs, kPath);
+  store.Load();
+  EXPECT_TRUE(store.Unreadable());
+  EXPECT_FALSE(store.HasKey("PlayGameCount"));
+  EXPECT_FALSE(store.SetInt("PlayGameCount", 1));
+  EXPECT_FALSE(store.SetDurably({{"PlayGameCount", 1}}));
+  EXPECT_EQ(fs.Content(kPath), R"({"ints":{"PlayGameCount":4},"strings":{}})");
+  EXPECT_TRUE(KeptAside().empty());
+
+  fs.ClearFailures();
+  store.Load();
+  EXPECT_FALSE(store.Unreadable());
+  EXPECT_EQ(store.GetInt("PlayGameCount"), 4);
+}
+
 }  // namespace
 }  // namespace sh

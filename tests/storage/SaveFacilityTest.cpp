@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/storage/FakeFileSystem.h"
@@ -182,6 +183,39 @@ TEST_F(SaveFacilityTest, AnUnreadableFileIsAnErrorAndIsKeptAside) {
     EXPECT_FALSE(loaded.message.empty());
     ASSERT_EQ(KeptAside().size(), 1u);
     EXPECT_EQ(fs.Content(KeptAside()[0]), content);
+  }
+}
+
+// A read that fails says nothing about the record: it is tried again, and a file that still
+// cannot be read is left exactly as it is, reported as unreadable, never kept aside.
+TEST_F(SaveFacilityTest, AFileThatFailsToReadIsTriedAgainThenLeftAloneAndReportedUnreadable) {
+  struct Case {
+    int failedReads;  // -1: every one
+    int error;
+    bool loads;
+  };
+  for (const Case& c : {Case{1, EIO, true}, Case{kReadAttempts - 1, EMFILE, true},
+                        Case{kReadAttempts, EIO, false}, Case{-1, EACCES, false}, Case{-1, ENOMEM, false}}) {
+    SCOPED_TRACE(std::to_string(c.failedReads) + " x " + std::strerror(c.error));
+    fs = FakeFileSystem();
+    const std::string content = Record().dump();
+    fs.SetFile(kPath, content);
+    if (c.failedReads < 0) {
+      fs.FailAll(Op::Read, c.error);
+    } else {
+      for (int i = 1; i <= c.failedReads; ++i) fs.FailNth(Op::Read, i, c.error);
+    }
+
+    const Loaded loaded = Load();
+
+    EXPECT_EQ(loaded.record.has_value(), c.loads);
+    EXPECT_EQ(loaded.result, c.loads ? SaveResult::Success : SaveResult::Error);
+    EXPECT_EQ(facility.LastLoadUnreadable(), !c.loads);
+    if (!c.loads) {
+      EXPECT_THAT(loaded.message, HasSubstr(std::strerror(c.error)));
+    }
+    EXPECT_EQ(fs.Files(), std::vector<std::string>{kPath});
+    EXPECT_EQ(fs.Content(kPath), content);
   }
 }
 

@@ -38,6 +38,7 @@ GameSession& GameHarness::Create() {
   options.dataDir = dataDir_;
   options.now = nextLaunchAt;
   options.seed = seed_;
+  options.fileSystem = fileSystem;
   std::string error;
   session_ = GameSession::Create(options, backend_, error);
   if (!session_) throw std::runtime_error("launch failed: " + error);

@@ -8,6 +8,7 @@
 
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/services/DateTime.h"
+#include "platform/storage/FileSystem.h"
 #include "scene/GameSession.h"
 
 namespace sh::test {
@@ -49,6 +50,9 @@ class GameHarness {
 
   // Where the clock of the next launch starts (set before Launch to move it).
   DateTime nextLaunchAt;
+  // The file system the next launch uses (the real one when null); a fake one holds the
+  // data folder at DataDir() and WriteFile/ReadFile do not reach it.
+  IFileSystem* fileSystem = nullptr;
 
  private:
   std::string dataDir_;

@@ -23,7 +23,8 @@ class Draggable : public Component, public IBeginDragHandler, public IDragHandle
   }
   void OnDrag(PointerEventData&) override { ++drags; }
   void OnEndDrag(PointerEventData& data) override {
-    log_.push_back("end under " + (data.pointerCurrentRaycast ? data.pointerCurrentRaycast->Name() : "nothing"));
+    log_.push_back("end under " +
+                   (data.pointerCurrentRaycast ? data.pointerCurrentRaycast->Name() : "nothing"));
   }
   bool transparentWhileDragged = true;
   int drags = 0;
@@ -36,7 +37,8 @@ class DropTarget : public Component, public IDropHandler {
  public:
   explicit DropTarget(Log& log) : log_(log) {}
   void OnDrop(PointerEventData& data) override {
-    log_.push_back("drop on " + Owner().Name() + " from " + (data.pointerDrag ? data.pointerDrag->Name() : "?"));
+    log_.push_back("drop on " + Owner().Name() + " from " +
+                   (data.pointerDrag ? data.pointerDrag->Name() : "?"));
   }
 
  private:
@@ -135,8 +137,13 @@ TEST_F(PointerEvents, ClickNeedsPressAndReleaseOverTheSameEnabledButton) {
   const Vec2 at = CentreOf(buttonObject);
   Finger(TouchPhase::Began, at);
   EXPECT_TRUE(button.IsPressed());
+  // Pressed, the button goes down under the finger, and comes back up on release.
+  EXPECT_EQ(buttonObject.transform.localScale, Vec3(Button::kPressedScale));
+  EXPECT_NE(button.StateTint(), Color(1.0f));
   Finger(TouchPhase::Ended, at);
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(buttonObject.transform.localScale, Vec3(1.0f));
+  EXPECT_EQ(button.StateTint(), Color(1.0f));
 
   Finger(TouchPhase::Began, at);
   Finger(TouchPhase::Ended, CentreOf(*right));  // slid off before release

@@ -9,8 +9,10 @@
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "core/NumberSystem.h"
+#include "persistence/SaveController.h"
 #include "platform/ui/Widgets.h"
 #include "shell/CameraController.h"
+#include "shell/Shake.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 #include "upgrades/UpgradeButtonUI.h"
@@ -86,7 +88,7 @@ class UpgradeScreen : public ::testing::Test {
   // What a player should see against the model and the balance: each badge counts the
   // upgrades below their maximum whose next level is affordable, and each started row's
   // buy button is enabled exactly for those.
-  void ExpectScreenFollowsMoney() {
+  void ExpectScreenFollowsMoney(bool singleLevelButtons = true) {
     const auto& categories = GameManager::Instance->UpgradesCategories;
     for (size_t tab = 0; tab < categories.size(); ++tab) {
       int affordable = 0;
@@ -96,7 +98,7 @@ class UpgradeScreen : public ::testing::Test {
                          upgrade.GetUpgradePrice() <= economy->currentMoney;
         affordable += can;
         const UpgradeManagerUI& shown = Row(static_cast<int>(tab), static_cast<int>(row));
-        if (shown.HasStarted()) {
+        if (singleLevelButtons && shown.HasStarted()) {
           EXPECT_EQ(shown.Upgrade_Button->interactable, can) << upgrade.GetUpgradeName();
         }
       }
@@ -262,6 +264,242 @@ TEST_F(UpgradeScreen, OpeningTheWindowCatchesUpRowsThatWereHidden) {
   ASSERT_FALSE(Row(0, 0).HasStarted());
   Open();
   for (int row = 0; row < 3; ++row) EXPECT_TRUE(BuyEnabled(0, row)) << row;
+}
+
+// [SECTION] Buy modes: ×1, ×10 and Max on the toggle at the top of the window.
+
+constexpr const char* kToggle = "Canvas/Windows/Upgrades/Panel/BuyMode/";
+
+class BuyModes : public UpgradeScreen {
+ protected:
+  // Opens the second tab, where "Number Of Printers" is row 1 and "Speed Of Sale" row 2.
+  void OpenShop(const char* mode) {
+    Open();
+    game.Tap(TabPath(1));
+    game.Tap(std::string(kToggle) + mode);
+  }
+  int Saves() { return SaveController::Instance->saveCount; }
+  std::string Mode() { return game.State()["upgradeBuyMode"].get<std::string>(); }
+  // What `levels` single purchases from the current level cost, one price after the other.
+  double PriceOf(const SaveablePrinterUpgrade& upgrade, int levels) {
+    double total = 0;
+    for (int i = 0; i < levels; ++i) total += upgrade.GetUpgradePriceAtLevel(upgrade.CurrentLevel + i);
+    return total;
+  }
+};
+
+// One ×10 tap and ten ×1 taps from the same game end in the same game: levels, printers,
+// camera range, money and the saved record. The ×10 tap is one purchase: one save, one sound.
+TEST_F(BuyModes, TenAtOnceEqualsTenSingleTaps) {
+  const std::string start = R"({"currentCoins":1000000})";
+  Launch(start);
+  OpenShop("X10");
+  EXPECT_EQ(Mode(), "x10");
+  SaveablePrinterUpgrade& printers = Upgrade("Number Of Printers");
+  const double tenPrice = PriceOf(printers, 10);
+  EXPECT_EQ(Price(1, 1), "$" + NumberSystem::OutputTwoNumbers(tenPrice));
+  EXPECT_EQ(Row(1, 1).Level_NumberText->text, "Lvl 1 → 11");
+  const int saves = Saves();
+  game.Tap(BuyPath(1, 1));
+  EXPECT_EQ(Saves(), saves + 1);
+  // The host's sound counts run on across launches.
+  const int bulkSounds = Sounds("upgrade");
+  EXPECT_EQ(bulkSounds, 1);
+  const int bulkLevel = printers.CurrentLevel;
+  const double bulkMoney = economy->currentMoney;
+  const size_t bulkPrinters = GameManager::Instance->SpawnedPrinters.size();
+  const float bulkBound = game.GetScene().FindObjectOfType<CameraController>()->BoundsX[1];
+  const nlohmann::json bulkSave = Saved();
+  EXPECT_EQ(bulkLevel, 11);
+  EXPECT_EQ(bulkPrinters, 11u);
+  EXPECT_DOUBLE_EQ(bulkMoney, 1000000.0 - tenPrice);
+
+  // The same start again; the toggle remembers ×10 across the launch.
+  game.Kill();
+  Launch(start);
+  Open();
+  game.Tap(TabPath(1));
+  EXPECT_EQ(Mode(), "x10");
+  EXPECT_EQ(Row(1, 1).Level_NumberText->text, "Lvl 1 → 11");
+  game.Tap(std::string(kToggle) + "X1");
+  EXPECT_EQ(Row(1, 1).Level_NumberText->text, "Lvl 1");
+  EXPECT_EQ(Price(1, 1), "$" + Upgrade("Number Of Printers").GetUpgradePriceText());
+  for (int tap = 0; tap < 10; ++tap) game.Tap(BuyPath(1, 1));
+  EXPECT_EQ(Sounds("upgrade"), bulkSounds + 10);
+  EXPECT_EQ(Upgrade("Number Of Printers").CurrentLevel, bulkLevel);
+  EXPECT_DOUBLE_EQ(economy->currentMoney, bulkMoney);
+  EXPECT_EQ(GameManager::Instance->SpawnedPrinters.size(), bulkPrinters);
+  EXPECT_EQ(game.GetScene().FindObjectOfType<CameraController>()->BoundsX[1], bulkBound);
+  const nlohmann::json singleSave = Saved();
+  EXPECT_EQ(singleSave["upgradesLevels"], bulkSave["upgradesLevels"]);
+  EXPECT_DOUBLE_EQ(singleSave["currentCoins"].get<double>(), bulkSave["currentCoins"].get<double>());
+  ExpectScreenFollowsMoney();
+}
+
+// "Speed Of Sale" (maximum 15) from a saved level, in one mode, with money counted in
+// levels: money = the price of `paidLevels` levels + `share` of the price of the one after.
+struct ModeCase {
+  const char* name;
+  const char* mode;
+  int savedLevel;
+  int paidLevels;
+  double share;
+  int offered;  // levels the row offers before the tap
+  bool buys;
+  int levelAfter;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class BuyModeCase : public BuyModes, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(BuyModeCase, OffersAndBuysTheLevelsTheMoneyAndTheMaximumAllow) {
+  const ModeCase& c = GetParam();
+  Launch(R"({"upgradesLevels":["Speed Of Sale:)" + std::to_string(c.savedLevel) + R"("]})");
+  SaveablePrinterUpgrade& upgrade = Upgrade("Speed Of Sale");
+  const int maxLevel = upgrade.PrinterUpgrade->Upgrade_MaxLevel;
+  ASSERT_EQ(maxLevel, 15);
+  const double money =
+      PriceOf(upgrade, c.paidLevels) + c.share * upgrade.GetUpgradePriceAtLevel(c.savedLevel + c.paidLevels);
+  SetMoney(money);
+  OpenShop(c.mode);
+  const double price = PriceOf(upgrade, c.offered);
+  const std::string level = "Lvl " + std::to_string(c.savedLevel);
+  if (std::string(c.mode) == "X1") {
+    EXPECT_EQ(Price(1, 2), "$" + upgrade.GetUpgradePriceText());
+    EXPECT_EQ(Row(1, 2).Level_NumberText->text, level);
+  } else if (c.offered > 0) {
+    EXPECT_EQ(Price(1, 2), "$" + NumberSystem::OutputTwoNumbers(price));
+    EXPECT_EQ(Row(1, 2).Level_NumberText->text, level + " → " + std::to_string(c.savedLevel + c.offered));
+  } else {
+    EXPECT_EQ(Price(1, 2), "Max Level");
+  }
+  EXPECT_EQ(BuyEnabled(1, 2), c.buys);
+  const int saves = Saves();
+
+  game.Tap(BuyPath(1, 2));
+
+  EXPECT_EQ(upgrade.CurrentLevel, c.levelAfter);
+  EXPECT_EQ(Saves(), saves + (c.buys ? 1 : 0));
+  EXPECT_EQ(Sounds("upgrade"), c.buys ? 1 : 0);
+  if (c.buys) {
+    EXPECT_DOUBLE_EQ(economy->currentMoney, money - price);
+  } else {
+    EXPECT_EQ(economy->currentMoney, money);
+  }
+  // A refused tap below the maximum is answered; at the maximum there is nothing to ask for.
+  EXPECT_EQ(Sounds("refusal"), !c.buys && c.offered > 0 ? 1 : 0);
+  if (c.levelAfter == maxLevel) {
+    EXPECT_EQ(Price(1, 2), "Max Level");
+  }
+  // Badges count single levels in every mode; the buttons of ×10 and Max follow their sums.
+  ExpectScreenFollowsMoney(std::string(c.mode) == "X1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuyModeCase,
+    ::testing::Values(ModeCase{"MaxBuysWhatTheMoneyPaysFor", "Max", 2, 5, 0.5, 5, true, 7},
+                      ModeCase{"MaxWithExactlyTheSum", "Max", 0, 4, 0.0, 4, true, 4},
+                      ModeCase{"MaxStopsAtTheMaximum", "Max", 12, 3, 100.0, 3, true, 15},
+                      ModeCase{"MaxWithoutOneLevelOffersOneAndRefuses", "Max", 2, 0, 0.99, 1, false, 2},
+                      ModeCase{"MaxAtTheMaximum", "Max", 15, 0, 100.0, 0, false, 15},
+                      ModeCase{"TenNearTheMaximumBuysWhatIsLeft", "X10", 10, 5, 1.0, 5, true, 15},
+                      ModeCase{"TenShortOfTheLastLevelRefuses", "X10", 3, 9, 0.99, 10, false, 3},
+                      ModeCase{"OneLevelIsTheSingleSequence", "X1", 4, 1, 0.0, 1, true, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Badges count single levels whatever the mode: a level within reach counts although the
+// ×10 button next to it stays grey.
+TEST_F(BuyModes, BadgesKeepCountingSingleLevels) {
+  Launch();
+  SaveablePrinterUpgrade& sale = Upgrade("Speed Of Sale");
+  OpenShop("X10");
+  SetMoney(sale.GetUpgradePrice());
+  EXPECT_EQ(Badge(1), "1");
+  EXPECT_FALSE(BuyEnabled(1, 2));
+  Image& face = *At(BuyPath(1, 2)).GetComponent<Image>();
+  EXPECT_EQ(face.color, Row(1, 2).unavailableFaceColor);
+  SetMoney(PriceOf(sale, 10));
+  EXPECT_TRUE(BuyEnabled(1, 2));
+  EXPECT_EQ(face.color, Row(1, 2).buyableFaceColor);
+  EXPECT_NE(face.color, Row(1, 2).unavailableFaceColor);
+}
+
+TEST_F(BuyModes, ARefusedTapShakesThePriceAndSoundsSoftly) {
+  Launch();
+  OpenShop("X1");
+  SetMoney(0);
+  const Vec3 rest = At(BuyPath(1, 2) + "/Price").transform.localPosition;
+  game.Tap(BuyPath(1, 2));
+  EXPECT_EQ(Sounds("refusal"), 1);
+  EXPECT_EQ(Sounds("upgrade"), 0);
+  EXPECT_TRUE(At(BuyPath(1, 2) + "/Price").GetComponent<Shake>()->IsPlaying());
+  game.Run(0.5);
+  EXPECT_EQ(At(BuyPath(1, 2) + "/Price").transform.localPosition, rest) << "back where it stood";
+  // A tap that buys and leaves the button grey is a purchase, not a refusal.
+  SetMoney(Upgrade("Speed Of Sale").GetUpgradePrice());
+  game.Tap(BuyPath(1, 2));
+  EXPECT_EQ(Sounds("upgrade"), 1);
+  EXPECT_EQ(Sounds("refusal"), 1);
+  EXPECT_FALSE(BuyEnabled(1, 2));
+}
+
+TEST_F(BuyModes, ADamagedRememberedModeReadsAsOneLevel) {
+  for (const char* prefs : {R"({"ints":{},"strings":{"UpgradeBuyMode":"x7"}})",
+                            R"({"ints":{"UpgradeBuyMode":10},"strings":{}})"}) {
+    SCOPED_TRACE(prefs);
+    if (game.Running()) game.Kill();
+    game.WriteFile("preferences.json", prefs);
+    Launch();
+    EXPECT_EQ(Mode(), "x1");
+    EXPECT_EQ(Row(1, 2).Level_NumberText->text, "Lvl 0");
+  }
+}
+
+// [SECTION] Effect lines: what each row does now and after the purchase.
+
+// With the shipped data and a new game, every row says what its next level gives, and after
+// the purchase the game does what the row said: the line moves on by one level.
+TEST_F(UpgradeScreen, EffectLinesSayWhatThePurchaseGives) {
+  Launch(R"({"currentCoins":100000})");
+  Open();
+  struct Line {
+    const char* label;
+    const char* text;
+  };
+  const Line expected[2][3] = {{{"Print time", "Print time 8.0 s → 6.9 s"},
+                                {"Sale bonus", "Sale bonus +0% → +5%"},
+                                {"Objects per spool", "Objects per spool 3 → 4"}},
+                               {{"Sale price", "Sale price ×1 → ×1.15"},
+                                {"Printers", "Printers 1 → 2"},
+                                {"Sale after", "Sale after 20 s → 19 s"}}};
+  for (int tab = 0; tab < 2; ++tab) {
+    game.Tap(TabPath(tab));
+    for (int row = 0; row < 3; ++row) {
+      const Line& line = expected[tab][row];
+      EXPECT_EQ(Row(tab, row).Effect_Text->text, line.text);
+      game.Tap(BuyPath(tab, row));
+      const std::string before = line.text;
+      const std::string promised = before.substr(before.find("→ ") + std::string("→ ").size());
+      const std::string after = Row(tab, row).Effect_Text->text;
+      EXPECT_EQ(after.rfind(std::string(line.label) + " " + promised + " →", 0), 0u)
+          << before << ", then " << after;
+    }
+  }
+  // What the game now does matches the promises.
+  EXPECT_EQ(GameManager::Instance->SpawnedPrinters.size(), 2u);
+  EXPECT_EQ(GameManager::Instance->GetSpeedSaleTime(), 19.0f);
+  EXPECT_EQ(GameManager::Instance->GetCurrentFilamentCapacity(), 4);
+  EXPECT_NEAR(GameManager::Instance->GetPrinterTime() / GameManager::Instance->GetPrintingSpeed(), 6.9f,
+              0.05f);
+}
+
+TEST_F(UpgradeScreen, AtTheMaximumTheEffectLineSaysWhereTheUpgradeStands) {
+  Launch(R"({"upgradesLevels":["Number Of Printers:20"]})");
+  Open();
+  game.Tap(TabPath(1));
+  EXPECT_EQ(Row(1, 1).Effect_Text->text, "Printers 20");
+  EXPECT_EQ(Price(1, 1), "Max Level");
 }
 
 }  // namespace

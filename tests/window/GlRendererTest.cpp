@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/engine/Scene.h"
@@ -52,6 +54,22 @@ class GlRendererTest : public ::testing::Test {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // A camera looking down -z from `eye` and the default light.
+  void AddCamera(Vec3 eye, Vec3 target) {
+    SceneObject& camera = scene_.CreateObject("Camera");
+    camera.AddComponent<Camera>();
+    camera.transform.localPosition = eye;
+    camera.transform.localRotation = glm::quatLookAt(glm::normalize(target - eye), Vec3(0, 1, 0));
+    scene_.CreateObject("Light").AddComponent<Light>();
+  }
+  SceneObject& AddBox(const std::string& name, Vec3 position, Color color = kRed) {
+    SceneObject& box = scene_.CreateObject(name);
+    box.transform.localPosition = position;
+    box.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({1.0f, 1.0f, 1.0f})),
+                                   Material(ShaderKind::Lit, color));
+    return box;
   }
 
   // A UI object of `size` canvas units centred on the canvas.
@@ -170,6 +188,126 @@ TEST_F(GlRendererTest, ATextThatChangesEveryFrameDoesNotPileUpTextures) {
   }
   EXPECT_LT(renderer_->Stats().texts, 150u);
   EXPECT_GE(renderer_->Stats().texts, 1u);
+}
+
+TEST_F(GlRendererTest, OnlyWhatTheCameraSeesIsDrawnAndOnlyWhatCastsIntoItIsInTheShadowMap) {
+  AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));
+  AddBox("Seen", Vec3(0));
+  for (int i = 0; i < 10; ++i) AddBox("Behind" + std::to_string(i), Vec3(i * 3.0f - 15.0f, 0, 40));
+  // Out of the picture, but straight up the light's path from the seen box: its shadow falls
+  // into the view. (The default light comes down from above, a little from the side.)
+  const Vec3 up = -glm::normalize(Vec3(-0.35f, -0.85f, -0.4f));
+  AddBox("Overhead", up * 12.0f);
+  Draw();
+  const GlRendererStats stats = renderer_->Stats();
+  EXPECT_EQ(stats.culled, 11);
+  EXPECT_EQ(stats.shadowCasters, 2) << "the seen box and the one above it";
+  // The seen box, the overhead one into the shadow map, the seen one and the backdrop.
+  EXPECT_EQ(stats.drawCalls, 4);
+  EXPECT_TRUE(At(kWidth / 2, kHeight / 2).r > 0.3f);
+}
+
+TEST_F(GlRendererTest, AnOpaqueFullScreenPanelHidesTheViewAndEverythingUnderIt) {
+  AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));
+  AddBox("Box", Vec3(0));
+  Centered("Badge", {200, 200}).AddComponent<Image>().color = Color(0, 0, 1, 1);
+  SceneObject& cover = scene_.CreateObject("Cover", canvas_);
+  cover.AddComponent<RectTransform>().Stretch();
+  Image& panel = cover.AddComponent<Image>();
+  panel.color = Color(0, 1, 0, 1);
+  Draw();
+  EXPECT_EQ(renderer_->Stats().drawCalls, 1);
+  EXPECT_EQ(renderer_->Stats().uiQuads, 1);
+  EXPECT_GT(At(kWidth / 2, kHeight / 2).g, 0.95f);
+  // A see-through panel hides nothing.
+  panel.color = Color(0, 1, 0, 0.5f);
+  Draw();
+  EXPECT_GT(renderer_->Stats().drawCalls, 3);
+  EXPECT_GT(At(kWidth / 2, kHeight / 2).b, 0.3f) << "the badge shows through";
+}
+
+TEST_F(GlRendererTest, RunsOfTheSameKindOfElementGoOutInOneDraw) {
+  std::vector<Image*> tiles;
+  for (int i = 0; i < 20; ++i) {
+    SceneObject& tile = scene_.CreateObject("Tile" + std::to_string(i), canvas_);
+    RectTransform& r = tile.AddComponent<RectTransform>();
+    r.sizeDelta = Vec2(40, 40);
+    tile.transform.localPosition = Vec3(-400.0f + 42.0f * static_cast<float>(i), 0, 0);
+    tiles.push_back(&tile.AddComponent<Image>());
+    tiles.back()->color = kRed;
+  }
+  // With no camera, the backdrop is one draw; the tiles are the other.
+  Draw();
+  EXPECT_EQ(renderer_->Stats().drawCalls, 2);
+  EXPECT_EQ(renderer_->Stats().uiQuads, 20);
+  tiles[10]->cornerRadius = 8;  // another program, in the middle of the run
+  Draw();
+  EXPECT_EQ(renderer_->Stats().drawCalls, 4);
+  EXPECT_TRUE(IsRed(kWidth / 2 - 100.0f / 4, kHeight / 2)) << "order and placement kept";
+}
+
+TEST_F(GlRendererTest, QualityLevelsSetMultisamplingAndTheShadowMap) {
+  ASSERT_TRUE(renderer_->SetQuality(QualityLevel::High));
+  AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));
+  AddBox("Box", Vec3(0));
+  Draw();
+  GlRendererStats stats = renderer_->Stats();
+  EXPECT_GT(stats.msaaSamples, 1);
+  EXPECT_EQ(stats.shadowMapSize, 2048);
+  EXPECT_EQ(stats.scale, 1.0f);
+  ASSERT_TRUE(renderer_->SetQuality(QualityLevel::Low));
+  Draw();
+  stats = renderer_->Stats();
+  EXPECT_EQ(stats.msaaSamples, 0);
+  EXPECT_EQ(stats.shadowMapSize, 512) << "no finer than the 480 pixels of the view it shades";
+  EXPECT_TRUE(At(kWidth / 2, kHeight / 2).r > 0.3f);
+}
+
+TEST_F(GlRendererTest, ProgramsComeBackFromTheCacheAndADamagedOrStaleCacheIsRebuilt) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "spoolhaven-program-cache";
+  std::filesystem::remove_all(folder);
+  GlRendererOptions options;
+  options.programCacheFolder = folder.string();
+  auto make = [&] {
+    renderer_.reset();
+    std::string error;
+    renderer_ = GlRenderer::Create(options, error);
+    ASSERT_NE(renderer_, nullptr) << error;
+  };
+  make();
+  const int total = renderer_->Stats().programsCompiled;
+  ASSERT_GT(total, 0);
+  if (!std::filesystem::exists(folder) || std::filesystem::is_empty(folder)) {
+    GTEST_SKIP() << "this driver offers no program binaries";
+  }
+  make();
+  EXPECT_EQ(renderer_->Stats().programsFromCache, total);
+  EXPECT_EQ(renderer_->Stats().programsCompiled, 0);
+  Centered("Bar", {400, 400}).AddComponent<Image>().color = kRed;
+  Draw();
+  EXPECT_TRUE(IsRed(kWidth / 2, kHeight / 2)) << "cached programs draw";
+
+  // Truncated, flipped and emptied files are each compiled again and written anew.
+  int i = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const auto size = std::filesystem::file_size(entry.path());
+    if (i % 3 == 0) std::filesystem::resize_file(entry.path(), size / 2);
+    if (i % 3 == 1) {
+      std::fstream f(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(size - 1));
+      f.put('\x5a');
+    }
+    if (i % 3 == 2) std::ofstream(entry.path(), std::ios::trunc);
+    ++i;
+  }
+  make();
+  EXPECT_EQ(renderer_->Stats().programsCompiled, total);
+  Draw();
+  EXPECT_TRUE(IsRed(kWidth / 2, kHeight / 2));
+  make();
+  EXPECT_EQ(renderer_->Stats().programsFromCache, total);
+  std::filesystem::remove_all(folder);
 }
 
 class GlesRendererTest : public GlRendererTest {

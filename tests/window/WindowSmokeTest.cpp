@@ -19,6 +19,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 namespace sh {
 namespace {
@@ -35,9 +38,9 @@ const Vec3 kInShadow(1.1f, 0.0f, -0.1f);
 const Vec3 kTarget(0.0f, 0.7f, 0.0f);
 constexpr float kFov = 50.0f;
 
-std::unique_ptr<IHostBackend> OpenWindow() {
+std::unique_ptr<IHostBackend> OpenWindow(const WindowOptions& options = WindowOptions{}) {
   std::string error;
-  auto backend = CreateWindowBackend(WindowOptions{}, error);
+  auto backend = CreateWindowBackend(options, error);
   // Only a machine without any display is a reason to skip; a broken GL path is a failure.
   if (!backend && error.rfind("display:", 0) == 0) return nullptr;
   EXPECT_NE(backend, nullptr) << error;
@@ -225,6 +228,91 @@ TEST(WindowSmoke, DrawsTheSceneTheClippedCupAndTheUi) {
   const int bottom = f.Count(meshIcon + Vec2(-85 * px, 85 * px - third), meshIcon + Vec2(85, 85) * px, Blue);
   EXPECT_GT(top + bottom, 300);
   EXPECT_GT(bottom, top * 2) << "the mesh icon stands on its head";
+}
+
+Frame Load(const std::string& path) {
+  Frame f;
+  int channels = 0;
+  if (uint8_t* pixels = stbi_load(path.c_str(), &f.width, &f.height, &channels, 4)) {
+    f.rgba.assign(pixels, pixels + static_cast<size_t>(f.width) * f.height * 4);
+    stbi_image_free(pixels);
+  }
+  return f;
+}
+
+// The smoke scene at fixed quality levels against the pictures it made when its look was
+// last approved (on Mesa's llvmpipe, as the suite runs under Xvfb), so that a change to a
+// shader or a pass cannot alter the picture unnoticed. Drivers round differently, so a few
+// pixels may differ a little; the mean may not drift. SPOOLHAVEN_WRITE_REFERENCE=1 writes
+// new references after a change of look that was looked at and approved.
+TEST(WindowSmoke, TheFrameMatchesItsReferenceImage) {
+  for (const QualityLevel level : {QualityLevel::High, QualityLevel::Low}) {
+    const std::string name = std::string("smoke-") + QualityLevelName(level) + ".png";
+    SCOPED_TRACE(name);
+    WindowOptions options;
+    options.quality = level;
+    auto backend = OpenWindow(options);
+    if (!backend) {
+      GTEST_SKIP() << "no display";
+    }
+    Scene scene;
+    BuildScene(scene);
+    RunFrames(*backend, scene, 3);
+    const Frame f = Capture(*backend);
+    ASSERT_FALSE(f.rgba.empty());
+    const std::string path = std::string(SPOOLHAVEN_REFERENCE_DIR) + "/" + name;
+    if (std::getenv("SPOOLHAVEN_WRITE_REFERENCE")) {
+      ASSERT_TRUE(stbi_write_png(path.c_str(), f.width, f.height, 4, f.rgba.data(), f.width * 4));
+      continue;
+    }
+    const Frame reference = Load(path);
+    ASSERT_EQ(reference.width, f.width) << path;
+    ASSERT_EQ(reference.height, f.height);
+    double sum = 0;
+    int far = 0;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) {
+      int worst = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int d = std::abs(int(f.rgba[i + k]) - int(reference.rgba[i + k]));
+        sum += d;
+        worst = std::max(worst, d);
+      }
+      far += worst > 40;
+    }
+    const double pixels = f.rgba.size() / 4.0;
+    EXPECT_LT(sum / (pixels * 3), 1.0) << "mean difference per channel, of 255";
+    EXPECT_LT(far, pixels * 0.003) << "pixels that differ by more than 40 of 255";
+  }
+}
+
+TEST(WindowSmoke, AMinimisedWindowDrawsNothing) {
+  auto backend = OpenWindow();
+  if (!backend) {
+    GTEST_SKIP() << "no display";
+  }
+  Scene scene;
+  BuildScene(scene);
+  RunFrames(*backend, scene, 2);
+  const Frame before = Capture(*backend);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  backend->PollEvents(scene.GetInput());
+  scene.Find("Camera")->transform.localPosition += Vec3(1.5f, 0, 0);
+  // An event waiting keeps the unseen frame from waiting for one.
+  SDL_Event user{};
+  user.type = SDL_USEREVENT;
+  ASSERT_EQ(SDL_PushEvent(&user), 1);
+  backend->Present(scene);
+  EXPECT_EQ(Capture(*backend).rgba, before.rgba) << "the minimised window drew a frame";
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  HostEvents events;
+  for (int i = 0; i < 3 && !events.resume; ++i) events = backend->PollEvents(scene.GetInput());
+  ASSERT_TRUE(events.resume);
+  backend->Present(scene);
+  EXPECT_NE(Capture(*backend).rgba, before.rgba) << "drawing goes on once it is back";
 }
 
 // Feeds SDL events as a desktop would and reads the touch the game sees after each poll.

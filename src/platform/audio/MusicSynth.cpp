@@ -33,10 +33,10 @@ constexpr Chord kChords[kBars] = {
 
 // The bell line, by eighth note of the loop: a note of the C major pentatonic or a rest (0).
 constexpr int kBells[kBars * kBeatsPerBar * 2] = {
-    76, 0, 79, 0, 0, 0, 74, 0,  //
-    72, 0, 0, 76, 0, 0, 0, 0,   //
-    77, 0, 76, 0, 72, 0, 0, 0,  //
-    74, 0, 0, 71, 0, 0, 0, 0,   //
+    76, 0, 79, 0,  0,  0, 74, 0,  //
+    72, 0, 0,  76, 0,  0, 0,  0,  //
+    77, 0, 76, 0,  72, 0, 0,  0,  //
+    74, 0, 0,  71, 0,  0, 0,  0,  //
 };
 
 // Adds a voice into the loop, wrapping past the end to the start, so the tail of the last
@@ -45,7 +45,8 @@ template <class Wave>
 void AddWrapped(std::vector<double>& out, double start, double seconds, Wave wave) {
   const size_t first = static_cast<size_t>(start * kSampleRate);
   const size_t count = static_cast<size_t>(seconds * kSampleRate);
-  for (size_t i = 0; i < count; ++i) out[(first + i) % out.size()] += wave(static_cast<double>(i) / kSampleRate);
+  for (size_t i = 0; i < count; ++i)
+    out[(first + i) % out.size()] += wave(static_cast<double>(i) / kSampleRate);
 }
 
 double Sine(double hz, double t) { return std::sin(2.0 * std::numbers::pi * hz * t); }
@@ -56,7 +57,8 @@ void AddPad(std::vector<double>& out, double start, int note, double gain) {
   const double hz = Hz(note);
   AddWrapped(out, start, kHold + kRelease, [=](double t) {
     const double swell = t < kAttack ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / kAttack) : 1.0;
-    const double fade = t < kHold ? 1.0 : std::exp(-3.5 * (t - kHold) / kRelease) * (1.0 - (t - kHold) / kRelease);
+    const double fade =
+        t < kHold ? 1.0 : std::exp(-3.5 * (t - kHold) / kRelease) * (1.0 - (t - kHold) / kRelease);
     return gain * swell * fade * (0.5 * Sine(hz * 0.998, t) + 0.5 * Sine(hz * 1.002, t));
   });
 }
@@ -67,7 +69,8 @@ void AddBell(std::vector<double>& out, double start, int note, double gain) {
   AddWrapped(out, start, 2.4, [=](double t) {
     const double attack = std::min(t / 0.006, 1.0);
     const double tail = std::min((2.4 - t) / 0.05, 1.0);
-    return gain * attack * tail * std::exp(-2.2 * t) * (Sine(hz, t) + 0.18 * Sine(hz * 2.0, t) * std::exp(-4.0 * t));
+    return gain * attack * tail * std::exp(-2.2 * t) *
+           (Sine(hz, t) + 0.18 * Sine(hz * 2.0, t) * std::exp(-4.0 * t));
   });
 }
 

@@ -26,9 +26,7 @@ struct MixerLevels {
 };
 
 // Clamps a volume into [0, 1]; anything that is not a number is silence.
-inline float ClampVolume(float volume) {
-  return volume >= 0.0f ? (volume <= 1.0f ? volume : 1.0f) : 0.0f;
-}
+inline float ClampVolume(float volume) { return volume >= 0.0f ? (volume <= 1.0f ? volume : 1.0f) : 0.0f; }
 
 // Plays one-shot clips that overlap (a new one never cuts another short) and one music loop
 // beside them, each with its own volume.

@@ -42,11 +42,14 @@ struct Recipe {
   double seconds;
   std::vector<Tone> tones;
   std::vector<Noise> noises;
+  double peak = kPeak;  // linear, of full scale
 };
 
 constexpr double kB5 = 987.77, kE6 = 1318.51;
 constexpr double kC5 = 523.25, kE5 = 659.26, kG5 = 783.99, kC6 = 1046.50;
 constexpr double kA5 = 880.00;
+constexpr double kD4 = 293.66, kG4 = 392.00;
+constexpr double kSoftPeak = 0.2;  // about -14 dBFS
 
 const std::vector<Recipe>& Recipes() {
   static const std::vector<Recipe> recipes{
@@ -66,6 +69,12 @@ const std::vector<Recipe>& Recipes() {
        {{0.16, 0.24, kA5, kA5, 9.0, 0.7, 0.1}, {0.16, 0.24, kE6, kE6, 12.0, 0.35, 0.0}},
        {{0.00, 0.28, 300.0, 3000.0, 0.9}}},
       {"click", 0.05, {{0.0, 0.05, 1800.0, 900.0, 90.0, 1.0, 0.0, 0.001}}, {}},
+      // Two low notes stepping down, well under the others: a "not yet", never a buzzer.
+      {"refusal",
+       0.26,
+       {{0.00, 0.10, kG4, kG4 * 0.97, 16.0, 0.9, 0.2}, {0.11, 0.15, kD4, kD4 * 0.97, 14.0, 1.0, 0.2}},
+       {},
+       kSoftPeak},
   };
   return recipes;
 }
@@ -114,7 +123,7 @@ void AddNoise(std::vector<double>& out, const Noise& noise) {
   }
 }
 
-std::vector<int16_t> Finish(std::vector<double>& mix) {
+std::vector<int16_t> Finish(std::vector<double>& mix, double peak) {
   const double seconds = static_cast<double>(mix.size()) / kSampleRate;
   double loudest = 0;
   for (size_t i = 0; i < mix.size(); ++i) {
@@ -122,7 +131,7 @@ std::vector<int16_t> Finish(std::vector<double>& mix) {
     mix[i] *= Ramp(t, kClipFadeIn) * Ramp(seconds - t, kClipFadeOut);
     loudest = std::max(loudest, std::abs(mix[i]));
   }
-  const double scale = loudest > 0 ? kPeak / loudest : 0;
+  const double scale = loudest > 0 ? peak / loudest : 0;
   std::vector<int16_t> samples(mix.size());
   std::transform(mix.begin(), mix.end(), samples.begin(),
                  [scale](double v) { return static_cast<int16_t>(std::lround(v * scale * 32767.0)); });
@@ -142,7 +151,7 @@ AudioClipPtr SynthesizeClip(std::string_view kind) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(kind);
   clip->sampleRate = kSampleRate;
-  clip->samples = Finish(mix);
+  clip->samples = Finish(mix, recipe->peak);
   return clip;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
+#include "platform/render/RenderQuality.h"
 
 namespace sh {
 
@@ -38,6 +39,9 @@ class IHostBackend {
   virtual bool HasWindow() const = 0;
   // The window's size in window units (what --width and --height ask for); zero without one.
   virtual Vec2 WindowSize() const { return Vec2(0); }
+  // Forces a quality level of drawing from the next frame (a backend that draws nothing
+  // ignores it).
+  virtual void SetRenderQuality(QualityLevel) {}
 };
 
 struct WindowOptions {
@@ -49,6 +53,9 @@ struct WindowOptions {
   // it the upright layout's buttons stop being tappable.
   int minWidth = 270;
   int minHeight = 480;
+  QualityLevel quality = QualityLevel::Auto;
+  // Where the renderer keeps its compiled programs between runs; empty keeps none.
+  std::string programCacheFolder;
 };
 
 // The SDL2 + OpenGL window backend; null with `error` set when no window can be opened.

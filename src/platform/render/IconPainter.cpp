@@ -543,7 +543,10 @@ void PaintStatistics(Canvas& c) {
     const float x = -0.34f + 0.34f * static_cast<float>(k);
     const float h = heights[k];
     Symbol(
-        c, [x, h](Vec2 p) { return RoundBox(p, {x, -0.42f + h * 0.5f}, {0.11f, h * 0.5f}, 0.04f); },
+        c,
+        [x, h](Vec2 p) {
+          return RoundBox(p, {x, -0.42f + h * 0.5f}, {0.11f, h * 0.5f}, 0.04f);
+        },
         Solid(kWhite));
   }
   c.Fill([](Vec2 p) { return Capsule(p, {-0.52f, -0.46f}, {0.52f, -0.46f}, 0.035f); }, Solid(kWhite));
@@ -589,9 +592,9 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"money", "coin"},     {"gems", "gem"},     {"star", "level up"}, {"gift", "golden printer"},
-    {"calendar", "daily"}, {"quest", "quests"}, {"rocket", "boost"},
-    {"gear", "settings"},  {"stats", "statistics"},
+    {"money", "coin"},          {"gems", "gem"},       {"star", "level up"},
+    {"gift", "golden printer"}, {"calendar", "daily"}, {"quest", "quests"},
+    {"rocket", "boost"},        {"gear", "settings"},  {"stats", "statistics"},
 };
 
 std::string Normalize(std::string_view kind) {

@@ -26,6 +26,17 @@ class Camera : public Component {
   float nearPlane = 0.1f;
   float farPlane = 200.0f;
   Color clearColor{0.16f, 0.18f, 0.22f, 1.0f};
+
+  // What the renderer draws with. Unusable settings fall back to workable ones.
+  Mat4 View() const;
+  // For a screen of this aspect (width / height).
+  Mat4 Projection(float aspect) const;
+  Mat4 ViewProjection(float aspect) const { return Projection(aspect) * View(); }
+  float NearClip() const;
+  float FarClip() const;
+  // Where a world point shows on a screen of `screenSize` pixels, origin top-left, y down;
+  // false when it lies behind the camera.
+  bool WorldToScreenPoint(Vec3 world, Vec2 screenSize, Vec2& out) const;
 };
 
 // A directional light shining along its object's local -z, plus the scene's ambient.

@@ -105,29 +105,49 @@ bool ReadIsoCore(Cursor& in, DateTime::Civil& c, std::string_view separators) {
          in.Number(2, c.minute) && in.Take(':') && in.Number(2, c.second);
 }
 
-// A fraction of a second and a zone designator are read and dropped: the game keeps local
-// wall-clock time to the second.
-bool SkipIsoTail(Cursor& in) {
+// A fraction of a second is read and dropped: the game keeps time to the second. The zone
+// designator, when there is one, is the offset from UTC in seconds.
+bool ReadIsoTail(Cursor& in, std::optional<int>& offsetSeconds) {
   if (in.TakeAnyOf(".,")) {
     if (!std::isdigit(static_cast<unsigned char>(in.Peek()))) return false;
     in.SkipDigits();
   }
-  if (in.TakeAnyOf("Zz")) return in.AtEnd();
+  if (in.TakeAnyOf("Zz")) {
+    offsetSeconds = 0;
+    return in.AtEnd();
+  }
+  const char sign = in.Peek();
   if (in.TakeAnyOf("+-")) {
     int hours = 0, minutes = 0;
     if (!in.Number(2, hours) || hours > 23) return false;
-    if (in.AtEnd()) return true;
-    in.Take(':');
-    if (!in.Number(2, minutes) || minutes > 59) return false;
+    if (!in.AtEnd()) {
+      in.Take(':');
+      if (!in.Number(2, minutes) || minutes > 59) return false;
+    }
+    offsetSeconds = (sign == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
   }
   return in.AtEnd();
+}
+
+// The local wall-clock time of a moment given as seconds since the epoch, UTC.
+std::optional<DateTime> LocalFromUtcSeconds(int64_t utcSeconds) {
+  const std::time_t moment = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  if (::localtime_r(&moment, &local) == nullptr) return std::nullopt;
+  return FromValidCivil(
+      {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 std::optional<DateTime> ParseIsoTolerant(std::string_view text) {
   Cursor in(text);
   DateTime::Civil c;
-  if (!ReadIsoCore(in, c, "Tt ") || !SkipIsoTail(in)) return std::nullopt;
-  return FromValidCivil(c);
+  std::optional<int> offsetSeconds;
+  if (!ReadIsoCore(in, c, "Tt ") || !ReadIsoTail(in, offsetSeconds)) return std::nullopt;
+  const std::optional<DateTime> wall = FromValidCivil(c);
+  // With an offset the text names one moment; it is read as that moment on this device's
+  // clock, so a trip to another time zone shifts nothing. Without one it is local already.
+  if (!wall || !offsetSeconds) return wall;
+  return LocalFromUtcSeconds(FloorDiv(wall->micros, kMicrosPerSecond) - *offsetSeconds);
 }
 
 // ---- Culture forms (strftime / strptime) ----------------------------------------------------
@@ -166,6 +186,15 @@ std::tm ToTm(DateTime t) {
   tm.tm_yday = static_cast<int>(days - DaysFromCivil(c.year, 1, 1));
   tm.tm_isdst = -1;
   return tm;
+}
+
+// How far local time at wall-clock time `t` is ahead of UTC, in seconds (0 when the C
+// library cannot tell).
+int64_t LocalUtcOffsetSeconds(DateTime t) {
+  std::tm tm = ToTm(t);
+  const std::time_t utc = std::mktime(&tm);
+  if (utc == static_cast<std::time_t>(-1)) return 0;
+  return FloorDiv(t.micros, kMicrosPerSecond) - static_cast<int64_t>(utc);
 }
 
 bool OnlySpacesFrom(const char* rest) {
@@ -250,6 +279,15 @@ std::string FormatIsoDateTime(DateTime t) {
 namespace DateTimeText {
 
 std::string Format(DateTime t) {
+  const int64_t offset = LocalUtcOffsetSeconds(t);
+  const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  std::array<char, 16> zone{};
+  std::snprintf(zone.data(), zone.size(), "%c%02d:%02d", offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
+  return FormatIsoDateTime(t.WholeSeconds()) + zone.data();
+}
+
+std::string FormatInCulture(DateTime t) {
   const std::tm tm = ToTm(t);
   const std::string format = CultureFormat();
   std::array<char, 256> buffer{};
@@ -261,8 +299,8 @@ std::string Format(DateTime t) {
 std::optional<DateTime> Parse(std::string_view text) {
   const std::string trimmed(Trim(text));
   if (trimmed.empty()) return std::nullopt;
-  if (auto culture = ParseWithFormat(trimmed, CultureFormat().c_str())) return culture;
   if (auto iso = ParseIsoTolerant(trimmed)) return iso;
+  if (auto culture = ParseWithFormat(trimmed, CultureFormat().c_str())) return culture;
   return ParseOtherCultureForms(trimmed);
 }
 

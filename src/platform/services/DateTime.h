@@ -16,6 +16,7 @@ struct TimeSpan {
   double TotalMinutes() const { return TotalSeconds() / 60.0; }
   double TotalHours() const { return TotalSeconds() / 3600.0; }
   double TotalDays() const { return TotalSeconds() / 86400.0; }
+  friend auto operator<=>(TimeSpan a, TimeSpan b) = default;
   // Components, truncated toward zero: whole days; hours 0..23; minutes 0..59; seconds 0..59.
   int Days() const { return static_cast<int>(micros / 86'400'000'000LL); }
   int Hours() const { return static_cast<int>((micros / 3'600'000'000LL) % 24); }
@@ -45,12 +46,19 @@ struct DateTime {
 std::optional<DateTime> ParseIsoDateTime(std::string_view text);
 std::string FormatIsoDateTime(DateTime t);
 
-// The date-time text of the preference store: the general date-and-time form of the current
-// culture (LC_TIME): short date with a four-digit year, then the long time to the second.
+// The date-time text of the preference store. Written as ISO 8601 to the second with the
+// local offset from UTC ("2026-12-23T12:00:00+01:00"), one form whatever the device's
+// language: the culture's short form that older versions wrote reads "01/10/2026" as
+// January in one culture and October in another.
 namespace DateTimeText {
 std::string Format(DateTime t);
-// Reads the current culture's form, then, tolerantly, ISO 8601 and the forms of other
-// common cultures. nullopt when none fits: callers treat that as absent.
+// The older form: the general date-and-time form of the current culture (LC_TIME), short
+// date with a four-digit year, then the long time to the second. Kept for reading old files
+// and for tests that write them.
+std::string FormatInCulture(DateTime t);
+// Reads ISO 8601 (an offset, when given, is honoured), then the current culture's form,
+// then the forms of other common cultures. nullopt when none fits: callers treat that as
+// absent.
 std::optional<DateTime> Parse(std::string_view text);
 }  // namespace DateTimeText
 

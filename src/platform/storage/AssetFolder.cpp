@@ -52,8 +52,10 @@ std::optional<std::string> FindAssetFolder(IFileSystem& files, const std::string
   const std::string marker = (programFolder / kAssetMarkerName).string();
   std::string looked = installed + "/game.json";
   if (files.Exists(marker)) {
-    std::string readError;
-    const auto text = files.ReadFile(marker, readError, kMaxMarkerBytes);
+    // A passing I/O error (a full descriptor table) is tried again rather than taken for no data.
+    FileRead read = ReadRetrying(files, marker, kMaxMarkerBytes);
+    const std::string readError = read.message;
+    const auto& text = read.content;
     const std::string named = text ? Trimmed(*text) : std::string();
     const std::string folder =
         named.empty() ? std::string() : (programFolder / fs::path(named)).lexically_normal().string();

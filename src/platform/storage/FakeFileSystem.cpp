@@ -66,31 +66,38 @@ bool FakeFileSystem::Exists(const std::string& path) {
   return found;
 }
 
-std::optional<std::string> FakeFileSystem::ReadFile(const std::string& path, std::string& error,
-                                                    size_t maxBytes) {
+FileRead FakeFileSystem::Read(const std::string& path, size_t maxBytes) {
+  FileRead read;
+  const auto fail = [&read](ReadError kind, const FsResult& failure) {
+    read.error = kind;
+    read.message = failure.message;
+    read.errnum = failure.error;
+  };
   if (!Enter(Op::Read, path)) {
-    error = Failure("read", path, EIO).message;
-    return std::nullopt;
+    fail(ReadError::Io, Failure("read", path, EIO));
+    return read;
   }
-  std::optional<std::string> content;
   const auto entry = entries_.find(path);
-  if (const int fault = TakeFault(Op::Read)) {
-    error = Failure("read", path, fault).message;
+  if (const int fault = TakeFault(Op::Read, path)) {
+    fail(fault == ENOENT ? ReadError::Missing : ReadError::Io, Failure("read", path, fault));
+  } else if (IsFolder(path)) {
+    fail(ReadError::NotRegular, Failure("read", path, EISDIR));
   } else if (entry == entries_.end()) {
-    error = Failure("open", path, IsFolder(path) ? EISDIR : ENOENT).message;
+    fail(ReadError::Missing, Failure("open", path, ENOENT));
   } else if (inodes_[entry->second].data.size() > maxBytes) {
-    error = "read " + path + ": larger than the " + std::to_string(maxBytes) + " bytes allowed";
+    read.error = ReadError::TooLarge;
+    read.message = "read " + path + ": larger than the " + std::to_string(maxBytes) + " bytes allowed";
   } else {
-    content = inodes_[entry->second].data;
+    read.content = inodes_[entry->second].data;
   }
   Leave();
-  return content;
+  return read;
 }
 
 FsResult FakeFileSystem::OpenForWrite(const std::string& path, Handle& handle) {
   if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
   FsResult result;
-  if (const int fault = TakeFault(Op::Open)) {
+  if (const int fault = TakeFault(Op::Open, path)) {
     result = Failure("open", path, fault);
   } else if (!IsFolder(ParentFolder(path)) || IsFolder(path)) {
     result = Failure("open", path, IsFolder(path) ? EISDIR : ENOENT);
@@ -113,7 +120,7 @@ FsResult FakeFileSystem::Write(Handle handle, const void* data, size_t size) {
   if (open == handles_.end()) {
     result = Failure("write", path, EBADF);
   } else {
-    const int fault = TakeFault(Op::Write);
+    const int fault = TakeFault(Op::Write, path);
     const size_t taken = fault ? size / 2 : size;
     inodes_[open->second.inode].data.append(static_cast<const char*>(data), taken);
     if (fault) result = Failure("write", path, fault);
@@ -129,7 +136,7 @@ FsResult FakeFileSystem::Sync(Handle handle) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) {
     result = Failure("fsync", path, EBADF);
-  } else if (const int fault = TakeFault(Op::Sync)) {
+  } else if (const int fault = TakeFault(Op::Sync, path)) {
     result = Failure("fsync", path, fault);
   } else {
     Inode& inode = inodes_[open->second.inode];
@@ -145,7 +152,7 @@ FsResult FakeFileSystem::Close(Handle handle) {
   FsResult result;
   if (handles_.erase(handle) == 0) {
     result = Failure("close", path, EBADF);
-  } else if (const int fault = TakeFault(Op::Close)) {
+  } else if (const int fault = TakeFault(Op::Close, path)) {
     result = Failure("close", path, fault);
   }
   CollectInodes();
@@ -158,7 +165,7 @@ FsResult FakeFileSystem::Rename(const std::string& from, const std::string& to) 
   if (!Enter(Op::Rename, both)) return Failure("rename", both, EIO);
   FsResult result;
   const auto source = entries_.find(from);
-  if (const int fault = TakeFault(Op::Rename)) {
+  if (const int fault = TakeFault(Op::Rename, both)) {
     result = Failure("rename", both, fault);
   } else if (source == entries_.end() || !IsFolder(ParentFolder(to))) {
     result = Failure("rename", both, ENOENT);
@@ -177,7 +184,7 @@ FsResult FakeFileSystem::Rename(const std::string& from, const std::string& to) 
 FsResult FakeFileSystem::Remove(const std::string& path) {
   if (!Enter(Op::Remove, path)) return Failure("unlink", path, EIO);
   FsResult result;
-  if (const int fault = TakeFault(Op::Remove)) {
+  if (const int fault = TakeFault(Op::Remove, path)) {
     result = Failure("unlink", path, fault);
   } else if (IsFolder(path)) {
     result = Failure("unlink", path, EISDIR);
@@ -193,7 +200,7 @@ FsResult FakeFileSystem::SyncDirectory(const std::string& dir) {
   const std::string folder = WithoutTrailingSlash(dir);
   if (!Enter(Op::SyncDir, folder)) return Failure("fsync", folder, EIO);
   FsResult result;
-  if (const int fault = TakeFault(Op::SyncDir)) {
+  if (const int fault = TakeFault(Op::SyncDir, dir)) {
     result = Failure("fsync", folder, fault);
   } else if (!IsFolder(folder)) {
     result = Failure("open", folder, ENOENT);
@@ -214,7 +221,7 @@ FsResult FakeFileSystem::CreateDirectories(const std::string& dir) {
   const auto chain = FolderChain(folder);
   const auto blocked =
       std::find_if(chain.begin(), chain.end(), [&](const auto& p) { return entries_.count(p) > 0; });
-  if (const int fault = TakeFault(Op::CreateDirs)) {
+  if (const int fault = TakeFault(Op::CreateDirs, dir)) {
     result = Failure("mkdir", folder, fault);
   } else if (blocked != chain.end()) {
     result = Failure("mkdir", *blocked, blocked->size() == folder.size() ? EEXIST : ENOTDIR);
@@ -242,11 +249,13 @@ std::vector<std::string> FakeFileSystem::List(const std::string& dir) {
 
 // [SECTION] Faults, cuts and crashes
 
-void FakeFileSystem::FailNth(Op op, int nth, int error) {
-  if (nth >= 1) faults_.push_back({op, nth, error, false});
+void FakeFileSystem::FailNth(Op op, int nth, int error, std::string pathPart) {
+  if (nth >= 1) faults_.push_back({op, nth, error, false, std::move(pathPart)});
 }
 
-void FakeFileSystem::FailAll(Op op, int error) { faults_.push_back({op, 0, error, true}); }
+void FakeFileSystem::FailAll(Op op, int error, std::string pathPart) {
+  faults_.push_back({op, 0, error, true, std::move(pathPart)});
+}
 
 void FakeFileSystem::ClearFailures() { faults_.clear(); }
 
@@ -288,10 +297,10 @@ void FakeFileSystem::Leave() {
   if (stopAt_ && ++callsSinceArmed_ == *stopAt_) Fire(stopKind_);
 }
 
-int FakeFileSystem::TakeFault(Op op) {
+int FakeFileSystem::TakeFault(Op op, const std::string& path) {
   int error = 0;
   for (auto& fault : faults_) {
-    if (fault.op != op) continue;
+    if (fault.op != op || path.find(fault.pathPart) == std::string::npos) continue;
     const bool fires = fault.every || --fault.remaining == 0;
     if (fires && error == 0) error = fault.error;
   }

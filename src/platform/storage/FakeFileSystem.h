@@ -48,8 +48,7 @@ class FakeFileSystem final : public IFileSystem {
   FakeFileSystem();
 
   bool Exists(const std::string& path) override;
-  std::optional<std::string> ReadFile(const std::string& path, std::string& error,
-                                      size_t maxBytes = 16u << 20) override;
+  FileRead Read(const std::string& path, size_t maxBytes) override;
   FsResult OpenForWrite(const std::string& path, Handle& handle) override;
   FsResult Write(Handle handle, const void* data, size_t size) override;
   FsResult Sync(Handle handle) override;
@@ -60,11 +59,12 @@ class FakeFileSystem final : public IFileSystem {
   FsResult CreateDirectories(const std::string& dir) override;
   std::vector<std::string> List(const std::string& dir) override;
 
-  // Fails the `nth` call of kind `op` counted from now (1 = the next one) with `error`.
-  // Several may be pending for one kind. Exists and List cannot fail.
-  void FailNth(Op op, int nth, int error = ENOSPC);
-  // Fails every call of kind `op` with `error` until ClearFailures().
-  void FailAll(Op op, int error = ENOSPC);
+  // Fails the `nth` call of kind `op` counted from now (1 = the next one) with `error`;
+  // with a `pathPart`, only calls on paths holding it count. Several may be pending for one
+  // kind. Exists and List cannot fail. A failed Read is an I/O error (ENOENT: a missing file).
+  void FailNth(Op op, int nth, int error = ENOSPC, std::string pathPart = "");
+  // Fails every call of kind `op` (on paths holding `pathPart`) with `error` until ClearFailures().
+  void FailAll(Op op, int error = ENOSPC, std::string pathPart = "");
   void ClearFailures();
 
   // Drops everything that is not durable, now; the device is up again at once.
@@ -109,6 +109,7 @@ class FakeFileSystem final : public IFileSystem {
     int remaining;  // calls of its kind until it fires
     int error;
     bool every;
+    std::string pathPart;
   };
   enum class Stop { PowerCut, Crash };
 
@@ -117,7 +118,7 @@ class FakeFileSystem final : public IFileSystem {
   // Counts the call boundary and fires an armed cut or crash there.
   void Leave();
   // The errno of an injected failure for this call, or 0.
-  int TakeFault(Op op);
+  int TakeFault(Op op, const std::string& path);
   void Arm(int calls, Stop stop);
   void Fire(Stop stop);
   void CloseAllHandles();

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace sh {
 namespace {
@@ -28,12 +30,14 @@ class PosixFileSystem final : public IFileSystem {
     return ::stat(path.c_str(), &info) == 0;
   }
 
-  std::optional<std::string> ReadFile(const std::string& path, std::string& error, size_t maxBytes) override {
-    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) return ReadFailure("open", path, errno, error);
-    auto content = ReadAll(fd, path, error, maxBytes);
+  FileRead Read(const std::string& path, size_t maxBytes) override {
+    // Non-blocking, so a FIFO or a terminal in the data folder cannot hold the game up: the
+    // open returns at once and the type check below turns it away unread.
+    const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    if (fd < 0) return ReadFailure("open", path, errno);
+    FileRead read = ReadAll(fd, path, maxBytes);
     ::close(fd);
-    return content;
+    return read;
   }
 
   FsResult OpenForWrite(const std::string& path, Handle& handle) override {
@@ -133,20 +137,21 @@ class PosixFileSystem final : public IFileSystem {
     return fd;
   }
 
-  static std::optional<std::string> ReadFailure(const char* call, const std::string& path, int errnum,
-                                                std::string& error) {
-    error = Failure(call, path, errnum).message;
-    return std::nullopt;
+  static FileRead ReadFailure(const char* call, const std::string& path, int errnum) {
+    FileRead read;
+    read.error = errnum == ENOENT || errnum == ENOTDIR ? ReadError::Missing : ReadError::Io;
+    read.message = Failure(call, path, errnum).message;
+    read.errnum = errnum;
+    return read;
   }
 
-  // Checks the size before allocating, then reads at most one byte past the cap, so a
-  // file that grows while it is read still cannot make us allocate more than the cap.
-  static std::optional<std::string> ReadAll(int fd, const std::string& path, std::string& error,
-                                            size_t maxBytes) {
+  // Checks the type and the size before allocating, then reads at most one byte past the
+  // cap, so a file that grows while it is read still cannot make us allocate more than the cap.
+  static FileRead ReadAll(int fd, const std::string& path, size_t maxBytes) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return ReadFailure("fstat", path, errno, error);
-    if (S_ISDIR(info.st_mode)) return ReadFailure("read", path, EISDIR, error);
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return TooLarge(path, maxBytes, error);
+    if (::fstat(fd, &info) != 0) return ReadFailure("fstat", path, errno);
+    if (!S_ISREG(info.st_mode)) return NotRegular(path, info.st_mode);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return TooLarge(path, maxBytes);
     std::string content(static_cast<size_t>(info.st_size), '\0');
     size_t filled = 0;
     char spill[4096];
@@ -155,21 +160,39 @@ class PosixFileSystem final : public IFileSystem {
       const size_t room = filled < content.size() ? content.size() - filled : sizeof spill;
       const ssize_t got = ::read(fd, into, room);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return ReadFailure("read", path, errno, error);
+      if (got < 0) return ReadFailure("read", path, errno);
       if (got == 0) break;
       if (into == spill) {
-        if (filled + static_cast<size_t>(got) > maxBytes) return TooLarge(path, maxBytes, error);
+        if (filled + static_cast<size_t>(got) > maxBytes) return TooLarge(path, maxBytes);
         content.append(spill, static_cast<size_t>(got));
       }
       filled += static_cast<size_t>(got);
     }
     content.resize(filled);
-    return content;
+    FileRead read;
+    read.content = std::move(content);
+    return read;
   }
 
-  static std::optional<std::string> TooLarge(const std::string& path, size_t maxBytes, std::string& error) {
-    error = "read " + path + ": larger than the " + std::to_string(maxBytes) + " bytes allowed";
-    return std::nullopt;
+  static FileRead TooLarge(const std::string& path, size_t maxBytes) {
+    FileRead read;
+    read.error = ReadError::TooLarge;
+    read.message = "read " + path + ": larger than the " + std::to_string(maxBytes) + " bytes allowed";
+    return read;
+  }
+
+  static FileRead NotRegular(const std::string& path, mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a regular file";
+    FileRead read;
+    read.error = ReadError::NotRegular;
+    read.message = "read " + path + ": " + kind + ", not a regular file; left alone";
+    read.errnum = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return read;
   }
 
   std::string PathOf(Handle handle) const {
@@ -240,19 +263,30 @@ std::string KeepAside(IFileSystem& fs, const std::string& path) {
   return KeepAside(fs, path, std::time(nullptr));
 }
 
+FileRead ReadRetrying(IFileSystem& fs, const std::string& path, size_t maxBytes) {
+  FileRead read = fs.Read(path, maxBytes);
+  for (int attempt = 1; attempt < kReadAttempts && read.error == ReadError::Io; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+    read = fs.Read(path, maxBytes);
+  }
+  return read;
+}
+
 std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now) {
   if (!fs.Exists(path)) return "";
+  const FileRead read = ReadRetrying(fs, path, kMaxKeptAsideBytes);
+  // Nothing is known about a file we could not read, and a FIFO or a device is not ours to
+  // move: both stay exactly where they are.
+  if (read.error != ReadError::None && read.error != ReadError::TooLarge) return "";
   const std::string base = path + ".corrupt-" + TimeStamp(now);
   std::string aside = base;
   for (int suffix = 1; fs.Exists(aside); ++suffix) {
     if (suffix > kMaxKeepAsideSuffix) return "";
     aside = base + "-" + std::to_string(suffix);
   }
-  std::string error;
-  const auto content = fs.ReadFile(path, error, kMaxKeptAsideBytes);
-  if (content && AtomicWriteFile(fs, aside, *content)) return aside;
-  // Too large, unreadable, or no room for a copy: moving it keeps it all the same, and
-  // nobody needs the original in place once it is known to be bad.
+  if (read.content && AtomicWriteFile(fs, aside, *read.content)) return aside;
+  // Read but too large to copy, or no room for a copy: a rename needs no room and keeps
+  // every byte, and nobody needs the original in place once it is known to be bad.
   if (!fs.Rename(path, aside)) return "";
   fs.SyncDirectory(ParentFolder(path));
   return aside;

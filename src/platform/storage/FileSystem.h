@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sh {
@@ -19,15 +20,40 @@ struct FsResult {
   static FsResult Fail(std::string message, int error = 0) { return {false, std::move(message), error}; }
 };
 
+// Why a read gave no content. The difference matters to the caller: an I/O error says
+// nothing about the file (it may read the next time, and must never be thrown away for it),
+// while a file that is too large, or is not a regular file, is what it is.
+enum class ReadError {
+  None,
+  Missing,     // no such file
+  Io,          // could not be read now: EIO, EMFILE, ENFILE, ENOMEM, EACCES, ...
+  TooLarge,    // read, and larger than the caller allows
+  NotRegular,  // a folder, FIFO, device or socket: never opened for reading, never moved
+};
+
+struct FileRead {
+  std::optional<std::string> content;
+  ReadError error = ReadError::None;
+  std::string message;  // what failed, with the path; empty on success
+  int errnum = 0;       // errno where there is one
+};
+
 class IFileSystem {
  public:
   using Handle = int;
   virtual ~IFileSystem() = default;
   // True when a file or folder exists at `path`.
   virtual bool Exists(const std::string& path) = 0;
-  // Reads a whole file of at most `maxBytes`; nullopt with `error` set when it cannot.
-  virtual std::optional<std::string> ReadFile(const std::string& path, std::string& error,
-                                              size_t maxBytes = 16u << 20) = 0;
+  // Reads a whole regular file of at most `maxBytes`, without ever blocking on a FIFO or a
+  // device; on failure says why.
+  virtual FileRead Read(const std::string& path, size_t maxBytes) = 0;
+  // Read, for callers that only need the content or a message.
+  std::optional<std::string> ReadFile(const std::string& path, std::string& error,
+                                      size_t maxBytes = 16u << 20) {
+    FileRead read = Read(path, maxBytes);
+    error = std::move(read.message);
+    return std::move(read.content);
+  }
   // Creates (or truncates) a file for writing.
   virtual FsResult OpenForWrite(const std::string& path, Handle& handle) = 0;
   // Writes all `size` bytes (retrying short writes) or fails.
@@ -60,11 +86,18 @@ std::string ParentFolder(const std::string& path);
 // partial `path`. A failed folder sync is reported although the new content is in place.
 FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_view bytes);
 
-// Keeps an unreadable file aside as `<path>.corrupt-<YYYYmmdd-HHMMSS>` (a copy; the
-// original stays until it is replaced). A numeric suffix ("-1", "-2", ...) keeps an older
-// copy of the same second. A file that cannot be copied (too large, unreadable, a full
-// disk) is moved aside instead. Returns the new
-// path, or empty on failure.
+// Read, trying an I/O error again a few times (a busy descriptor table or a passing device
+// fault), with a pause of a few milliseconds between tries. Other outcomes are final at once.
+FileRead ReadRetrying(IFileSystem& fs, const std::string& path, size_t maxBytes);
+inline constexpr int kReadAttempts = 4;
+
+// Keeps a damaged file aside as `<path>.corrupt-<YYYYmmdd-HHMMSS>`: a durable copy, the
+// original staying until it is replaced. A numeric suffix ("-1", "-2", ...) keeps an older
+// copy of the same second. A file that reads but cannot be copied (too large for a copy, a
+// full disk) is renamed aside instead, which needs no room and keeps its bytes. A file that
+// cannot be read (an I/O error) or is not a regular file is left exactly where it is: a
+// failed read says nothing about its content. Returns the new path, or empty when nothing
+// was kept.
 std::string KeepAside(IFileSystem& fs, const std::string& path);
 // The same, naming the copy after local time `now`.
 std::string KeepAside(IFileSystem& fs, const std::string& path, std::time_t now);

@@ -65,10 +65,19 @@ PreferenceStore::PreferenceStore(IFileSystem& fs, std::string path) : fs_(fs), p
 
 void PreferenceStore::Load() {
   values_.clear();
-  if (!fs_.Exists(path_)) return;
-  std::string error;
-  const auto text = fs_.ReadFile(path_, error, kMaxFileBytes);
-  const auto root = text ? Parse(*text, error) : std::nullopt;
+  unreadable_ = false;
+  const FileRead read = ReadRetrying(fs_, path_, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return;
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    // The file may hold every reward mark; an empty store written over it would pay them
+    // all again. Nothing is written until a later launch reads it.
+    unreadable_ = true;
+    DebugLog::Log("Preferences file " + path_ + " could not be read now (" + read.message +
+                  "); it is left as it is and nothing is written to it");
+    return;
+  }
+  std::string error = read.message;
+  const auto root = read.content ? Parse(*read.content, error) : std::nullopt;
   if (!root) return SetAside("could not be read (" + error + ")");
   const size_t skipped = ReadEntries(*root);
   if (skipped > 0) SetAside("had " + std::to_string(skipped) + " unusable entries");
@@ -120,17 +129,34 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
   return value ? *value : fallback;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
+bool PreferenceStore::SetInt(const std::string& key, int value) {
   values_[key] = value;
-  Persist();
+  return Persist();
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  Persist();
+  return Persist();
 }
 
-void PreferenceStore::Persist() {
+bool PreferenceStore::SetDurably(const std::vector<std::pair<std::string, Value>>& entries) {
+  std::map<std::string, Value> before = values_;
+  for (const auto& [key, value] : entries) values_[key] = value;
+  if (Persist()) return true;
+  // Not recorded, so not done: the store goes back to what it held, on disk as well where
+  // the failed write got as far as replacing the file (a failed folder sync).
+  values_ = std::move(before);
+  const FsResult failure = lastWrite_;
+  Persist();
+  lastWrite_ = failure;
+  return false;
+}
+
+bool PreferenceStore::Persist() {
+  if (unreadable_) {
+    lastWrite_ = FsResult::Fail("not written: " + path_ + " could not be read at the start, and may hold more");
+    return false;
+  }
   json root = {{"ints", json::object()}, {"strings", json::object()}};
   for (const auto& [key, value] : values_) {
     if (const int* n = std::get_if<int>(&value)) {
@@ -147,6 +173,7 @@ void PreferenceStore::Persist() {
     DebugLog::Log("Preferences could not be saved: " + lastWrite_.message);
     failureLogged_ = true;
   }
+  return static_cast<bool>(lastWrite_);
 }
 
 }  // namespace sh

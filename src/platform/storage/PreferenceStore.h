@@ -3,7 +3,9 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/storage/FileSystem.h"
 
@@ -12,6 +14,9 @@ namespace sh {
 // A small key/value store of integers and texts, kept in one JSON file and written
 // atomically at every set. A damaged file is kept aside and the store starts empty;
 // a failed write keeps the value in memory, is logged once, and is retried at the next set.
+// A file that cannot be read at the load (an I/O error through a few tries, or not a
+// regular file) is different: it may be whole, so the store starts empty and writes
+// nothing at all, and every set reports failure.
 // The file is {"ints":{key:int,...},"strings":{key:text,...}}.
 class PreferenceStore {
  public:
@@ -31,16 +36,23 @@ class PreferenceStore {
   bool HasKey(const std::string& key) const;
   int GetInt(const std::string& key, int fallback = 0) const;
   std::string GetString(const std::string& key, const std::string& fallback = "") const;
-  void SetInt(const std::string& key, int value);
-  void SetString(const std::string& key, const std::string& value);
+  // Each returns true when the value is durable on the device.
+  bool SetInt(const std::string& key, int value);
+  bool SetString(const std::string& key, const std::string& value);
+  // Sets all the entries in one write and returns true once they are durable; otherwise
+  // none of them is set, in memory or on the device. For marks that must be recorded
+  // before what they mark is done.
+  bool SetDurably(const std::vector<std::pair<std::string, Value>>& entries);
 
   const std::map<std::string, Value>& All() const { return values_; }
   const std::string& Path() const { return path_; }
   // Result of the last write.
   const FsResult& LastWrite() const { return lastWrite_; }
+  // True when the file could not be read at the last Load, so nothing is written to it.
+  bool Unreadable() const { return unreadable_; }
 
  private:
-  void Persist();
+  bool Persist();
   // Adds the usable entries of a parsed file; returns how many were skipped.
   size_t ReadEntries(const nlohmann::json& root);
   void SetAside(const std::string& why);
@@ -49,6 +61,7 @@ class PreferenceStore {
   std::map<std::string, Value> values_;
   FsResult lastWrite_;
   bool failureLogged_ = false;
+  bool unreadable_ = false;
 };
 
 }  // namespace sh

@@ -24,9 +24,24 @@ struct ResultName {
 constexpr ResultName kResultNames[] = {
     {SaveResult::Success, "Success"}, {SaveResult::Error, "Error"}, {SaveResult::EmptyData, "EmptyData"}};
 
+bool AllFinite(const ordered_json& record) {
+  std::vector<const ordered_json*> pending{&record};
+  while (!pending.empty()) {
+    const ordered_json* value = pending.back();
+    pending.pop_back();
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return false;
+    if (value->is_structured())
+      for (const auto& child : *value) pending.push_back(&child);
+  }
+  return true;
+}
+
 // JSON has no NaN or infinity: nlohmann would write null, and the next load would find the
-// value gone. Returns the JSON pointer of the first such number.
+// value gone. Returns the JSON pointer of the first such number. The pointers are only
+// spelled out once one is known to be there: every save checks a list of up to 20 000
+// merge objects, and a text per entry made saving cost more with every object.
 std::optional<std::string> FindNonFinite(const ordered_json& record) {
+  if (AllFinite(record)) return std::nullopt;
   std::vector<std::pair<const ordered_json*, std::string>> pending{{&record, ""}};
   while (!pending.empty()) {
     const auto [value, where] = pending.back();
@@ -103,16 +118,27 @@ void SaveFacility::Save(const nlohmann::ordered_json& record, const std::string&
 }
 
 void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scramble) {
-  if (!fs_.Exists(path)) return done(std::nullopt, SaveResult::Error, "No file at " + path);
-  std::string error;
-  auto bytes = fs_.ReadFile(path, error, kMaxFileBytes);
-  if (!bytes) {
-    SetAside(fs_, path, error);
-    return done(std::nullopt, SaveResult::Error, error);
+  lastLoadUnreadable_ = false;
+  FileRead read = ReadRetrying(fs_, path, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return done(std::nullopt, SaveResult::Error, "No file at " + path);
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    // Says nothing about the record in it: the file stays exactly as it is, and the caller
+    // hears that it must not be saved over.
+    lastLoadUnreadable_ = true;
+    const std::string tries = read.error == ReadError::Io ? " (" + std::to_string(kReadAttempts) + " tries)" : "";
+    DebugLog::Log("Save file " + path + " could not be read now" + tries + ": " + read.message +
+                  "; it is left as it is");
+    return done(std::nullopt, SaveResult::Error, read.message);
   }
-  if (bytes->empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
-  if (scramble) bytes = Unscramble(std::move(*bytes));
-  auto record = Parse(*bytes, error);
+  if (!read.content) {
+    SetAside(fs_, path, read.message);
+    return done(std::nullopt, SaveResult::Error, read.message);
+  }
+  std::string bytes = std::move(*read.content);
+  if (bytes.empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
+  if (scramble) bytes = Unscramble(std::move(bytes));
+  std::string error;
+  auto record = Parse(bytes, error);
   if (!record) {
     SetAside(fs_, path, error);
     return done(std::nullopt, SaveResult::Error, error);

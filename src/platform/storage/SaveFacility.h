@@ -34,8 +34,13 @@ class SaveFacility {
             bool scramble);
   // No file: no record, Error, a message naming the path. A file that does not unscramble
   // or parse, is too large, nests deeper than 64 levels or is not an object: no record,
-  // Error, the parser's text; the file is kept aside first.
+  // Error, the parser's text; the file is kept aside first. A file that cannot be read now
+  // (an I/O error that lasts through a few tries, or not a regular file): no record, Error,
+  // the system's text, the file left alone, and LastLoadUnreadable() true.
   void Load(const std::string& path, const LoadDone& done, bool scramble);
+  // True when the last Load found a file it could not read; such a file may hold a whole
+  // record, so nothing may be saved over it.
+  bool LastLoadUnreadable() const { return lastLoadUnreadable_; }
   // Removes the file if it exists.
   void Delete(const std::string& path);
 
@@ -45,6 +50,7 @@ class SaveFacility {
 
  private:
   IFileSystem& fs_;
+  bool lastLoadUnreadable_ = false;
 };
 
 }  // namespace sh

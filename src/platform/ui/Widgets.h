@@ -40,11 +40,17 @@ class Text : public Component {
 };
 
 // A tappable control; its look is the Image on the same object.
-class Button : public Component, public IPointerClickHandler, public IPointerDownHandler, public IPointerUpHandler {
+class Button : public Component,
+               public IPointerClickHandler,
+               public IPointerDownHandler,
+               public IPointerUpHandler {
  public:
   ListenerEvent onClick;
   // A button that is not interactable ignores taps and shows greyed out.
   bool interactable = true;
+
+  // How far a pressed button shrinks, so the finger sees it go down.
+  static constexpr float kPressedScale = 0.94f;
 
   bool IsPressed() const { return pressed_; }
   // The tint the renderer multiplies into the image: pressed darker, disabled grey.
@@ -56,6 +62,8 @@ class Button : public Component, public IPointerClickHandler, public IPointerDow
 
  private:
   bool pressed_ = false;
+  Vec3 restScale_{1.0f};
+  Vec3 pressedScale_{1.0f};
 };
 
 }  // namespace sh

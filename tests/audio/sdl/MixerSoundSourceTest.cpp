@@ -1,9 +1,8 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-
-#include <SDL_mixer.h>
 
 #include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
@@ -54,7 +53,8 @@ TEST_F(MixerSoundSourceTest, TheMusicLoopsOnItsOwnChannelAtItsOwnVolume) {
   source->PlayMusicLoop(SynthesizeMusicLoop());
   ASSERT_TRUE(Mix_Playing(0));
   EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
-  for (int channel = 1; channel < Mix_AllocateChannels(-1); ++channel) EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
+  for (int channel = 1; channel < Mix_AllocateChannels(-1); ++channel)
+    EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
   const AudioClipPtr coin = SynthesizeClip("coin");
   for (int i = 0; i < 40; ++i) source->PlayOneShot(coin);
   EXPECT_TRUE(Mix_Playing(0));

@@ -1,17 +1,21 @@
 // The window host's device side: an SDL2 window with a GL 3.3 core context, the mouse (or
 // the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
-// SDL_mixer sound and PNG screenshots. The browser build runs the same file on SDL2's
-// Emscripten video, with a WebGL 2 canvas.
+// SDL_mixer sound and PNG screenshots. Frames are paced to the display's refresh rate, and
+// a minimised or hidden window draws nothing while the game goes on ticking.
+// The browser build runs the same file on SDL2's Emscripten video, with a WebGL 2 canvas.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/sdl/MixerSoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
+#include "platform/host/window/FramePacer.h"
 #include "platform/render/AppIcon.h"
 #include "platform/render/gl/GlRenderer.h"
 
@@ -40,6 +44,7 @@ class WindowBackend final : public IHostBackend {
   double NextFrameDelta() override;
   void Present(const Scene& scene) override;
   bool SaveScreenshot(const std::string& path) override;
+  void SetRenderQuality(QualityLevel level) override { renderer_->SetQuality(level); }
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
@@ -52,6 +57,8 @@ class WindowBackend final : public IHostBackend {
   void SetIcon();
   Vec2 FromWindow(int x, int y) const;
   bool Paused() const { return minimised_ || !focused_ || background_; }
+  bool Unseen() const { return minimised_ || hidden_ || background_; }
+  double Seconds() const;
 
   bool video_ = false;
   bool ttf_ = false;
@@ -63,7 +70,8 @@ class WindowBackend final : public IHostBackend {
   Vec2 drawable_{0};
   Vec2 windowSize_{1};
   Uint64 lastCounter_ = 0;
-  bool minimised_ = false, focused_ = true, background_ = false;
+  bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
+  FramePacer pacer_{1.0 / 60.0};
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -137,7 +145,18 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     ttf_ = true;
   else
     DebugLog::Log(std::string("window: SDL_ttf: ") + TTF_GetError());
-  renderer_ = GlRenderer::Create(GlRendererOptions{}, error);
+  GlRendererOptions render;
+  render.quality = options.quality;
+  render.programCacheFolder = options.programCacheFolder;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const double refresh =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+          ? mode.refresh_rate
+          : 60.0;
+  pacer_ = FramePacer(1.0 / refresh);
+  render.frameBudgetSeconds = pacer_.Interval();
+  renderer_ = GlRenderer::Create(render, error);
   if (!renderer_) {
     error = "OpenGL: " + error;
     return false;
@@ -254,6 +273,13 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimised_ = false;
       break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      hidden_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+      hidden_ = false;
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
       break;
@@ -319,10 +345,29 @@ double WindowBackend::NextFrameDelta() {
   return std::max(seconds, 0.0);
 }
 
+double WindowBackend::Seconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 void WindowBackend::Present(const Scene& scene) {
+  if (Unseen()) {
+    // Nobody sees the frame: no drawing, and the loop waits for the platform (up to a few
+    // frames) instead of spinning. Game time still follows real time. (A page returns to the
+    // browser instead, which runs no frames for a hidden tab.)
+#ifndef __EMSCRIPTEN__
+    SDL_WaitEventTimeout(nullptr, 100);
+#endif
+    return;
+  }
   UpdateSize();
   renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
   SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+  // The browser paces a page's frames itself; a wait there would stall the page.
+  if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path) {

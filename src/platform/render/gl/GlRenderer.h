@@ -1,19 +1,24 @@
 #pragma once
-// The OpenGL renderer: the 3D view with soft shadows, then the UI on top.
+// The OpenGL renderer: the 3D view with shadows, then the UI on top.
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 
 namespace sh {
 
-// The shaders are written in the common subset of GLSL 330 and GLSL ES 300 and get the
-// #version line of the context they are compiled in, desktop or ES.
+// The shaders (src/platform/render/gl/shaders) are written in the common subset of GLSL 330
+// and GLSL ES 300 and get the #version line of the context they are compiled in.
 struct GlRendererOptions {
-  // Samples of the offscreen target the frame is drawn into; fewer when the GPU has fewer.
-  int msaaSamples = 4;
-  int shadowMapSize = 2048;
+  QualityLevel quality = QualityLevel::Auto;
+  // Where linked programs are kept between runs; empty keeps none.
+  std::string programCacheFolder;
+  // What the automatic resolution scale holds a frame to.
+  double frameBudgetSeconds = 1.0 / 60.0;
+  // Beyond this distance from the camera nothing receives a shadow.
+  float shadowDistance = 16.0f;
   // Side of the square texture a mesh icon (Picture::iconMesh) is drawn into.
   int iconSize = 256;
   std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -23,9 +28,18 @@ struct GlRendererOptions {
 // What the last frame cost and what the caches hold, for tests and benchmarks.
 struct GlRendererStats {
   int drawCalls = 0;
+  int culled = 0;         // meshes outside the camera's view
+  int shadowCasters = 0;  // meshes drawn into the shadow map
+  int uiQuads = 0;
   size_t meshes = 0;
   size_t pictures = 0;
   size_t texts = 0;
+  float scale = 1.0f;  // of the 3D view's resolution
+  int msaaSamples = 0;
+  int shadowMapSize = 0;
+  int programsFromCache = 0;
+  int programsCompiled = 0;
+  bool softwareRenderer = false;
 };
 
 // Draws with the GL context that is current on this thread; that context must stay current
@@ -40,6 +54,9 @@ class GlRenderer : public IRenderer {
 
   void Render(const Scene& scene, int width, int height) override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  // Switches the quality level from the next frame; false (level kept) when the programs
+  // for it do not build.
+  bool SetQuality(QualityLevel level);
   GlRendererStats Stats() const;
 
   struct State;

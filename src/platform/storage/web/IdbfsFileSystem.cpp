@@ -95,9 +95,7 @@ EM_JS(void, JsRequestSync, (int now), {
 class IdbfsFileSystem final : public IFileSystem {
  public:
   bool Exists(const std::string& path) override { return real_.Exists(path); }
-  std::optional<std::string> ReadFile(const std::string& path, std::string& error, size_t maxBytes) override {
-    return real_.ReadFile(path, error, maxBytes);
-  }
+  FileRead Read(const std::string& path, size_t maxBytes) override { return real_.Read(path, maxBytes); }
   FsResult OpenForWrite(const std::string& path, Handle& handle) override { return real_.OpenForWrite(path, handle); }
   FsResult Write(Handle handle, const void* data, size_t size) override { return real_.Write(handle, data, size); }
   FsResult Sync(Handle handle) override { return real_.Sync(handle); }

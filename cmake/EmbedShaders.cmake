@@ -1,0 +1,25 @@
+# Turns the GLSL files given in SOURCES (a ;-list of paths) into one C++ header, OUTPUT, that
+# holds each as a raw string literal, so the game needs no shader files at run time.
+#   cmake -DOUTPUT=... -DSOURCES=... -P EmbedShaders.cmake
+set(body "// Generated from src/platform/render/gl/shaders by cmake/EmbedShaders.cmake; do not edit.\n")
+string(APPEND body "#pragma once\n#include <string_view>\n\nnamespace sh::shaders {\n\n")
+string(APPEND body "struct Source {\n  std::string_view name;\n  std::string_view text;\n};\n\n")
+string(APPEND body "inline constexpr Source kAll[] = {\n")
+foreach(path IN LISTS SOURCES)
+  get_filename_component(name "${path}" NAME)
+  file(READ "${path}" text)
+  string(FIND "${text}" ")glsl\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${path} contains the raw-string delimiter )glsl\"")
+  endif()
+  string(APPEND body "    {\"${name}\", R\"glsl(${text})glsl\"},\n")
+endforeach()
+string(APPEND body "};\n\n}  // namespace sh::shaders\n")
+# Written only when it changed, so a rebuild does not recompile the renderer for nothing.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL body)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${body}")

@@ -1,0 +1,22 @@
+#pragma once
+// Keeps frames at least one display interval apart. With vertical sync the swap already
+// waits that long and the pacer adds nothing; without it (Xvfb, some drivers, vsync turned
+// off) the loop would otherwise draw as fast as it can and keep cores busy for frames no
+// display shows.
+namespace sh {
+
+class FramePacer {
+ public:
+  explicit FramePacer(double intervalSeconds);
+  // Seconds to wait at `now` (seconds on any steady clock), after a frame was presented, so
+  // that it ends no sooner than one interval after the previous one. A frame that ran late
+  // waits nothing and the next is measured from it: lateness is not made up by rushing.
+  double WaitAfterPresent(double now);
+  double Interval() const { return interval_; }
+
+ private:
+  double interval_;
+  double last_ = -1.0;
+};
+
+}  // namespace sh

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/RenderQuality.h"
+
+namespace sh {
+namespace {
+
+TEST(RenderQuality, NamesRoundTripAndNothingElseParses) {
+  for (const QualityLevel level :
+       {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High, QualityLevel::Auto})
+    EXPECT_EQ(ParseQualityLevel(QualityLevelName(level)), level);
+  for (const char* bad : {"", "LOW", "ultra", "high ", "0"})
+    EXPECT_EQ(ParseQualityLevel(bad), std::nullopt) << bad;
+}
+
+TEST(RenderQuality, AutoStartsLowOnASoftwareRendererAndHighOnAGpu) {
+  EXPECT_EQ(SettingsFor(QualityLevel::Auto, true), SettingsFor(QualityLevel::Low, true));
+  const QualitySettings gpu = SettingsFor(QualityLevel::Auto, false);
+  EXPECT_EQ(gpu.msaaSamples, SettingsFor(QualityLevel::High, false).msaaSamples);
+  EXPECT_LT(gpu.minScale, 1.0f) << "a GPU that cannot keep up may still scale down";
+  // A forced level is the same on every driver, and the levels are ordered.
+  for (const QualityLevel level : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High})
+    EXPECT_EQ(SettingsFor(level, true), SettingsFor(level, false));
+  const QualitySettings low = SettingsFor(QualityLevel::Low, false),
+                        high = SettingsFor(QualityLevel::High, false);
+  EXPECT_LT(low.msaaSamples, high.msaaSamples);
+  EXPECT_LT(low.shadowMapSize, high.shadowMapSize);
+  EXPECT_LT(low.minScale, high.minScale);
+  EXPECT_EQ(high.minScale, 1.0f);
+}
+
+TEST(RenderQuality, SoftwareRenderersAreKnownByName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},          {"softpipe", true},  {"Google SwiftShader", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"Mali-G76", false}, {"", false},
+  };
+  for (const auto& [name, software] : cases) EXPECT_EQ(IsSoftwareRenderer(name), software) << name;
+}
+
+TEST(ResolutionScaler, StepsDownToHoldTheBudgetAndBackUpWhenThereIsRoom) {
+  constexpr double kBudget = 1.0 / 60.0;
+  ResolutionScaler scaler(0.5f, 1.0f, kBudget);
+  EXPECT_EQ(scaler.Scale(), 1.0f);
+  auto run = [&](double seconds, int windows) {
+    for (int i = 0; i < windows * ResolutionScaler::kWindow; ++i) scaler.AddFrame(seconds);
+  };
+  run(kBudget * 0.5, 2);
+  EXPECT_EQ(scaler.Scale(), 1.0f) << "never above the maximum";
+  run(kBudget * 1.5, 1);
+  const float down = scaler.Scale();
+  EXPECT_LT(down, 0.9f);
+  EXPECT_GT(down, 0.7f) << "one step follows the pixel count, not the frame time";
+  run(kBudget * 4.0, 10);
+  EXPECT_EQ(scaler.Scale(), 0.5f) << "never below the minimum";
+  EXPECT_GE(scaler.WindowsOverAtMinimum(), 3);
+  // Frames with room to spare bring it back a small step at a time.
+  run(kBudget * 0.5, 1);
+  EXPECT_EQ(scaler.WindowsOverAtMinimum(), 0);
+  EXPECT_GT(scaler.Scale(), 0.5f);
+  EXPECT_LT(scaler.Scale(), 0.6f);
+  // In the band between, it holds.
+  const float held = scaler.Scale();
+  run(kBudget * 0.9, 3);
+  EXPECT_EQ(scaler.Scale(), held);
+}
+
+TEST(ResolutionScaler, FramesThatSayNothingAboutDrawingAreIgnored) {
+  ResolutionScaler scaler(0.5f, 1.0f, 1.0 / 60.0);
+  for (int i = 0; i < 10 * ResolutionScaler::kWindow; ++i) {
+    scaler.AddFrame(5.0);  // a stall: a debugger, a suspended laptop
+    scaler.AddFrame(0.0);
+    scaler.AddFrame(-1.0);
+    scaler.AddFrame(std::numeric_limits<double>::quiet_NaN());
+  }
+  EXPECT_EQ(scaler.Scale(), 1.0f);
+  // A fixed scale does not move at all.
+  ResolutionScaler fixed(1.0f, 1.0f, 1.0 / 60.0);
+  for (int i = 0; i < 10 * ResolutionScaler::kWindow; ++i) fixed.AddFrame(0.5);
+  EXPECT_EQ(fixed.Scale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace sh
