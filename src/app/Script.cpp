@@ -85,43 +85,48 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
   return commands;
 }
 
-ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& commands, std::string& error) {
+ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& c, std::string& error) {
   using Kind = ScriptCommand::Kind;
-  for (const ScriptCommand& c : commands) {
-    switch (c.kind) {
-      case Kind::Wait:
-        session.RunSeconds(c.number);
-        break;
-      case Kind::Tap:
-        if (!session.Tap(c.first, error)) return ScriptOutcome::BadPath;
-        break;
-      case Kind::Drag:
-        if (!session.Drag(c.first, c.second, error)) return ScriptOutcome::BadPath;
-        break;
-      case Kind::Swipe:
-        session.Swipe(static_cast<float>(c.number));
-        break;
-      case Kind::Background:
-        session.Background();
-        break;
-      case Kind::Foreground:
-        session.Foreground();
-        break;
-      case Kind::Clock:
-        session.AdvanceClock(c.number);
-        break;
-      case Kind::State:
-        std::printf("%s\n", DumpState(session.State(), -1).c_str());
-        std::fflush(stdout);
-        break;
-      case Kind::Screenshot:
-        if (!session.Backend().SaveScreenshot(c.first))
-          std::fprintf(stderr, "spoolhaven: screenshot %s not written (needs the window host)\n", c.first.c_str());
-        break;
-      case Kind::Quit:
-        return ScriptOutcome::Quit;
-    }
+  switch (c.kind) {
+    case Kind::Wait:
+      session.RunSeconds(c.number);
+      break;
+    case Kind::Tap:
+      if (!session.Tap(c.first, error)) return ScriptOutcome::BadPath;
+      break;
+    case Kind::Drag:
+      if (!session.Drag(c.first, c.second, error)) return ScriptOutcome::BadPath;
+      break;
+    case Kind::Swipe:
+      session.Swipe(static_cast<float>(c.number));
+      break;
+    case Kind::Background:
+      session.Background();
+      break;
+    case Kind::Foreground:
+      session.Foreground();
+      break;
+    case Kind::Clock:
+      session.AdvanceClock(c.number);
+      break;
+    case Kind::State:
+      std::printf("%s\n", DumpState(session.State(), -1).c_str());
+      std::fflush(stdout);
+      break;
+    case Kind::Screenshot:
+      if (!session.Backend().SaveScreenshot(c.first))
+        std::fprintf(stderr, "spoolhaven: screenshot %s not written (needs the window host)\n", c.first.c_str());
+      break;
+    case Kind::Quit:
+      return ScriptOutcome::Quit;
   }
+  return ScriptOutcome::Finished;
+}
+
+ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& commands, std::string& error) {
+  for (const ScriptCommand& c : commands)
+    if (const ScriptOutcome outcome = RunScriptCommand(session, c, error); outcome != ScriptOutcome::Finished)
+      return outcome;
   return ScriptOutcome::Finished;
 }
 

@@ -26,6 +26,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
 
 enum class ScriptOutcome { Finished, Quit, WindowClosed, BadPath };
 
+// Runs one command to its end (a wait runs its frames); Finished unless it quits or names a
+// path that matches nothing. For a host that must hand each frame back to its caller.
+ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& command, std::string& error);
+
 // Runs the commands; `state` lines go to stdout. On BadPath `error` names the path.
 ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& commands, std::string& error);
 

@@ -2,6 +2,7 @@
 // the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
 // SDL_mixer sound and PNG screenshots. Frames are paced to the display's refresh rate, and
 // a minimised or hidden window draws nothing while the game goes on ticking.
+// The browser build runs the same file on SDL2's Emscripten video, with a WebGL 2 canvas.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -103,9 +104,17 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   video_ = true;
+#ifdef __EMSCRIPTEN__
+  // In a page the context is WebGL 2, which SDL asks for as GLES 3.0; the canvas follows the
+  // page's layout (the window is resizable) at the screen's pixel density (high-DPI allowed).
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // The frame is drawn (multisampled, with depth) offscreen and only copied to the window.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -126,8 +135,11 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
+  // A page's frames follow the browser's refresh already.
   if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
+#endif
 
   if (TTF_Init() == 0)
     ttf_ = true;
@@ -341,15 +353,21 @@ double WindowBackend::Seconds() const {
 void WindowBackend::Present(const Scene& scene) {
   if (Unseen()) {
     // Nobody sees the frame: no drawing, and the loop waits for the platform (up to a few
-    // frames) instead of spinning. Game time still follows real time.
+    // frames) instead of spinning. Game time still follows real time. (A page returns to the
+    // browser instead, which runs no frames for a hidden tab.)
+#ifndef __EMSCRIPTEN__
     SDL_WaitEventTimeout(nullptr, 100);
+#endif
     return;
   }
   UpdateSize();
   renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
   SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+  // The browser paces a page's frames itself; a wait there would stall the page.
   if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0)
     std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
 }
 
 bool WindowBackend::SaveScreenshot(const std::string& path) {

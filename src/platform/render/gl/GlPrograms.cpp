@@ -213,7 +213,7 @@ void Program::Locate() {
 
 bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string& error) {
   Release();
-  const bool es = !epoxy_is_desktop_gl();
+  const bool es = !GlIsDesktop();
   BinaryCache cache(cacheFolder);
   struct Slot {
     Program* program;

@@ -23,8 +23,8 @@ namespace sh {
 using namespace gl;
 
 bool GlRenderer::State::Init(std::string& error) {
-  const bool es = !epoxy_is_desktop_gl();
-  const int version = epoxy_gl_version();
+  const bool es = !GlIsDesktop();
+  const int version = GlVersion();
   if ((!es && version < 33) || (es && version < 30)) {
     error = "OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " + std::to_string(version / 10) +
             "." + std::to_string(version % 10);

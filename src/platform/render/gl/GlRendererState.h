@@ -8,7 +8,7 @@
 //   GlUiPass.cpp      the UI: covered items dropped, quads batched per program and texture
 //   GlRenderer.cpp    the frame: quality, passes in order, resolve and present, read-back
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <cstdint>
 #include <memory>

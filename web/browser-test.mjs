@@ -1,0 +1,346 @@
+// The browser test: the web build in headless Chromium, driven over the DevTools protocol on a
+// pipe (no extra package). It opens the page at a phone's size with a script in its address
+// (the --script commands), reads the state lines the page prints, and checks them as a player
+// would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
+// Esc and the back gesture close a window, a hidden tab and a page being left save at once
+// (the first checked by killing the browser), a reload finds the save, a damaged save is kept
+// aside. It also saves a screenshot at density 2 and checks that it is not blank.
+//   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
+// --bench prints the load and frame figures of a longer run instead (docs/performance.md);
+// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+
+const [baseUrl, outDir] = process.argv.slice(2, 4);
+const bench = process.argv.includes("--bench");
+const shotOnly = process.argv.includes("--shot");
+if (!baseUrl || !outDir) {
+  console.error("usage: node web/browser-test.mjs URL OUT_DIR [--bench]");
+  process.exit(2);
+}
+// A phone's size in CSS pixels. The software GPU pays for every device pixel, so the game is
+// played at density 1 and drawn at density 2 for the screenshot and the density check.
+const phone = { width: 390, height: 844, deviceScaleFactor: 1 };
+const dense = 2;
+
+// ---------------------------------------------------------------- the browser over a pipe
+class Browser {
+  constructor(profile) {
+    const flags = [
+      "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
+      `--user-data-dir=${profile}`, "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+      "--autoplay-policy=user-gesture-required", `--window-size=${phone.width},${phone.height}`, "about:blank",
+    ];
+    // Chromium's sandbox refuses to start as root; nowhere else is it turned off.
+    if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox");
+    this.child = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+    this.stderr = "";
+    this.child.stderr.on("data", (d) => { this.stderr = (this.stderr + d).slice(-20000); });
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffer = Buffer.alloc(0);
+    this.child.stdio[4].on("data", (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      for (let end; (end = buffer.indexOf(0)) >= 0; buffer = buffer.subarray(end + 1)) {
+        const message = JSON.parse(buffer.subarray(0, end).toString("utf8"));
+        if (message.id && this.pending.has(message.id)) {
+          const { resolve, reject } = this.pending.get(message.id);
+          this.pending.delete(message.id);
+          message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+        } else {
+          for (const listener of this.listeners) listener(message);
+        }
+      }
+    });
+    this.exited = new Promise((resolve) => this.child.on("exit", resolve));
+  }
+  send(method, params = {}, sessionId) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  kill() { this.child.kill("SIGKILL"); }
+  async close() {
+    try { await this.send("Browser.close"); } catch { /* gone already */ }
+    const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+    await this.exited;
+    clearTimeout(timer);
+  }
+}
+
+// One tab: its console lines, in order, and a way to wait for one.
+async function openTab(browser) {
+  const { targetInfos } = await browser.send("Target.getTargets");
+  const page = targetInfos.find((t) => t.type === "page");
+  const { sessionId } = await browser.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
+  const tab = {
+    lines: [],
+    waiters: [],
+    send: (method, params) => browser.send(method, params, sessionId),
+  };
+  browser.listeners.push((m) => {
+    if (m.sessionId !== sessionId) return;
+    let text = null;
+    if (m.method === "Runtime.consoleAPICalled") text = m.params.args.map((a) => a.value ?? a.description ?? "").join(" ");
+    if (m.method === "Runtime.exceptionThrown") text = "page exception: " + (m.params.exceptionDetails.exception?.description ?? m.params.exceptionDetails.text);
+    if (text === null) return;
+    tab.lines.push(text);
+    if (process.env.SPOOLHAVEN_WEB_VERBOSE) console.log("  [page] " + text.slice(0, 300));
+    for (const w of [...tab.waiters]) if (w.test(text)) { tab.waiters.splice(tab.waiters.indexOf(w), 1); w.resolve(text); }
+  });
+  await tab.send("Runtime.enable");
+  await tab.send("Page.enable");
+  await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, mobile: true });
+  await tab.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  tab.waitFor = (test, seconds, what) => {
+    const found = tab.lines.find(test);
+    if (found) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const waiter = { test, resolve };
+      tab.waiters.push(waiter);
+      setTimeout(() => reject(new Error(`no ${what} within ${seconds} s; the page said:\n  ` +
+                                        tab.lines.slice(-15).join("\n  "))), seconds * 1000);
+    });
+  };
+  tab.states = () => tab.lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+  tab.open = async (params) => {
+    tab.lines.length = 0;
+    const query = new URLSearchParams(params).toString();
+    await tab.send("Page.navigate", { url: `${baseUrl}?${query}` });
+  };
+  return tab;
+}
+
+// ---------------------------------------------------------------- a PNG's pixels, for "not blank"
+function pngPixels(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), colourType = png[25];
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (png[24] !== 8 || !channels) throw new Error(`unexpected PNG form ${png[24]}/${colourType}`);
+  const parts = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    if (type === "IDAT") parts.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(parts));
+  const stride = width * channels, out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0, b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      out[y * stride + x] = (line[x] + predictor) & 255;
+    }
+  }
+  return { width, height, channels, data: out };
+}
+
+// Distinct colours (to 4 bits a channel) and the share of the most common one.
+function pictureVariety(png) {
+  const { width, height, channels, data } = pngPixels(png);
+  const counts = new Map();
+  for (let i = 0; i < width * height; i++) {
+    const o = i * channels, key = (data[o] >> 4) << 8 | (data[o + 1] >> 4) << 4 | (data[o + 2] >> 4);
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  return { width, height, colours: counts.size, commonest: Math.max(...counts.values()) / (width * height) };
+}
+
+// ---------------------------------------------------------------- the checks
+const failures = [];
+function check(ok, what) {
+  console.log(`  ${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+const script = (...lines) => lines.join("\n");
+const upgrades = "Canvas/Windows/Upgrades/Panel";
+const daily = "Canvas/Windows/DailyReward/Panel", claimed = "Canvas/Windows/DailyRewardClaimed/Panel";
+const firstRow = (state) => state?.upgradeScreen?.[0]?.rows?.[0];
+const leftAt = (state) => String(state?.prefs?.LastTimeOnline ?? "");
+const level = (row) => (row ? parseInt(String(row.level).replace(/\D+/g, ""), 10) : NaN);
+
+async function run() {
+  const profile = mkdtempSync(join(tmpdir(), "spoolhaven-chromium-"));
+  let browser = new Browser(profile);
+  try {
+    let tab = await openTab(browser);
+    if (bench) return await benchmark(tab);
+    if (shotOnly) return await phoneShot(tab);
+
+    // 1. A first visit: the daily reward is claimed, money grows, an upgrade is bought, and a
+    //    real Esc key press from the browser closes the upgrade window.
+    await tab.open({
+      seed: "7", now: "2026-03-02T10:00:00",
+      script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 1",
+                     "state", "wait 30", "state", "tap Canvas/BottomBar/UpgradesButton", "wait 0.5",
+                     `tap ${upgrades}/Tabs/Tab0`, `tap ${upgrades}/Content0/Rows/Row0/Buy`, "wait 0.5", "state",
+                     "wait 6", "state"),
+    });
+    await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
+    await tab.waitFor(() => tab.states().length >= 3, 120, "third state line");
+    await tab.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await tab.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Escape", code: "Escape", windowsVirtualKeyCode: 27 });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the script");
+    const [early, later, bought, afterEsc] = tab.states();
+    check(!later.log?.some((l) => /no sound/.test(l)), "the sound device opened in the page");
+    check(later.money > early.money, `money grows while the printers work (${early.money} -> ${later.money})`);
+    const before = firstRow(later), after = firstRow(bought);
+    check(bought.windows?.shown === "Upgrades", "a tap opened the upgrade window");
+    check(level(after) === level(before) + 1 && bought.money < later.money,
+          `an upgrade is bought (${before?.name} ${before?.level} -> ${after?.level}, money ${later.money} -> ${bought.money})`);
+    check(afterEsc.windows?.shown === null, "Esc closed the window");
+
+    await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+    const canvas = (await tab.send("Runtime.evaluate", {
+      expression: "[Module.canvas.width, Module.canvas.height].join('x')", returnByValue: true })).result.value;
+    await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, mobile: true });
+    writeFileSync(join(outDir, "browser.png"), shot);
+    const variety = pictureVariety(shot);
+    check(canvas === `${phone.width * dense}x${phone.height * dense}`,
+          `the canvas has as many pixels as the screen at density ${dense} (${canvas})`);
+    check(variety.colours > 40 && variety.commonest < 0.9,
+          `the screenshot is not blank (${variety.colours} colours, commonest ${(variety.commonest * 100).toFixed(0)}%)`);
+
+    // 2. A reload finds the purchase. A real finger on the Upgrades button opens the window,
+    //    the back gesture (a step back in the history) closes it, a mouse click opens it again.
+    await tab.open({
+      now: "2026-03-02T10:05:00",
+      script: script("wait 0.5", "state", "wait 2", "state", "wait 3", "state", "wait 2", "state"),
+    });
+    const upgradesButton = { x: 45, y: 795 };  // in CSS pixels, on the bottom bar at this size
+    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before the touch");
+    await tab.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [upgradesButton] });
+    await tab.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await tab.waitFor(() => tab.states().length >= 2, 60, "state line before the back gesture");
+    await tab.send("Runtime.evaluate", { expression: "history.back()" });
+    await tab.waitFor(() => tab.states().length >= 3, 60, "state line before the click");
+    for (const type of ["mousePressed", "mouseReleased"])
+      await tab.send("Input.dispatchMouseEvent", { type, ...upgradesButton, button: "left", clickCount: 1 });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "end of the touch and back-gesture script");
+    const [reloaded, touched, backed, clicked] = tab.states();
+    check(level(firstRow(reloaded)) === level(after) && reloaded.money >= bought.money - 1e-6,
+          `the save survives a reload (${firstRow(reloaded)?.level}, money ${reloaded.money})`);
+    check(reloaded.windows?.shown === null && touched.windows?.shown === "Upgrades", "a finger opened the upgrade window");
+    check(backed.windows?.shown === null, "the back gesture closed the window");
+    check(clicked.windows?.shown === "Upgrades", "a mouse click opened it again");
+
+    // 3. The tab goes to the background (another tab in front): the game pauses, and its pause
+    //    hook stores the time of leaving (for offline earnings). The browser is then killed
+    //    outright, so nothing after the hiding can have saved: the next visit finds that time.
+    //    (Each visit's clock starts at its own `now`, so the stored minute tells the visits apart.)
+    await tab.open({ now: "2026-03-02T10:10:00", script: script("wait 3", "state", "wait 60") });
+    await tab.waitFor(() => tab.states().length >= 1, 60, "state line before hiding the tab");
+    const hiddenAt = tab.states()[0];
+    const front = await browser.send("Target.createTarget", { url: "about:blank", background: false });
+    const visibility = (await tab.send("Runtime.evaluate", { expression: "document.visibilityState", returnByValue: true })).result.value;
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    browser.kill();
+    await browser.exited;
+    browser = new Browser(profile);
+    tab = await openTab(browser);
+    await tab.open({ now: "2026-03-02T10:15:00", script: script("wait 0.5", "state", "wait 3", "state", "wait 60") });
+    await tab.waitFor(() => tab.states().length >= 2, 60, "the visit after the kill");
+    const [afterKill, leaving] = tab.states();
+    check(visibility === "hidden" && /(^|\D)10:10:\d\d/.test(leftAt(afterKill)),
+          `hiding the tab paused the game and saved at once (${visibility}; time of leaving found after the ` +
+          `kill: ${leftAt(afterKill)}, before hiding: ${leftAt(hiddenAt)})`);
+    check(level(firstRow(afterKill)) === level(after), `the bought level survives the kill (${firstRow(afterKill)?.level})`);
+    void front;
+
+    // 4. Leaving the page (another address) quits the game, which saves at once: the next
+    //    visit, after the browser is closed, finds the time of leaving of this visit.
+    await tab.send("Page.navigate", { url: "about:blank" });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await browser.close();
+    browser = new Browser(profile);
+    tab = await openTab(browser);
+    await tab.open({ now: "2026-03-02T10:20:00", script: script("wait 0.5", "state") });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after leaving");
+    const [again] = tab.states();
+    check(/(^|\D)10:15:\d\d/.test(leftAt(again)),
+          `leaving the page saved the game (time of leaving found: ${leftAt(again)}, before: ${leftAt(leaving)})`);
+    check(level(firstRow(again)) === level(after) && again.money >= bought.money - 1e-6,
+          `the purchase and the money survive closing the browser (${firstRow(again)?.level}, money ${again.money})`);
+    check(![afterKill, again].some((st) => st.log?.some((l) => /corrupt|kept aside|cannot be read/i.test(l))),
+          "no damaged record was found");
+
+    // 5. A damaged save in IndexedDB (its bytes cut short, put there from another page of the
+    //    same site while the game is not running): the game starts and keeps a copy of the
+    //    damaged file aside in its data folder.
+    await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const damaged = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open("/data");
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const t = open.result.transaction(["FILE_DATA"], "readwrite");
+          const store = t.objectStore("FILE_DATA"), key = "/data/spoolhaven/LocalFileName";
+          const read = store.get(key);
+          read.onsuccess = () => {
+            const entry = read.result;
+            if (!entry) return reject("no save file in IndexedDB");
+            entry.contents = entry.contents.slice(0, Math.floor(entry.contents.length / 2));
+            entry.timestamp = new Date();
+            store.put(entry, key);
+          };
+          t.oncomplete = () => resolve(open.result.objectStoreNames.length);
+          t.onerror = () => reject(String(t.error));
+        };
+      })` });
+    check(!damaged.exceptionDetails, "the save file in IndexedDB was cut short");
+    await tab.open({ now: "2026-03-02T10:25:00", script: script("wait 1", "state") });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit with the damaged save");
+    const [repaired] = tab.states();
+    const asideLine = repaired.log?.find((l) => /could not be read.*kept a copy at/.test(l)) ?? "";
+    check(asideLine.includes(".corrupt-"), `the damaged save was kept aside (${asideLine.slice(0, 140)})`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const files = (await tab.send("Runtime.evaluate", { returnByValue: true,
+      expression: "FS.readdir('/data/spoolhaven').filter((n) => n.includes('.corrupt-')).length" })).result.value;
+    check(files >= 1, `the copy kept aside is in the page's data folder (${files})`);
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  if (failures.length) {
+    console.log(`browser test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log("browser test: all checks passed");
+}
+
+// Load and frame figures: first frame after opening the page, then 20 s of play.
+async function benchmark(tab) {
+  await tab.open({ seed: "1", stats: "1", offline: "0", script: script("wait 20") });
+  const first = await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
+  const stats = await tab.waitFor((l) => l.startsWith("web-frame-stats:"), 120, "frame figures");
+  console.log(first.replace("page: ", "web-page: "));
+  console.log(stats);
+}
+
+// The workshop as a phone shows it: the page opened at density 2, the daily reward claimed.
+async function phoneShot(tab) {
+  await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
+  await tab.open({
+    seed: "3", now: "2026-03-02T10:00:00",
+    script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8"),
+  });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 240, "end of the script");
+  const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+  writeFileSync(join(outDir, "web-phone.png"), shot);
+  console.log(`wrote ${join(outDir, "web-phone.png")}`);
+}
+
+const deadline = setTimeout(() => { console.error("browser test: no result within 5 minutes"); process.exit(1); }, 300000);
+run().then(() => clearTimeout(deadline), (e) => { console.error("browser test: " + e.message); process.exit(1); });
