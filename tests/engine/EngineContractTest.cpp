@@ -179,6 +179,81 @@ TEST(EngineActivity, InactiveObjectsDoNotTickAndStartWhenFirstShown) {
   EXPECT_EQ(child.updates, 1);
 }
 
+// Activity is cached per object; every way it can change must reach the whole subtree,
+// also below an object that is inactive itself and so never asked its parent.
+TEST(EngineActivity, FollowsEveryFlagParentAndDestructionBelowIt) {
+  Scene scene;
+  SceneObject& a = scene.CreateObject("a");
+  SceneObject& b = scene.CreateObject("b", &a);
+  SceneObject& c = scene.CreateObject("c", &b);
+  SceneObject& d = scene.CreateObject("d", &c);
+  SceneObject& other = scene.CreateObject("other");
+  c.SetActive(false);
+  EXPECT_FALSE(d.ActiveInHierarchy());  // filled without asking b or a
+  a.SetActive(false);
+  c.SetActive(true);
+  EXPECT_FALSE(d.ActiveInHierarchy()) << "a is inactive";
+  a.SetActive(true);
+  EXPECT_TRUE(d.ActiveInHierarchy());
+  b.SetActive(false);
+  EXPECT_FALSE(d.ActiveInHierarchy());
+  c.SetParent(&other);
+  EXPECT_TRUE(d.ActiveInHierarchy()) << "moved out from under b";
+  other.SetActive(false);
+  SceneObject& e = scene.CreateObject("e", &d);
+  EXPECT_FALSE(e.ActiveInHierarchy()) << "created under an inactive object";
+  other.SetActive(true);
+  EXPECT_TRUE(e.ActiveInHierarchy());
+  scene.Destroy(other);
+  scene.Frame(0.0, [&] { EXPECT_TRUE(e.ActiveInHierarchy()) << "destruction waits for the end of the frame"; });
+  EXPECT_FALSE(b.ActiveInHierarchy());
+  EXPECT_TRUE(a.ActiveInHierarchy());
+}
+
+// Starts wait for the component, whichever way it becomes active and enabled.
+TEST(EngineActivity, AWaitingComponentStartsWhenEnabledOrMovedUnderAnActiveObject) {
+  Log log;  // outlives the scene, whose end calls OnDestroy
+  Scene scene;
+  SceneObject& hidden = scene.CreateObject("hidden");
+  hidden.SetActive(false);
+  auto& moved = scene.CreateObject("moved", &hidden).AddComponent<Probe>(log, "moved");
+  auto& off = scene.CreateObject("off").AddComponent<Probe>(log, "off");
+  off.enabled = false;
+  for (int i = 0; i < 3; ++i) scene.Frame(Scene::kFixedStep);
+  EXPECT_EQ(log, (Log{"moved.awake", "off.awake"}));
+  off.enabled = true;
+  scene.Frame(Scene::kFixedStep);
+  moved.Owner().SetParent(nullptr);
+  scene.Frame(Scene::kFixedStep);
+  EXPECT_EQ(log, (Log{"moved.awake", "off.awake", "off.start", "moved.start"}));
+  EXPECT_EQ(off.fixedUpdates, 2);
+  EXPECT_EQ(moved.fixedUpdates, 1);
+}
+
+// A tick declared anywhere between the component and the base is called, also a private one.
+class Ticking : public Component {
+ public:
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+class DerivedTicking : public Ticking {};
+class PrivateTicking : public Component {
+ public:
+  int fixedUpdates = 0;
+
+ private:
+  void FixedUpdate() override { ++fixedUpdates; }
+};
+
+TEST(EngineHooks, TicksDeclaredInABaseOrPrivatelyAreCalled) {
+  Scene scene;
+  auto& derived = scene.CreateObject("derived").AddComponent<DerivedTicking>();
+  auto& hidden = scene.CreateObject("private").AddComponent<PrivateTicking>();
+  for (int i = 0; i < 5; ++i) scene.Frame(Scene::kFixedStep);
+  EXPECT_EQ(derived.updates, 5);
+  EXPECT_EQ(hidden.fixedUpdates, 5);
+}
+
 TEST(EngineHierarchy, PathsReparentingAndWorldPositions) {
   Scene scene;
   SceneObject& root = scene.CreateObject("Canvas");

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/Routine.h"
 
@@ -53,9 +54,23 @@ class Component {
  private:
   friend class Scene;
   friend class SceneObject;
+
+  // Whether T or a class between it and Component declares the frame or fixed tick. The scene
+  // ticks only those, so a component without the hook costs nothing per step. A declaration
+  // it cannot see (a private override) counts as one.
+  template <class T>
+  struct kDeclares {
+    static constexpr bool update =
+        !requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+    static constexpr bool fixedUpdate =
+        !requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+  };
+
   SceneObject* owner_ = nullptr;
   bool started_ = false;
   bool destroyed_ = false;
+  bool hasUpdate_ = true;
+  bool hasFixedUpdate_ = true;
 };
 
 }  // namespace sh

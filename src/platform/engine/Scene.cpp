@@ -22,15 +22,18 @@ Scene::~Scene() {
       c->OnDestroy();
     }
   components_.clear();
+  updaters_.clear();
+  fixedUpdaters_.clear();
   objects_.clear();
+  liveObjects_.clear();
   physics_.reset();
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& object = *objects_.back();
+  liveObjects_.insert(&object);
   if (parent) object.SetParent(parent, false);
-  TouchHierarchy();
   return object;
 }
 
@@ -78,9 +81,8 @@ std::vector<SceneObject*> Scene::Roots() const {
 }
 
 bool Scene::Contains(const SceneObject* object) const {
-  for (const auto& o : objects_)
-    if (o.get() == object) return !o->destroyed_;
-  return false;
+  // Only a pointer found among the live objects is followed.
+  return liveObjects_.contains(object) && !object->destroyed_;
 }
 
 size_t Scene::ComponentCount() const {
@@ -90,7 +92,10 @@ size_t Scene::ComponentCount() const {
 
 void Scene::RegisterComponent(Component& component) {
   components_.push_back(&component);
+  if (component.hasUpdate_) updaters_.push_back(&component);
+  if (component.hasFixedUpdate_) fixedUpdaters_.push_back(&component);
   pendingStart_.push_back(&component);
+  startsChanged_ = true;
   if (buildDepth_ > 0)
     pendingAwake_.push_back(&component);
   else
@@ -101,26 +106,37 @@ void Scene::SetPhysics(std::unique_ptr<IPhysicsWorld> physics) { physics_ = std:
 
 void Scene::RunPendingStarts() {
   if (pendingStart_.empty()) return;
+  // Nothing that waits can have become active since the last pass.
+  const bool onlyAdded = !startsWaitOnEnabled_ && startsSeenVersion_ == hierarchyVersion_;
+  if (onlyAdded && !startsChanged_) return;
+  // What a start hook changes (new components, activity) makes the next pass look again.
+  startsChanged_ = false;
+  startsWaitOnEnabled_ = false;
+  startsSeenVersion_ = hierarchyVersion_;
+  // When components were only added, those already found waiting still wait: look at the rest.
+  // The list is compacted in place: those that still wait move to the front, in their order.
+  size_t waiting = onlyAdded ? std::min(startsKnownWaiting_, pendingStart_.size()) : 0;
   // A start hook may create components; they are appended and handled in this pass.
-  std::vector<Component*> waiting;
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+  for (size_t i = waiting; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (c->destroyed_) continue;
     if (!c->IsActiveAndEnabled()) {
-      waiting.push_back(c);
+      if (c->Owner().ActiveInHierarchy()) startsWaitOnEnabled_ = true;
+      pendingStart_[waiting++] = c;
       continue;
     }
     c->started_ = true;
     c->Start();
   }
-  pendingStart_ = std::move(waiting);
+  pendingStart_.resize(waiting);
+  startsKnownWaiting_ = waiting;
 }
 
 void Scene::RunFixedTick() {
   RunPendingStarts();
   inFixed_ = true;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
+    Component* c = fixedUpdaters_[i];
     if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
   }
   if (physics_) physics_->Step(*this, static_cast<float>(kFixedStep));
@@ -145,8 +161,8 @@ void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) 
   }
 
   RunPendingStarts();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0; i < updaters_.size(); ++i) {
+    Component* c = updaters_[i];
     if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
   }
 
@@ -257,6 +273,7 @@ void Scene::RunDueRoutines() {
 void Scene::MarkDestroyed(SceneObject& object) {
   if (object.destroyed_) return;
   object.destroyed_ = true;
+  object.DropActivityCache();
   for (SceneObject* child : object.children_) MarkDestroyed(*child);
 }
 
@@ -279,15 +296,27 @@ void Scene::DestroyPending() {
     for (auto& object : objects_)
       if (object->destroyed_ && object->parent_ && !object->parent_->destroyed_)
         std::erase(object->parent_->children_, object.get());
-    for (Component*& c : components_)
-      if (c && c->destroyed_) c = nullptr;
-    std::erase_if(pendingStart_, [](const Component* c) { return c->destroyed_; });
+    for (auto* list : {&components_, &updaters_, &fixedUpdaters_})
+      for (Component*& c : *list)
+        if (c && c->destroyed_) c = nullptr;
+    // Keep the count of entries known to wait true while the destroyed ones leave.
+    size_t kept = 0, keptKnown = 0;
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+      if (pendingStart_[i]->destroyed_) continue;
+      if (i < startsKnownWaiting_) ++keptKnown;
+      pendingStart_[kept++] = pendingStart_[i];
+    }
+    pendingStart_.resize(kept);
+    startsKnownWaiting_ = keptKnown;
     std::erase_if(routines_, [](const ActiveRoutine& r) { return r.owner == nullptr; });
     std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.owner == nullptr; });
+    for (const auto& object : objects_)
+      if (object->destroyed_) liveObjects_.erase(object.get());
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
   }
   std::erase(components_, nullptr);
-  TouchHierarchy();
+  std::erase(updaters_, nullptr);
+  std::erase(fixedUpdaters_, nullptr);
 }
 
 }  // namespace sh

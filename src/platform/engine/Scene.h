@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine/Input.h"
@@ -111,7 +112,8 @@ class Scene {
   size_t ObjectCount() const { return objects_.size(); }
   size_t ComponentCount() const;
 
-  // Bumped by every change of an active flag or a parent, so cached activity is refreshed.
+  // Bumped by every change of an active flag or a parent: the only ways a component waiting
+  // for its start under an inactive object can become active.
   unsigned HierarchyVersion() const { return hierarchyVersion_; }
   void TouchHierarchy() { ++hierarchyVersion_; }
 
@@ -146,7 +148,11 @@ class Scene {
   void MarkDestroyed(SceneObject& object);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::unordered_set<const SceneObject*> liveObjects_;  // the same objects, for Contains
   std::vector<Component*> components_;  // creation order; null where destroyed
+  // The components that declare a frame or a fixed tick, in creation order; null where destroyed.
+  std::vector<Component*> updaters_;
+  std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> pendingAwake_;
   std::vector<Component*> pendingStart_;
   std::vector<ActiveRoutine> routines_;
@@ -163,6 +169,13 @@ class Scene {
   uint64_t frameCount_ = 0;
   uint64_t fixedCount_ = 0;
   unsigned hierarchyVersion_ = 1;
+  // The pending starts need a look only when a component was added, the hierarchy changed, or
+  // one waits on an active object with only its enabled flag (which it may set at any time).
+  bool startsChanged_ = false;
+  unsigned startsSeenVersion_ = 0;
+  bool startsWaitOnEnabled_ = false;
+  // The first entries of pendingStart_ that the last pass found waiting.
+  size_t startsKnownWaiting_ = 0;
 
   Random random_;
   Services services_;

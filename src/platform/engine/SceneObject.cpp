@@ -58,6 +58,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  DropActivityCache();
   if (keepWorld) {
     SetWorldPosition(worldPos);
     SetWorldRotation(worldRot);
@@ -101,16 +102,22 @@ SceneObject* SceneObject::Find(std::string_view relativePath) const {
 void SceneObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  DropActivityCache();
   scene_.TouchHierarchy();
 }
 
 bool SceneObject::ActiveInHierarchy() const {
-  const unsigned version = scene_.HierarchyVersion();
-  if (cacheVersion_ != version) {
+  if (!activityCached_) {
     cachedActive_ = active_ && !destroyed_ && (!parent_ || parent_->ActiveInHierarchy());
-    cacheVersion_ = version;
+    activityCached_ = true;
   }
   return cachedActive_;
+}
+
+void SceneObject::DropActivityCache() {
+  if (!activityCached_) return;
+  activityCached_ = false;
+  for (SceneObject* child : children_) child->DropActivityCache();
 }
 
 void SceneObject::RegisterComponent(Component& component) { scene_.RegisterComponent(component); }

@@ -77,6 +77,9 @@ class SceneObject {
  private:
   friend class Scene;
   void RegisterComponent(Component& component);
+  // Drops the cached activity of this object and everything under it. A child's cache is
+  // only ever filled after its parent's, so a subtree already dropped stops the walk.
+  void DropActivityCache();
 
   Scene& scene_;
   std::string name_;
@@ -85,7 +88,7 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyed_ = false;
-  mutable unsigned cacheVersion_ = 0;
+  mutable bool activityCached_ = false;
   mutable bool cachedActive_ = true;
 };
 
@@ -95,6 +98,8 @@ T& SceneObject::AddComponent(Args&&... args) {
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *owned;
   ref.owner_ = this;
+  ref.hasUpdate_ = Component::kDeclares<T>::update;
+  ref.hasFixedUpdate_ = Component::kDeclares<T>::fixedUpdate;
   components_.push_back(std::move(owned));
   RegisterComponent(ref);
   return ref;
