@@ -1,8 +1,14 @@
-// Game seconds simulated per wall second on the headless host, with 1, 10 and 100 printers,
-// beside a baseline that steps a scene of as many objects carrying one trivial component.
-// The ratio of the two rates is the figure to watch; each alone moves with the machine.
+// Game seconds simulated per wall second on the headless host, with 1, 10 and 50 printers,
+// for a fresh game and for a late one (every upgrade at its maximum: one-second prints and
+// five-second sales, so every crate sells several objects a second across the row), beside a
+// baseline that steps a scene of as many objects carrying one trivial component. The ratio
+// of the two rates is the figure to watch; each alone moves with the machine.
+//
+// The balance simulator's figure stands beside them: 30 game days of a new game with the
+// cheapest-first policy, in wall seconds.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +20,10 @@
 #include "persistence/GameValues.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/FakeFileSystem.h"
 #include "scene/GameSession.h"
+#include "tools/BalanceSimulator.h"
+#include "tools/Workshop.h"
 
 namespace sh {
 namespace {
@@ -23,10 +32,11 @@ constexpr int kFramesPerGameSecond = 60;
 
 using bench::TempFolder;
 
-// A new game with `printers` printers (and a saved inventory of `mergeObjects` level-1
-// objects), warmed up until every printer is busy.
+// A game with `printers` printers, fresh or with every upgrade at its maximum (and a saved
+// inventory of `mergeObjects` level-1 objects), warmed up until every printer is busy and the
+// crates hold their usual load.
 struct Workshop {
-  explicit Workshop(int printers, int mergeObjects = 0) {
+  Workshop(int printers, bool late, int mergeObjects = 0) {
     if (mergeObjects > 0) {
       GameValues saved;
       saved.upgradesLevels = {"Printing Speed:1"};
@@ -40,36 +50,49 @@ struct Workshop {
     session = GameSession::Create(options, backend, error);
     if (!session) return;
     session->Frame();
-    GameManager& game = *GameManager::Instance;
-    if (auto* count = game.GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters))
-      count->CurrentLevel = printers;
-    while (static_cast<int>(game.SpawnedPrinters.size()) < printers) game.SpawnPrinter();
-    session->RunSeconds(30);
+    balance::SetUpWorkshop(*GameManager::Instance, printers, late);
+    session->RunSeconds(60);
   }
   TempFolder folder;
   HeadlessBackend backend;
   std::unique_ptr<GameSession> session;
 };
 
+// Google Benchmark's rates divide by CPU time: that is the game's own cost. The wall rate adds
+// the waits for the disk, since the game saves on every sale.
+void Report(benchmark::State& state, size_t objects, double wallSeconds) {
+  state.counters["game_s_per_cpu_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["game_s_per_wall_s"] = static_cast<double>(state.iterations()) / wallSeconds;
+  state.counters["objects"] = static_cast<double>(objects);
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// range(0): printers; range(1): 1 for the late game.
 void BM_GameSeconds(benchmark::State& state) {
-  Workshop workshop(static_cast<int>(state.range(0)));
+  Workshop workshop(static_cast<int>(state.range(0)), state.range(1) != 0);
   if (!workshop.session) {
     state.SkipWithError("the game did not start");
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) workshop.session->Frame();
-  state.counters["game_s_per_wall_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["objects"] = static_cast<double>(workshop.session->GetScene().ObjectCount());
+  Report(state, workshop.session->GetScene().ObjectCount(), Since(start));
 }
-BENCHMARK(BM_GameSeconds)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSeconds)
+    ->ArgNames({"printers", "late"})
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Four printers with an empty inventory (the baseline, 0) and with 20 000 merge objects, the
 // most a saved record is read with: the two rates should match, as nothing the game does
 // while the board is closed grows with the inventory.
 void BM_MergeInventory(benchmark::State& state) {
-  Workshop workshop(4, static_cast<int>(state.range(0)));
+  Workshop workshop(4, false, static_cast<int>(state.range(0)));
   if (!workshop.session) {
     state.SkipWithError("the game did not start");
     return;
@@ -88,24 +111,51 @@ class Idle : public Component {
   int ticks = 0;
 };
 
-// The same number of objects as the game has with that many printers, each with one
-// component that does next to nothing: what the engine's own loop costs.
+// The same number of objects as the game has in that workshop, each with one component that
+// does next to nothing: what the engine's own loop costs.
 void BM_BaselineSeconds(benchmark::State& state) {
   size_t objects = 0;
   {
-    Workshop workshop(static_cast<int>(state.range(0)));
+    Workshop workshop(static_cast<int>(state.range(0)), state.range(1) != 0);
     if (workshop.session) objects = workshop.session->GetScene().ObjectCount();
   }
   Scene scene;
   for (size_t i = 0; i < objects; ++i) scene.CreateObject("Object").AddComponent<Idle>();
   scene.Frame(HeadlessBackend::kFrameSeconds);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) scene.Frame(HeadlessBackend::kFrameSeconds);
-  state.counters["game_s_per_wall_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["objects"] = static_cast<double>(objects);
+  Report(state, objects, Since(start));
 }
-BENCHMARK(BM_BaselineSeconds)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineSeconds)
+    ->ArgNames({"printers", "late"})
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Thirty game days of a new game on the balance simulator, buying cheapest first; the goal
+// is under ten seconds.
+void BM_BalanceThirtyDays(benchmark::State& state) {
+  for (auto _ : state) {
+    FakeFileSystem files;
+    files.CreateDirectories("/balance");
+    SessionOptions options;
+    options.dataDir = "/balance";
+    options.fileSystem = &files;
+    options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+    HeadlessBackend backend;
+    std::string error;
+    auto session = GameSession::Create(options, backend, error);
+    if (!session) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    session->Frame();
+    const balance::BalanceRun run = balance::Simulate(*session, {30 * 24, balance::Policy::kCheapest});
+    state.counters["purchases"] = static_cast<double>(run.purchases.size());
+    state.counters["levelups"] = static_cast<double>(run.levelUps.size());
+  }
+}
+BENCHMARK(BM_BalanceThirtyDays)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace sh

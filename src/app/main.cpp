@@ -19,6 +19,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
+#include "tools/BalanceSimulator.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ struct Options {
   bool verbose = false;
   int width = 540;
   int height = 960;
+  std::optional<double> balanceHours;
+  std::string policy = "cheapest";
+  std::optional<std::string> report;
   std::optional<std::string> quality;
 };
 
@@ -94,6 +98,13 @@ int main(int argc, char** argv) {
                  "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
+  app.add_option("--balance", o.balanceHours,
+                 "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--policy", o.policy, "Purchase policy of --balance: cheapest or payback")
+      ->check(CLI::IsMember({"cheapest", "payback"}));
+  app.add_option("--report", o.report,
+                 "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -104,6 +115,17 @@ int main(int argc, char** argv) {
   }
 
   sh::DebugLog::SetVerbose(o.verbose);
+  if (o.balanceHours) {
+    sh::balance::BalanceCommand balance;
+    balance.options.hours = *o.balanceHours;
+    balance.options.policy =
+        o.policy == "payback" ? sh::balance::Policy::kPayback : sh::balance::Policy::kCheapest;
+    balance.dataDir = o.dataDir;
+    balance.reportPath = o.report;
+    balance.assetDir = o.assets.value_or("");
+    balance.seed = o.seed;
+    return sh::balance::RunBalanceCommand(balance);
+  }
   sh::SessionOptions session;
   session.dataDir = o.dataDir;
   session.seed = o.seed;

@@ -1,5 +1,7 @@
 #include "printing/BoxController.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/Colliders.h"
@@ -17,7 +19,25 @@ constexpr float kRimHeight = 1.9f;
 void BoxController::OnTriggerEnter(Collider& other) {
   SceneObject& obj = other.Owner();
   if (!obj.GetComponent<CompletedObjectController>()) return;
+  std::erase_if(lying_, [&](const FinishedObjectRef& ref) { return !ref.Get(GetScene()); });
+  if (!Holds(obj)) lying_.emplace_back(obj);
   StartRoutine(WaitAndDestroy(FinishedObjectRef(obj), GameManager::Instance->GetSpeedSaleTime()));
+}
+
+bool BoxController::Holds(const SceneObject& object) const {
+  return std::any_of(lying_.begin(), lying_.end(), [&](const FinishedObjectRef& ref) {
+    const CompletedObjectController* c = ref.Get(GetScene());
+    return c && &c->Owner() == &object;
+  });
+}
+
+int BoxController::PiledObjects() const {
+  int piled = 0;
+  for (const FinishedObjectRef& ref : lying_)
+    if (const CompletedObjectController* c = ref.Get(GetScene()))
+      if (const RigidBody* body = c->Owner().GetComponent<RigidBody>(); body && body->collidesWithBodies)
+        ++piled;
+  return piled;
 }
 
 Routine BoxController::WaitAndDestroy(FinishedObjectRef obj, float seconds) {

@@ -7,6 +7,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
+#include "printing/BoxController.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "shell/StatisticsManager.h"
@@ -61,7 +62,7 @@ void PrinterController::SpawnObject(const std::string& objectName) {
   SetClip(kHiddenClip);
   ChangeObjectColor();
   DebugLog::Log("Spawned object " + objectName);
-  Invoke([this] { ResetPrinter(); }, GetScene().GetRandom().Range(0.5f, 2.0f));
+  Invoke([this] { ResetPrinter(); }, GetScene().GetRandom().Range(kResetDelayMin, kResetDelayMax));
 }
 
 void PrinterController::ResetPrinter() {
@@ -202,7 +203,11 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   }
   if (carried.Get(scene)) {
     copy.SetWorldPosition(target);
-    copy.AddComponent<RigidBody>();
+    // Upright as printed: an object that never turns cannot wedge itself between the walls or
+    // roll over the rim. Once the crate holds its pile, later objects sink among the others.
+    auto& body = copy.AddComponent<RigidBody>();
+    body.freezeRotation = true;
+    body.collidesWithBodies = !Crate || Crate->PiledObjects() < BoxController::kPiledObjects;
   }
 
   currentPrintedObjects += 1;

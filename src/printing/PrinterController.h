@@ -8,6 +8,7 @@
 
 namespace sh {
 
+class BoxController;
 class SceneObject;
 struct PrinterObject;
 
@@ -30,6 +31,9 @@ class PrinterController : public Component {
   static constexpr float kNozzleDrop = 0.2f;
   static constexpr double kRefillSeconds = 5.0;
   static constexpr float kDeliverySeconds = 1.0f;
+  // A fresh printing object lets the printer go on after a delay drawn from this range.
+  static constexpr float kResetDelayMin = 0.5f;
+  static constexpr float kResetDelayMax = 2.0f;
 
   Vec3 MinAxisPos{0.0f};
   Vec3 MaxAxisPos{0.0f};
@@ -41,6 +45,8 @@ class PrinterController : public Component {
   SceneObject* CurrentObject = nullptr;
   SceneObject* DropObjectPoint = nullptr;
   SceneObject* FilamentObject = nullptr;
+  // The collection box under the drop point: it tells whether a dropped object still piles.
+  BoxController* Crate = nullptr;
 
   bool waiting = false;
   int currentPrintedObjects = 0;

@@ -37,13 +37,13 @@ constexpr float kSpoolY = 2.48f;
 constexpr float kSpoolZ = -0.5f;
 constexpr float kShelfY = 1.75f;
 constexpr float kShelfZ = -2.32f;
-constexpr float kBoxWidth = 0.92f;  // inside
-constexpr float kBoxDepth = 1.2f;
+constexpr float kBoxWidth = PrinterModel::kBoxWidth;  // inside
+constexpr float kBoxDepth = PrinterModel::kBoxDepth;
 constexpr float kWall = 0.04f;
-constexpr float kWallHeight = 1.9f;
+constexpr float kWallHeight = PrinterModel::kBoxWallHeight;
 // The bench stands under the printer only; the crate has the rest of the slot.
 constexpr float kBenchLeft = -1.45f;
-constexpr float kBenchRight = 0.42f;
+constexpr float kBenchRight = 0.38f;
 
 class MeshSet {
  public:
@@ -227,37 +227,56 @@ void BuildBoxMeshes(PrinterModel::Meshes& m) {
   m.boxPosts = posts.Build("crate posts");
 }
 
-// A static wall: its look, and a collider of its whole size.
-void Wall(SceneObject& box, const char* name, const MeshPtr& mesh, Color color, Vec3 at, Vec3 size) {
-  Part(box, name, mesh, color, at).AddComponent<BoxCollider>(size);
+// The crate's collider: thick walls that rise well above the drop point, so an object can
+// neither tunnel through a slat in one step nor tumble over the rim, and a floor whose top is
+// the visible floor's.
+constexpr float kShellThickness = 0.5f;
+constexpr float kShellTop = PrinterModel::kCrateColliderTop;
+
+std::vector<CompoundBoxCollider::Box> CrateShell() {
+  const float hx = kBoxWidth * 0.5f, hz = kBoxDepth * 0.5f, t = kShellThickness, top = kShellTop;
+  return {
+      {{2 * (hx + t), t, 2 * (hz + t)}, {0, kWall - t * 0.5f, 0}},
+      {{t, top, 2 * (hz + t)}, {-hx - t * 0.5f, top * 0.5f, 0}},
+      {{t, top, 2 * (hz + t)}, {hx + t * 0.5f, top * 0.5f, 0}},
+      {{2 * hx, top, t}, {0, top * 0.5f, -hz - t * 0.5f}},
+      {{2 * hx, top, t}, {0, top * 0.5f, hz + t * 0.5f}},
+  };
 }
 
-void BuildBox(SceneObject& root, const PrinterModel::Meshes& m, const PrinterLook& look) {
+BoxController& BuildBox(SceneObject& root, const PrinterModel::Meshes& m, const PrinterLook& look) {
   SceneObject& box = Child(root, "Box", {PrinterModel::kBoxX, PrinterModel::kFloorTop, 0});
   // The trigger fills the inside from the floor to just under the drop point: a dropped object
-  // counts a moment after it is let go, also when it lands on the objects already there and
-  // then tumbles over a wall, so no object is ever left unsold. (A carried object has no
-  // body yet and so passes through it unnoticed.)
-  const float triggerTop = PrinterModel::kDropHeight - 0.05f - PrinterModel::kFloorTop;
+  // counts a moment after it is let go. (A carried object has no body yet and so passes
+  // through it unnoticed.)
+  const float triggerTop =
+      PrinterModel::kDropHeight - PrinterModel::kTriggerBelowDrop - PrinterModel::kFloorTop;
   auto& trigger =
       box.AddComponent<BoxCollider>(Vec3(kBoxWidth - 0.02f, triggerTop - kWall, kBoxDepth - 0.02f),
                                     Vec3(0, (triggerTop + kWall) * 0.5f, 0));
   trigger.isTrigger = true;
-  box.AddComponent<BoxController>();
+  auto& controller = box.AddComponent<BoxController>();
   const Color dark = look.box * Color(0.72f, 0.72f, 0.72f, 1.0f);
   const float sideX = kBoxWidth * 0.5f + kWall * 0.5f;
   const float sideZ = kBoxDepth * 0.5f + kWall * 0.5f;
   const float wallY = kWall + kWallHeight * 0.5f;
-  Wall(box, "Floor", m.boxFloor, dark, {0, kWall * 0.5f, 0},
-       {kBoxWidth + 2 * kWall, kWall, kBoxDepth + 2 * kWall});
-  Wall(box, "Left", m.boxSide, look.box, {-sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
-  Wall(box, "Right", m.boxSide, look.box, {sideX, wallY, 0}, {kWall, kWallHeight, kBoxDepth + 2 * kWall});
-  Wall(box, "Back", m.boxBack, look.box, {0, wallY, -sideZ}, {kBoxWidth, kWallHeight, kWall});
-  Wall(box, "Front", m.boxFront, look.box, {0, wallY, sideZ}, {kBoxWidth, kWallHeight, kWall});
+  Part(box, "Floor", m.boxFloor, dark, {0, kWall * 0.5f, 0});
+  Part(box, "Left", m.boxSide, look.box, {-sideX, wallY, 0});
+  Part(box, "Right", m.boxSide, look.box, {sideX, wallY, 0});
+  Part(box, "Back", m.boxBack, look.box, {0, wallY, -sideZ});
+  Part(box, "Front", m.boxFront, look.box, {0, wallY, sideZ});
   Part(box, "Posts", m.boxPosts, dark);
+  Child(box, "Shell").AddComponent<CompoundBoxCollider>(CrateShell());
+  return controller;
 }
 
 }  // namespace
+
+bool PrinterModel::InCrate(const SceneObject& root, const Vec3& worldPoint) {
+  const Vec3 p = worldPoint - root.WorldPosition() - Vec3(kBoxX, kFloorTop, 0);
+  return std::abs(p.x) <= kBoxWidth * 0.5f && std::abs(p.z) <= kBoxDepth * 0.5f && p.y >= 0.0f &&
+         p.y <= kCrateColliderTop;
+}
 
 PrinterModel::PrinterModel(const PrinterLook& look) : look_(look) {
   auto meshes = std::make_shared<Meshes>();
@@ -306,7 +325,7 @@ PrinterController& PrinterModel::Build(SceneObject& root) const {
   Part(xModel, "HeatBlock", m.heatBlock, kAluminium);
   Part(xModel, "Nozzle", m.nozzle, kBrass);
 
-  BuildBox(root, m, look_);
+  BoxController& crate = BuildBox(root, m, look_);
 
   SceneObject& spool = Child(root, "Spool", printer + Vec3(0, kSpoolY, kSpoolZ));
   Part(spool, "Reel", m.reel, look_.reel);
@@ -321,6 +340,7 @@ PrinterController& PrinterModel::Build(SceneObject& root) const {
   controller.PrintingSpeed = look_.printingSpeed;
   controller.DropObjectPoint = &drop;
   controller.FilamentObject = &filament;
+  controller.Crate = &crate;
   return controller;
 }
 

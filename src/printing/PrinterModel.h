@@ -37,12 +37,24 @@ class PrinterModel {
  public:
   // Where the parts sit in the slot, in the root's coordinates (y up, z towards the viewer).
   static constexpr float kPrinterX = -0.5f;
-  static constexpr float kBoxX = 0.96f;
+  static constexpr float kBoxX = 0.93f;
   static constexpr float kBedTop = 0.2f;
   static constexpr float kDropHeight = 1.6f;
+  // The crate's trigger volume ends this far under the drop point: a dropped object counts
+  // as landed once it has fallen so far.
+  static constexpr float kTriggerBelowDrop = 0.05f;
   static constexpr float kBenchTop = 0.0f;
   // The workshop floor, where the crate stands beside the bench.
   static constexpr float kFloorTop = -0.9f;
+  // The crate's inside, and the height of its walls above the floor.
+  static constexpr float kBoxWidth = 1.02f;
+  static constexpr float kBoxDepth = 1.2f;
+  static constexpr float kBoxWallHeight = 1.9f;
+  static constexpr float kCrateColliderTop = kDropHeight - kFloorTop + 1.0f;
+
+  // Whether a point lies in the crate of the printer whose root is `root`: within its walls,
+  // from its floor up to the top of their colliders, well above the drop point.
+  static bool InCrate(const SceneObject& root, const Vec3& worldPoint);
 
   // Builds the shared meshes once; every printer copy uses them.
   explicit PrinterModel(const PrinterLook& look);

@@ -2,8 +2,8 @@
 // the printer template; the boost button; and their parts of the state dump.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -11,6 +11,8 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
 #include "printing/BoostFactorLabel.h"
+#include "printing/BoxController.h"
+#include "printing/ColliderFit.h"
 #include "printing/CompletedObjectController.h"
 #include "printing/PrinterController.h"
 #include "printing/PrinterModel.h"
@@ -21,26 +23,6 @@
 
 namespace sh {
 namespace {
-
-// A finished object's collider: the mesh's extreme points in this many directions span a
-// hull close to the real one, small enough for the physics to stay cheap.
-constexpr int kHullDirections = 32;
-
-std::vector<Vec3> HullPoints(const Mesh& mesh) {
-  std::vector<Vec3> points;
-  const float golden = std::numbers::pi_v<float> * (3.0f - std::sqrt(5.0f));
-  for (int i = 0; i < kHullDirections; ++i) {
-    const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / kHullDirections;
-    const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
-    const Vec3 dir(r * std::cos(golden * i), y, r * std::sin(golden * i));
-    const auto best =
-        std::max_element(mesh.positions.begin(), mesh.positions.end(),
-                         [&](const Vec3& a, const Vec3& b) { return glm::dot(a, dir) < glm::dot(b, dir); });
-    if (best == mesh.positions.end()) break;
-    if (std::find(points.begin(), points.end(), *best) == points.end()) points.push_back(*best);
-  }
-  return points;
-}
 
 PrinterLook ReadLook(const ConfigNode& printer) {
   PrinterLook look;
@@ -69,11 +51,34 @@ ObjectTemplate PrintingTemplate(const std::string& name, MeshPtr mesh) {
           }};
 }
 
+// Room a finished object's collider keeps to the crate's walls on either side.
+constexpr float kCrateClearance = 0.03f;
+
+// A collider wider or deeper than the crate's inside would jam between its walls; such an
+// object is narrowed to fit (its handles or teeth then overlap the walls a little).
+std::vector<CompoundBoxCollider::Box> FitCrate(std::vector<CompoundBoxCollider::Box> boxes) {
+  if (boxes.empty()) return boxes;
+  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (const auto& b : boxes)
+    low = glm::min(low, b.center - b.size * 0.5f), high = glm::max(high, b.center + b.size * 0.5f);
+  const Vec3 size = high - low, middle = 0.5f * (low + high);
+  const float sx = std::min(1.0f, (PrinterModel::kBoxWidth - 2 * kCrateClearance) / size.x);
+  const float sz = std::min(1.0f, (PrinterModel::kBoxDepth - 2 * kCrateClearance) / size.z);
+  for (auto& b : boxes) {
+    b.center.x = middle.x + (b.center.x - middle.x) * sx, b.size.x *= sx;
+    b.center.z = middle.z + (b.center.z - middle.z) * sz, b.size.z *= sz;
+  }
+  return boxes;
+}
+
+// The finished object is carried to its crate by hand and only then given a body, so until
+// then it blocks nothing: it cannot shove the objects lying under the drop point.
 ObjectTemplate FinishedTemplate(const std::string& name, MeshPtr mesh) {
-  auto hull = std::make_shared<const std::vector<Vec3>>(HullPoints(*mesh));
-  return {name, [mesh, hull](SceneObject& root) {
+  auto boxes =
+      std::make_shared<const std::vector<CompoundBoxCollider::Box>>(FitCrate(ColliderFit::Boxes(*mesh)));
+  return {name, [mesh, boxes](SceneObject& root) {
             root.AddComponent<MeshRenderer>(mesh, Material(ShaderKind::Lit));
-            root.AddComponent<ConvexCollider>(*hull);
+            root.AddComponent<CompoundBoxCollider>(*boxes).blocksBodies = false;
             root.AddComponent<CompletedObjectController>();
           }};
 }
@@ -154,6 +159,42 @@ nlohmann::json PrintersState(const Scene&) {
   return printers;
 }
 
+constexpr float kMovingSpeed = 0.05f;
+
+BoxController* CrateOf(const SceneObject* printerRoot) {
+  const SceneObject* box = printerRoot->Child(2);
+  return box ? box->GetComponent<BoxController>() : nullptr;
+}
+
+// The finished objects that have come to rest: how many lie in a crate and how many do not
+// (those are lost to the eye), and the highest centre above a crate's floor among those that
+// have landed in one.
+nlohmann::json CratesState(const Scene& scene) {
+  if (!GameManager::Instance) return nullptr;
+  const auto& printers = GameManager::Instance->SpawnedPrinters;
+  int inside = 0, outside = 0;
+  float highest = 0.0f;
+  for (const CompletedObjectController* object : scene.FindObjectsOfType<CompletedObjectController>()) {
+    const SceneObject& owner = object->Owner();
+    const RigidBody* body = owner.GetComponent<RigidBody>();
+    // Carried, falling or still rolling: where it ends is yet to come.
+    if (!body || glm::length(body->GetVelocity()) > kMovingSpeed) continue;
+    const MeshRenderer* renderer = owner.GetComponent<MeshRenderer>();
+    const Vec3 centre =
+        Vec3(owner.WorldMatrix() * Vec4(renderer ? renderer->GetMeshBounds().center : Vec3(0), 1));
+    const bool in = std::any_of(printers.begin(), printers.end(), [&](const SceneObject* root) {
+      return PrinterModel::InCrate(*root, centre);
+    });
+    (in ? inside : outside) += 1;
+    const bool landed = std::any_of(printers.begin(), printers.end(), [&](const SceneObject* root) {
+      const BoxController* crate = CrateOf(root);
+      return crate && crate->Holds(owner);
+    });
+    if (in && landed) highest = std::max(highest, centre.y - PrinterModel::kFloorTop);
+  }
+  return {{"inCrates", inside}, {"outside", outside}, {"highestCentre", highest}};
+}
+
 nlohmann::json BoostState(const Scene& scene) {
   const SpeedBoosterButtonManager* b = SpeedBoosterButtonManager::Instance;
   if (!b) return nullptr;
@@ -178,6 +219,7 @@ void BuildPrinting(BuildContext& ctx) {
   game->PrinterPrefab = {"Printer", [model](SceneObject& root) { model->Build(root); }};
   // Registered after the core build's own "printers", so this fuller form wins.
   ctx.AddState("printers", PrintersState);
+  ctx.AddState("crates", CratesState);
 }
 
 }  // namespace sh

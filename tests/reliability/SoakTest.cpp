@@ -4,7 +4,7 @@
 // in the band they settled in.
 //
 // The suite runs a few minutes of game time; SPOOLHAVEN_SOAK_HOURS=H runs H hours instead
-// (scripts/test sets it when SPOOLHAVEN_SOAK=1; see docs/reliability.md for the figures).
+// (scripts/test runs 720, thirty game days, when SPOOLHAVEN_SOAK=1; see docs/reliability.md).
 #include <gtest/gtest.h>
 #include <unistd.h>
 

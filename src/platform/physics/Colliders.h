@@ -13,6 +13,9 @@ namespace sh {
 class Collider : public Component {
  public:
   bool isTrigger = false;
+  // Without a RigidBody: whether bodies collide with it. An object carried by hand that
+  // only becomes a body later clears it, so it cannot shove what lies in its way.
+  bool blocksBodies = true;
   void Awake() override;
   void OnDestroy() override;
   // Implementation data of the physics world.
@@ -37,11 +40,31 @@ class ConvexCollider : public Collider {
   std::vector<Vec3> points;
 };
 
+// Several boxes as one rigid shape, each of `size` (full size) around its `center`, in the
+// object's local units. Box against box has a closed-form contact, so a compound of a few
+// boxes costs a fraction of a hull of the same outline.
+class CompoundBoxCollider : public Collider {
+ public:
+  struct Box {
+    Vec3 size{1.0f};
+    Vec3 center{0.0f};
+    bool operator==(const Box&) const = default;
+  };
+  CompoundBoxCollider() = default;
+  explicit CompoundBoxCollider(std::vector<Box> b) : boxes(std::move(b)) {}
+  std::vector<Box> boxes;
+};
+
 // Makes the object's collider a dynamic body under gravity. Add it after the collider.
 class RigidBody : public Component {
  public:
   float mass = 1.0f;
   bool isKinematic = false;
+  // False: only static and kinematic colliders stop it; it passes through other bodies and
+  // they through it (objects falling into a full crate sink among those already there).
+  bool collidesWithBodies = true;
+  // The body falls and slides but never turns.
+  bool freezeRotation = false;
   void Awake() override;
   void OnDestroy() override;
   Vec3 GetVelocity() const;

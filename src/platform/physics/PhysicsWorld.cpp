@@ -10,9 +10,14 @@
 //
 // Every collider becomes one btRigidBody: mass 0 for a static collider, a kinematic flag for
 // a kinematic body, the RigidBody's mass otherwise. Trigger volumes stay out of the world's
-// pair search (their filter mask is empty) and are tested here against the broadphase
-// candidates of their bounds, so a box of sleeping objects costs a tree query per step and
-// no narrowphase at all.
+// pair search (their filter mask is empty) and are tested here, but only from the side of
+// what moved since the last test: a collider placed by hand or a body still awake asks the
+// broadphase for the volumes around it. A pair where neither side moved keeps its state.
+//
+// The cost follows what moves. Bodies fall asleep half a second after they come to rest, a
+// collider's pose is checked against a copy of its transform chain (no matrices unless it
+// changed), and a step in which no body is awake and nothing was moved is skipped whole:
+// a workshop of sleeping crates costs a pass over its colliders and nothing else.
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
@@ -52,6 +58,9 @@ constexpr btScalar kTriggerExitGap = 0.02f;
 constexpr float kPoseTolerance = 1e-5f;
 // Bodies this close to a removed or moved collider are woken so they do not hang in the air.
 constexpr btScalar kWakeGap = 0.05f;
+// How long a body lies still before it sleeps (Bullet's default is two seconds): objects in
+// a crate settle within a few tenths, and every awake body costs its contacts each step.
+constexpr btScalar kSleepAfterSeconds = 0.5f;
 
 btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const btVector3& v) {
@@ -97,16 +106,21 @@ Pose WorldPose(const SceneObject& object) { return {object.WorldPosition(), obje
 // The shape and where its centre sits in the object's (scaled) local frame.
 struct BuiltShape {
   std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> children;  // the parts of a compound
   Vec3 offset{0.0f};
 };
+
+btScalar BoxMargin(const Vec3& half) {
+  return std::min(kBoxMargin, static_cast<btScalar>(0.25f * std::min({half.x, half.y, half.z})));
+}
 
 BuiltShape BuildBox(const BoxCollider& box, const Vec3& scale) {
   const Vec3 half(SafeHalfExtent(box.size.x * scale.x), SafeHalfExtent(box.size.y * scale.y),
                   SafeHalfExtent(box.size.z * scale.z));
   auto shape = std::make_unique<btBoxShape>(ToBt(half));
-  shape->setMargin(std::min(kBoxMargin, static_cast<btScalar>(0.25f * std::min({half.x, half.y, half.z}))));
+  shape->setMargin(BoxMargin(half));
   const Vec3 center = Finite(box.center) ? box.center : Vec3(0.0f);
-  return {std::move(shape), center * scale};
+  return {std::move(shape), {}, center * scale};
 }
 
 // The body turns about its centre of mass, so the hull is centred on its bounds' middle
@@ -125,12 +139,59 @@ BuiltShape BuildHull(const ConvexCollider& convex, const Vec3& scale) {
   shape->recalcLocalAabb();
   shape->optimizeConvexHull();
   shape->setMargin(kHullMargin);
-  return {std::move(shape), middle};
+  return {std::move(shape), {}, middle};
 }
 
-BuiltShape BuildShape(const Collider& collider, const Vec3& scale) {
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) return BuildBox(*box, scale);
-  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) return BuildHull(*convex, scale);
+// Centred on the middle of the boxes' bounds, for the same reason as a hull.
+BuiltShape BuildCompound(const CompoundBoxCollider& compound, const Vec3& scale) {
+  struct Part {
+    Vec3 half, center;
+  };
+  std::vector<Part> parts;
+  for (const CompoundBoxCollider::Box& box : compound.boxes) {
+    if (!Finite(box.center)) continue;
+    parts.push_back({Vec3(SafeHalfExtent(box.size.x * scale.x), SafeHalfExtent(box.size.y * scale.y),
+                          SafeHalfExtent(box.size.z * scale.z)),
+                     box.center * scale});
+  }
+  if (parts.empty()) return {};
+  Vec3 low = parts.front().center - parts.front().half, high = parts.front().center + parts.front().half;
+  for (const Part& part : parts)
+    low = glm::min(low, part.center - part.half), high = glm::max(high, part.center + part.half);
+  const Vec3 middle = 0.5f * (low + high);
+  BuiltShape built;
+  auto shape = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+  for (const Part& part : parts) {
+    auto child = std::make_unique<btBoxShape>(ToBt(part.half));
+    child->setMargin(BoxMargin(part.half));
+    shape->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(part.center - middle)), child.get());
+    built.children.push_back(std::move(child));
+  }
+  built.shape = std::move(shape);
+  built.offset = middle;
+  return built;
+}
+
+enum class ShapeKind { kNone, kBox, kHull, kCompound };
+
+ShapeKind KindOf(const Collider& collider) {
+  if (dynamic_cast<const BoxCollider*>(&collider)) return ShapeKind::kBox;
+  if (dynamic_cast<const ConvexCollider*>(&collider)) return ShapeKind::kHull;
+  if (dynamic_cast<const CompoundBoxCollider*>(&collider)) return ShapeKind::kCompound;
+  return ShapeKind::kNone;
+}
+
+BuiltShape BuildShape(const Collider& collider, ShapeKind kind, const Vec3& scale) {
+  switch (kind) {
+    case ShapeKind::kBox:
+      return BuildBox(static_cast<const BoxCollider&>(collider), scale);
+    case ShapeKind::kHull:
+      return BuildHull(static_cast<const ConvexCollider&>(collider), scale);
+    case ShapeKind::kCompound:
+      return BuildCompound(static_cast<const CompoundBoxCollider&>(collider), scale);
+    case ShapeKind::kNone:
+      break;
+  }
   return {};
 }
 
@@ -148,9 +209,13 @@ struct ColliderRecipe {
   Vec3 size{0.0f};
   Vec3 center{0.0f};
   std::vector<Vec3> points;
+  std::vector<CompoundBoxCollider::Box> boxes;
   bool isTrigger = false;
+  bool blocksBodies = true;
   bool hasBody = false;
   bool isKinematic = false;
+  bool collidesWithBodies = true;
+  bool freezeRotation = false;
   float mass = 0.0f;
   bool operator==(const ColliderRecipe&) const = default;
 };
@@ -160,19 +225,29 @@ struct Collider::Impl {
   BulletPhysicsWorld* world = nullptr;  // null once unregistered or the world is gone
   RigidBody* rigidBody = nullptr;
   uint64_t id = 0;
+  ShapeKind kind = ShapeKind::kNone;
   ColliderRecipe recipe;
   std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> children;
   std::unique_ptr<btRigidBody> object;
   Vec3 offset{0.0f};
   Pose pose;  // the object's world pose as Bullet last saw it
+  // The transforms of the object and its parents when `pose` was taken: while they hold,
+  // neither the pose nor the scale can have changed.
+  struct Link {
+    const SceneObject* object;
+    Transform transform;
+  };
+  std::vector<Link> chain;
   bool inWorld = false;
-  bool moved = true;   // placed by hand since the last trigger test
-  int sleptSteps = 0;  // consecutive steps that ended with the body asleep
+  bool moved = true;    // placed by hand since the last trigger test
+  bool queued = false;  // listed among the world's movers
+  int sleptSteps = 0;   // consecutive steps that ended with the body asleep
 
   bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
   bool HasBody() const { return recipe.hasBody; }
-  // Unmoved since the last trigger test, so an overlap found then still holds.
-  bool AtRest() const { return !moved && (!IsDynamic() || sleptSteps >= 2); }
+  // Bodies collide with it, so moving or removing it may leave them hanging.
+  bool Blocks() const { return !recipe.isTrigger && (recipe.hasBody || recipe.blocksBodies); }
 };
 
 struct RigidBody::Impl {
@@ -185,37 +260,74 @@ using ColliderState = Collider::Impl;
 
 float SafeMass(float mass) { return std::isfinite(mass) ? std::max(mass, kMinMass) : 1.0f; }
 
-ColliderRecipe RecipeOf(const Collider& collider, const RigidBody* body) {
+ColliderRecipe RecipeOf(const Collider& collider, ShapeKind kind, const RigidBody* body) {
   ColliderRecipe recipe;
   recipe.scale = SafeScale(collider.Owner().LossyScale());
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-    recipe.size = box->size;
-    recipe.center = box->center;
+  if (kind == ShapeKind::kBox) {
+    const auto& box = static_cast<const BoxCollider&>(collider);
+    recipe.size = box.size;
+    recipe.center = box.center;
   }
-  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) recipe.points = convex->points;
+  if (kind == ShapeKind::kHull) recipe.points = static_cast<const ConvexCollider&>(collider).points;
+  if (kind == ShapeKind::kCompound) recipe.boxes = static_cast<const CompoundBoxCollider&>(collider).boxes;
   recipe.isTrigger = collider.isTrigger;
+  recipe.blocksBodies = collider.blocksBodies;
   recipe.hasBody = body != nullptr;
   if (body) {
     recipe.isKinematic = body->isKinematic;
+    recipe.collidesWithBodies = body->collidesWithBodies;
+    recipe.freezeRotation = body->freezeRotation;
     recipe.mass = SafeMass(body->mass);
   }
   return recipe;
 }
 
-// Compares without copying the hull points every step.
-bool RecipeHolds(const ColliderState& state) {
+// Compares without copying the hull points every step; the scale only when the transform
+// chain changed, since it follows from it.
+bool RecipeHolds(const ColliderState& state, bool checkScale) {
   const Collider& collider = *state.collider;
   const ColliderRecipe& r = state.recipe;
-  if (!Near(r.scale, SafeScale(collider.Owner().LossyScale())) || r.isTrigger != collider.isTrigger)
-    return false;
+  if (r.isTrigger != collider.isTrigger || r.blocksBodies != collider.blocksBodies) return false;
+  if (checkScale && !Near(r.scale, SafeScale(collider.Owner().LossyScale()))) return false;
   if (r.hasBody != (state.rigidBody != nullptr)) return false;
   if (state.rigidBody &&
-      (r.isKinematic != state.rigidBody->isKinematic || r.mass != SafeMass(state.rigidBody->mass)))
+      (r.isKinematic != state.rigidBody->isKinematic ||
+       r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
+       r.freezeRotation != state.rigidBody->freezeRotation || r.mass != SafeMass(state.rigidBody->mass)))
     return false;
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
-    return r.size == box->size && r.center == box->center;
-  if (const auto* convex = dynamic_cast<const ConvexCollider*>(&collider)) return r.points == convex->points;
+  switch (state.kind) {
+    case ShapeKind::kBox: {
+      const auto& box = static_cast<const BoxCollider&>(collider);
+      return r.size == box.size && r.center == box.center;
+    }
+    case ShapeKind::kHull:
+      return r.points == static_cast<const ConvexCollider&>(collider).points;
+    case ShapeKind::kCompound:
+      return r.boxes == static_cast<const CompoundBoxCollider&>(collider).boxes;
+    case ShapeKind::kNone:
+      break;
+  }
   return true;
+}
+
+bool SameTransform(const Transform& a, const Transform& b) {
+  return a.localPosition == b.localPosition && a.localRotation == b.localRotation &&
+         a.localScale == b.localScale;
+}
+
+void TakeChain(ColliderState& state) {
+  state.chain.clear();
+  for (const SceneObject* o = &state.collider->Owner(); o; o = o->Parent())
+    state.chain.push_back({o, o->transform});
+}
+
+bool ChainHolds(const ColliderState& state) {
+  size_t i = 0;
+  for (const SceneObject* o = &state.collider->Owner(); o; o = o->Parent(), ++i)
+    if (i >= state.chain.size() || state.chain[i].object != o ||
+        !SameTransform(state.chain[i].transform, o->transform))
+      return false;
+  return i == state.chain.size();
 }
 
 btTransform BodyTransform(const Pose& pose, const Vec3& offset) {
@@ -227,15 +339,25 @@ struct FilterPair {
   int mask;
 };
 
-// Triggers pair with nothing in the world's own search; static and kinematic objects
-// never pair with each other.
+// Triggers and colliders that block nothing pair with nothing in the world's own search;
+// static and kinematic objects never pair with each other; solitary bodies pair only with
+// static and kinematic objects.
+constexpr int kSolitaryFilter = 64;
 FilterPair FilterOf(const ColliderState& state) {
   using P = btBroadphaseProxy;
   if (state.recipe.isTrigger) return {P::SensorTrigger, 0};
+  if (state.recipe.hasBody && !state.recipe.collidesWithBodies)
+    return {kSolitaryFilter, P::StaticFilter | P::KinematicFilter};
+  if (!state.recipe.hasBody && !state.recipe.blocksBodies) return {P::StaticFilter, 0};
   if (!state.recipe.hasBody) return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   if (state.recipe.isKinematic)
     return {P::KinematicFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
   return {P::DefaultFilter, P::AllFilter};
+}
+
+bool Collides(const ColliderState& state, const FilterPair& other) {
+  const FilterPair mine = FilterOf(state);
+  return (mine.group & other.mask) != 0 && (other.group & mine.mask) != 0;
 }
 
 struct ProxyCollector : btBroadphaseAabbCallback {
@@ -256,6 +378,67 @@ struct NearestContact : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// A box in world space: centre, axes (the basis's columns) and half extents.
+struct OrientedBox {
+  btVector3 center;
+  btMatrix3x3 basis;
+  btVector3 half;
+};
+
+// The boxes of a box or compound collider as they stand now; false for any other shape.
+bool BoxesOf(const ColliderState& state, std::vector<OrientedBox>& out) {
+  if (!state.object) return false;
+  const btTransform& body = state.object->getWorldTransform();
+  if (state.kind == ShapeKind::kBox) {
+    const auto& box = static_cast<const btBoxShape&>(*state.shape);
+    out.push_back({body.getOrigin(), body.getBasis(), box.getHalfExtentsWithMargin()});
+    return true;
+  }
+  if (state.kind != ShapeKind::kCompound) return false;
+  const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btTransform t = body * compound.getChildTransform(i);
+    const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
+    out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
+  }
+  return true;
+}
+
+// The separating-axis test of two boxes, the first grown by `grow` on every side: the three
+// face axes of each and the nine edge cross products. Touching faces do not overlap.
+bool BoxesOverlap(const OrientedBox& a, const OrientedBox& b, btScalar grow) {
+  constexpr btScalar kParallel = 1e-6f;
+  const btVector3 ha = a.half + btVector3(grow, grow, grow);
+  const btVector3& hb = b.half;
+  btMatrix3x3 r, absR;
+  const btVector3 d = b.center - a.center;
+  btVector3 t;
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 ai = a.basis.getColumn(i);
+    t[i] = ai.dot(d);
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = ai.dot(b.basis.getColumn(j));
+      absR[i][j] = std::abs(r[i][j]) + kParallel;
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(t[i]) >= ha[i] + hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2]) return false;
+  for (int j = 0; j < 3; ++j) {
+    const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::abs(tj) >= ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j] + hb[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
+      const btScalar rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
+      if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) >= ra + rb) return false;
+    }
+  }
+  return true;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] The world: registration
 //-----------------------------------------------------------------------------
@@ -264,9 +447,8 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
  public:
   BulletPhysicsWorld()
       : dispatcher_(&configuration_), world_(&dispatcher_, &broadphase_, &solver_, &configuration_) {
-    // Several contact points per step let a hull settle flat instead of rocking and
-    // creeping on the one point GJK finds.
-    configuration_.setConvexConvexMultipointIterations(3, 3);
+    // Bullet keeps this one threshold for every body of every world.
+    gDeactivationTime = kSleepAfterSeconds;
     world_.setGravity(btVector3(0, kGravity, 0));
     // Sleeping bodies keep their bounds; everything placed by hand updates its own.
     world_.setForceUpdateAllAabbs(false);
@@ -287,6 +469,14 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state->collider = &collider;
     state->world = this;
     state->id = nextId_++;
+    state->kind = KindOf(collider);
+    // Several contact points per step let a hull settle flat instead of rocking and creeping
+    // on the one point GJK finds. It slows every convex pair by half, so a world turns it on
+    // with its first hull; the game's boxes never pay for it.
+    if (state->kind == ShapeKind::kHull && !multipoint_) {
+      configuration_.setConvexConvexMultipointIterations(3, 3);
+      multipoint_ = true;
+    }
     collider.impl = state;
     if (RigidBody* body = collider.Owner().GetComponent<RigidBody>()) Link(*state, *body);
     colliders_.push_back(state);
@@ -300,6 +490,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.world = nullptr;
     std::erase_if(pairs_,
                   [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    std::erase(movers_, &state);
     std::erase_if(colliders_, [&](const auto& s) { return s.get() == &state; });
   }
 
@@ -344,12 +535,14 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     }
     RemoveFromWorld(state, true);
     state.object.reset();
-    state.recipe = RecipeOf(*state.collider, state.rigidBody);
-    BuiltShape built = BuildShape(*state.collider, state.recipe.scale);
+    state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
+    BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
+    state.children = std::move(built.children);
     state.offset = built.offset;
     state.pose = WorldPose(state.collider->Owner());
-    state.moved = true;
+    TakeChain(state);
+    MarkMoved(state);
     state.sleptSteps = 0;
     if (!state.shape) return;
 
@@ -365,6 +558,10 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.recipe.hasBody && state.recipe.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     state.object->setCollisionFlags(flags);
     if (state.recipe.isKinematic) state.object->setActivationState(DISABLE_DEACTIVATION);
+    if (state.recipe.freezeRotation) {
+      state.object->setAngularFactor(0);
+      angular.setZero();
+    }
     state.object->setLinearVelocity(linear);
     state.object->setAngularVelocity(angular);
     if (state.collider->IsActiveAndEnabled()) AddToWorld(state);
@@ -375,8 +572,8 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const FilterPair filter = FilterOf(state);
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
-    state.moved = true;
-    if (!state.IsDynamic()) WakeAround(*state.object);
+    MarkMoved(state);
+    if (!state.IsDynamic() && state.Blocks()) WakeAround(state);
   }
 
   void RemoveFromWorld(ColliderState& state, bool wakeNeighbours) {
@@ -385,32 +582,53 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
-    if (wakeNeighbours && !state.recipe.isTrigger) WakeAround(low, high);
+    std::erase_if(pairs_,
+                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
   }
 
-  void WakeAround(const btCollisionObject& object) {
-    if (object.hasContactResponse()) {
-      btVector3 low, high;
-      object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
-      WakeAround(low, high);
-    }
+  void WakeAround(const ColliderState& cause) {
+    btVector3 low, high;
+    cause.object->getCollisionShape()->getAabb(cause.object->getWorldTransform(), low, high);
+    WakeAround(low, high, FilterOf(cause));
   }
 
-  void WakeAround(const btVector3& low, const btVector3& high) {
+  // Wakes the sleeping bodies near the bounds that could have rested on a collider of `cause`'s
+  // filter.
+  void WakeAround(const btVector3& low, const btVector3& high, const FilterPair& cause) {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
-    for (ColliderState* other : near.found)
-      if (other->IsDynamic() && other->object && !other->object->isActive()) {
+    for (ColliderState* other : near.found) {
+      if (other->IsDynamic() && other->object && !other->object->isActive() && Collides(*other, cause)) {
         other->object->activate(true);
         other->sleptSteps = 0;
       }
+    }
+  }
+
+  // Queues the collider for the next trigger test, once.
+  void MarkMoved(ColliderState& state) {
+    if (state.moved && state.queued) return;
+    state.moved = true;
+    if (!state.queued) {
+      state.queued = true;
+      movers_.push_back(&state);
+    }
+  }
+
+  bool AnyBodyAwake() const {
+    const auto& bodies = world_.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+      if (bodies[i]->isActive()) return true;
+    return false;
   }
 
   void SyncFromScene();
   void Place(ColliderState& state, const Pose& pose);
   void WriteBack();
   std::vector<Enter> FindTriggerEnters();
+  void TestPair(ColliderState& a, ColliderState& b, std::set<PairKey>& tested, std::vector<Enter>& began);
   bool Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping);
 
   btDefaultCollisionConfiguration configuration_;
@@ -420,7 +638,10 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   btDiscreteDynamicsWorld world_;
   std::vector<std::shared_ptr<ColliderState>> colliders_;  // registration order
   std::set<PairKey> pairs_;  // (lower id, higher id) of trigger overlaps at the last step
+  // Colliders placed by hand, rebuilt or awake since the last trigger test.
+  std::vector<ColliderState*> movers_;
   uint64_t nextId_ = 1;
+  bool multipoint_ = false;
 };
 
 //-----------------------------------------------------------------------------
@@ -429,9 +650,14 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
 
 void BulletPhysicsWorld::Step(Scene& scene, float dt) {
   SyncFromScene();
-  // One fixed step of exactly dt: the same inputs give the same poses on every run.
-  world_.stepSimulation(dt, 1, dt);
-  WriteBack();
+  // Nothing awake and nothing moved: the step would change nothing and find no contact.
+  const bool awake = AnyBodyAwake();
+  if (!awake && movers_.empty()) return;
+  if (awake) {
+    // One fixed step of exactly dt: the same inputs give the same poses on every run.
+    world_.stepSimulation(dt, 1, dt);
+    WriteBack();
+  }
   for (const Enter& enter : FindTriggerEnters()) {
     // A receiver may react by changing the scene; each side is checked before it is told.
     if (!enter.trigger->collider || !enter.other->collider) continue;
@@ -451,7 +677,8 @@ void BulletPhysicsWorld::SyncFromScene() {
       RemoveFromWorld(state, true);
       continue;
     }
-    if (!RecipeHolds(state)) {
+    const bool chainHolds = ChainHolds(state);
+    if (!RecipeHolds(state, !chainHolds)) {
       Rebuild(state);
       continue;
     }
@@ -460,9 +687,12 @@ void BulletPhysicsWorld::SyncFromScene() {
       AddToWorld(state);
       continue;
     }
+    if (chainHolds) continue;
     const Pose now = WorldPose(state.collider->Owner());
     if (!Near(now.position, state.pose.position) || !Near(now.rotation, state.pose.rotation))
       Place(state, now);
+    else
+      TakeChain(state);
   }
 }
 
@@ -473,7 +703,8 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   if (wasInWorld)
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), oldLow, oldHigh);
   state.pose = pose;
-  state.moved = true;
+  TakeChain(state);
+  MarkMoved(state);
   const btTransform transform = BodyTransform(pose, state.offset);
   state.object->setWorldTransform(transform);
   // A kinematic body keeps its previous transform here, so Bullet derives its velocity.
@@ -483,18 +714,22 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   if (state.IsDynamic()) {
     state.object->activate(true);
     state.sleptSteps = 0;
-  } else if (!state.recipe.isTrigger) {
-    WakeAround(oldLow, oldHigh);
-    WakeAround(*state.object);
+  } else if (state.Blocks()) {
+    WakeAround(oldLow, oldHigh, FilterOf(state));
+    WakeAround(state);
   }
 }
 
+// Only bodies Bullet moves are visited; a body counts as moving until it has ended two steps
+// asleep, since the step in which it fell asleep may still have moved it.
 void BulletPhysicsWorld::WriteBack() {
-  for (const auto& shared : colliders_) {
-    ColliderState& state = *shared;
-    if (!state.inWorld || !state.IsDynamic()) continue;
+  const auto& bodies = world_.getNonStaticRigidBodies();
+  for (int i = 0; i < bodies.size(); ++i) {
+    auto* found = static_cast<ColliderState*>(bodies[i]->getUserPointer());
+    if (!found || !found->IsDynamic()) continue;
+    ColliderState& state = *found;
     const bool asleep = !state.object->isActive();
-    // A body that fell asleep during this step may still have moved in it.
+    if (asleep && state.sleptSteps >= 2) continue;
     if (!asleep || state.sleptSteps == 0) {
       const btTransform& t = state.object->getWorldTransform();
       const Quat rotation = ToQuat(t.getRotation());
@@ -502,8 +737,13 @@ void BulletPhysicsWorld::WriteBack() {
       owner.SetWorldPosition(ToVec(t.getOrigin()) - rotation * state.offset);
       owner.SetWorldRotation(rotation);
       state.pose = WorldPose(owner);
+      TakeChain(state);
     }
-    state.sleptSteps = asleep ? std::min(state.sleptSteps + 1, 2) : 0;
+    state.sleptSteps = asleep ? state.sleptSteps + 1 : 0;
+    if (!state.queued) {
+      state.queued = true;
+      movers_.push_back(&state);
+    }
   }
 }
 
@@ -511,37 +751,72 @@ void BulletPhysicsWorld::WriteBack() {
 // [SECTION] The world: trigger volumes
 //-----------------------------------------------------------------------------
 
-// A pair counts only when one side has a RigidBody: two static colliders never meet, so a
-// carried object moved by hand enters the box only once it is given a body.
+// Each moving collider asks the broadphase for what its bounds touch. A pair counts only when
+// one side has a RigidBody: two static colliders never meet, so a carried object moved by hand
+// enters the box only once it is given a body. The contacts that began are reported in the
+// order of the volumes' creation, then of the other sides'.
 std::vector<BulletPhysicsWorld::Enter> BulletPhysicsWorld::FindTriggerEnters() {
   std::vector<Enter> began;
-  std::set<PairKey> overlapping;
-  for (const auto& trigger : colliders_) {
-    if (!trigger->inWorld || !trigger->recipe.isTrigger) continue;
-    ProxyCollector candidates;
-    const btBroadphaseProxy* proxy = trigger->object->getBroadphaseHandle();
-    broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, candidates);
-    std::sort(candidates.found.begin(), candidates.found.end(),
-              [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
-    for (ColliderState* other : candidates.found) {
-      if (other == trigger.get() || !other->inWorld) continue;
-      if (!trigger->HasBody() && !other->HasBody()) continue;
-      // Two volumes meet once, when the older one looks.
-      if (other->recipe.isTrigger && other->id < trigger->id) continue;
-      const PairKey key = std::minmax(trigger->id, other->id);
-      const bool was = pairs_.contains(key);
-      const bool now = trigger->AtRest() && other->AtRest() ? was : Overlaps(*trigger, *other, was);
-      if (!now) continue;
-      overlapping.insert(key);
-      if (!was) began.push_back({trigger, Shared(*other)});
-    }
+  std::set<PairKey> tested;
+  std::vector<ColliderState*> movers;
+  movers.swap(movers_);
+  for (ColliderState* mover : movers) {
+    mover->queued = false;
+    mover->moved = false;
   }
-  pairs_ = std::move(overlapping);
-  for (const auto& state : colliders_) state->moved = false;
+  for (ColliderState* mover : movers) {
+    if (!mover->inWorld || !mover->object) continue;
+    ProxyCollector candidates;
+    const btBroadphaseProxy* proxy = mover->object->getBroadphaseHandle();
+    broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, candidates);
+    for (ColliderState* other : candidates.found)
+      if (other != mover && other->inWorld && (mover->recipe.isTrigger || other->recipe.isTrigger))
+        TestPair(*mover, *other, tested, began);
+  }
+  // Pairs whose sides moved apart beyond their bounds were not met again: they ended.
+  std::vector<uint64_t> moved;
+  moved.reserve(movers.size());
+  for (const ColliderState* mover : movers) moved.push_back(mover->id);
+  std::sort(moved.begin(), moved.end());
+  const auto hasMoved = [&](uint64_t id) { return std::binary_search(moved.begin(), moved.end(), id); };
+  std::erase_if(pairs_, [&](const PairKey& key) {
+    return (hasMoved(key.first) || hasMoved(key.second)) && !tested.contains(key);
+  });
+  std::sort(began.begin(), began.end(), [](const Enter& a, const Enter& b) {
+    return std::pair(a.trigger->id, a.other->id) < std::pair(b.trigger->id, b.other->id);
+  });
   return began;
 }
 
+void BulletPhysicsWorld::TestPair(ColliderState& a, ColliderState& b, std::set<PairKey>& tested,
+                                  std::vector<Enter>& began) {
+  if (!a.HasBody() && !b.HasBody()) return;
+  const PairKey key = std::minmax(a.id, b.id);
+  if (!tested.insert(key).second) return;
+  // Of two volumes the older one is the one that feels the other.
+  ColliderState& trigger = a.recipe.isTrigger && (!b.recipe.isTrigger || a.id < b.id) ? a : b;
+  ColliderState& other = &trigger == &a ? b : a;
+  const bool was = pairs_.contains(key);
+  if (!Overlaps(trigger, other, was)) {
+    pairs_.erase(key);
+    return;
+  }
+  if (was) return;
+  pairs_.insert(key);
+  began.push_back({Shared(trigger), Shared(other)});
+}
+
+// Boxes and compounds of boxes, the volumes and the finished objects, are tested here by
+// separating axes: Bullet's closest-point query runs GJK and EPA even for two boxes.
 bool BulletPhysicsWorld::Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping) {
+  std::vector<OrientedBox> a, b;
+  if (BoxesOf(trigger, a) && BoxesOf(other, b)) {
+    const btScalar grow = wasOverlapping ? kTriggerExitGap : 0;
+    for (const OrientedBox& x : a)
+      for (const OrientedBox& y : b)
+        if (BoxesOverlap(x, y, grow)) return true;
+    return false;
+  }
   NearestContact contact;
   contact.m_closestDistanceThreshold = kTriggerExitGap;
   world_.contactPairTest(trigger.object.get(), other.object.get(), contact);
