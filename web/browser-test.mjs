@@ -4,7 +4,8 @@
 // would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
 // Esc and the back gesture close a window, a hidden tab and a page being left save at once
 // (the first checked by killing the browser), a reload finds the save, a damaged save is kept
-// aside. It also saves a screenshot at density 2 and checks that it is not blank.
+// aside, and after a first visit the page plays without a network (the service worker). It
+// also saves a screenshot at density 2 and checks that it is not blank.
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
@@ -309,6 +310,18 @@ async function run() {
     const files = (await tab.send("Runtime.evaluate", { returnByValue: true,
       expression: "FS.readdir('/data/spoolhaven').filter((n) => n.includes('.corrupt-')).length" })).result.value;
     check(files >= 1, `the copy kept aside is in the page's data folder (${files})`);
+
+    // 6. Without a network the page still opens and plays, from the service worker's copy.
+    const worker = (await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true,
+      expression: "navigator.serviceWorker.ready.then((r) => !!r.active)" })).result.value;
+    await tab.send("Network.enable");
+    await tab.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await tab.open({ now: "2026-03-02T10:30:00", script: script("wait 1", "state") });
+    const offline = await tab.waitFor((l) => l.startsWith("page: script-done") || l.startsWith("page exception"), 60,
+                                      "the visit without a network").catch((e) => e.message);
+    await tab.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    check(worker && String(offline).startsWith("page: script-done") && tab.states().length === 1,
+          `the page plays without a network after a first visit (service worker ${worker ? "active" : "missing"})`);
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });

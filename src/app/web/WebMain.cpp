@@ -58,9 +58,10 @@ struct WebFrameStats {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
   }
   void Print() const {
-    std::printf("web-frame-stats: first-frame-ms=%.1f frames=%zu work-median-ms=%.3f work-p99-ms=%.3f "
-                "interval-median-ms=%.3f\n",
-                firstFrameMs, workMs.size(), At(workMs, 0.5), At(workMs, 0.99), At(intervalMs, 0.5));
+    std::printf(
+        "web-frame-stats: first-frame-ms=%.1f frames=%zu work-median-ms=%.3f work-p99-ms=%.3f "
+        "interval-median-ms=%.3f\n",
+        firstFrameMs, workMs.size(), At(workMs, 0.5), At(workMs, 0.99), At(intervalMs, 0.5));
     std::fflush(stdout);
   }
 };
@@ -68,7 +69,7 @@ struct WebFrameStats {
 struct Page {
   Options options;
   std::vector<sh::ScriptCommand> script;
-  size_t next = 0;             // the script command to run next
+  size_t next = 0;                  // the script command to run next
   std::optional<double> waitUntil;  // game time the running `wait` ends at
   bool scriptDone = false;
   bool hidden = false;

@@ -27,6 +27,8 @@ EM_JS(void, JsTellPage, (const char* what, const char* detail), {
 });
 // clang-format on
 
-void TellPage(const std::string& what, const std::string& detail) { JsTellPage(what.c_str(), detail.c_str()); }
+void TellPage(const std::string& what, const std::string& detail) {
+  JsTellPage(what.c_str(), detail.c_str());
+}
 
 }  // namespace sh

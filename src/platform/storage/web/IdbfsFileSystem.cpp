@@ -96,8 +96,12 @@ class IdbfsFileSystem final : public IFileSystem {
  public:
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   FileRead Read(const std::string& path, size_t maxBytes) override { return real_.Read(path, maxBytes); }
-  FsResult OpenForWrite(const std::string& path, Handle& handle) override { return real_.OpenForWrite(path, handle); }
-  FsResult Write(Handle handle, const void* data, size_t size) override { return real_.Write(handle, data, size); }
+  FsResult OpenForWrite(const std::string& path, Handle& handle) override {
+    return real_.OpenForWrite(path, handle);
+  }
+  FsResult Write(Handle handle, const void* data, size_t size) override {
+    return real_.Write(handle, data, size);
+  }
   FsResult Sync(Handle handle) override { return real_.Sync(handle); }
   FsResult Close(Handle handle) override { return Changed(real_.Close(handle)); }
   FsResult Rename(const std::string& from, const std::string& to) override {
