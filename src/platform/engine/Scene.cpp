@@ -33,7 +33,12 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& object = *objects_.back();
   liveObjects_.insert(&object);
-  if (parent) object.SetParent(parent, false);
+  // Attached directly: the new object holds nothing that waits for its start, so the
+  // hierarchy's version stays (SetParent would bump it).
+  if (parent) {
+    object.parent_ = parent;
+    parent->children_.push_back(&object);
+  }
   return object;
 }
 

@@ -112,8 +112,8 @@ class Scene {
   size_t ObjectCount() const { return objects_.size(); }
   size_t ComponentCount() const;
 
-  // Bumped by every change of an active flag or a parent: the only ways a component waiting
-  // for its start under an inactive object can become active.
+  // Bumped when an object is shown or moved to another parent: the only ways a component
+  // waiting for its start under an inactive object can become active.
   unsigned HierarchyVersion() const { return hierarchyVersion_; }
   void TouchHierarchy() { ++hierarchyVersion_; }
 

@@ -103,7 +103,8 @@ void SceneObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   DropActivityCache();
-  scene_.TouchHierarchy();
+  // Only a shown object can let a waiting component start.
+  if (active) scene_.TouchHierarchy();
 }
 
 bool SceneObject::ActiveInHierarchy() const {
