@@ -73,6 +73,8 @@ class WindowBackend final : public IHostBackend {
   Uint64 lastCounter_ = 0;
   bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
   FramePacer pacer_{1.0 / 60.0};
+  static constexpr uint64_t kReturnHeapAfter = 60, kReturnHeapEvery = 3600;  // frames
+  uint64_t drawn_ = 0;
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -365,6 +367,8 @@ void WindowBackend::Present(const Scene& scene) {
   UpdateSize();
   renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
   SDL_GL_SwapWindow(window_);
+  // The first frames leave the start-up's and the driver's compiling behind as free heap.
+  if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.
   if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0)

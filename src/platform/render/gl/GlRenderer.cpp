@@ -113,7 +113,11 @@ bool GlRenderer::State::ApplyQuality(QualityLevel wanted, std::string& error) {
   // A map that follows the view is sized by the first frame that draws it; made here at
   // its largest, it would only be freed again.
   if (!quality.shadowFollowsView) EnsureShadowMap(quality.shadowMapSize);
-  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds);
+  // A software renderer settles at the bottom of the range within its first windows of
+  // frames; starting there spares those frames full-size targets and shadow map (4 MB at
+  // 540 x 960, most of the start-up's peak), and fast frames still raise the view.
+  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds,
+                            wanted == QualityLevel::Auto && softwareRenderer);
   return true;
 }
 
@@ -216,8 +220,12 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   for (const UiDrawItem& item : items)
     if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
       s.PictureFor(item.picture, light);
-  // The icons' multisampled target (2 MB at 256 texels) is only needed while icons are drawn.
-  s.icon.Release();
+  if (s.icon.fbo) {
+    // Each icon is drawn once; its multisampled target (2 MB at 256 texels) and the program
+    // without shadows that drew it wait for the next new icon.
+    s.icon.Release();
+    s.programs.ReleaseWithoutShadows();
+  }
   const bool covered = s.FindCovered(items, width, height);
 
   // The frame target has a depth buffer only while the 3D view is drawn straight into it.

@@ -64,6 +64,8 @@ struct Programs {
   // `error` set when one does not build. `cacheFolder` (may be empty) keeps program binaries
   // between runs.
   bool Build(int shadowTaps, const std::string& cacheFolder, std::string& error);
+  // Frees the mesh programs without shadows; the next Mesh() that asks for one builds it again.
+  void ReleaseWithoutShadows();
   void Release();
 
  private:
