@@ -249,6 +249,7 @@ struct Collider::Impl {
   bool moved = true;    // placed by hand since the last trigger test
   bool queued = false;  // listed among the world's movers
   int sleptSteps = 0;   // consecutive steps that ended with the body asleep
+  btDbvtNode* volumeLeaf = nullptr;  // a trigger volume's place in the world's tree of volumes
   bool falling = false;  // a body that falls straight, listed among the world's falling ones
   btScalar fallSpeed = 0;
 
@@ -391,6 +392,11 @@ struct ProxyCollector : btBroadphaseAabbCallback {
     if (auto* state = static_cast<ColliderState*>(object->getUserPointer())) found.push_back(state);
     return true;
   }
+};
+
+struct VolumeCollector : btDbvt::ICollide {
+  std::vector<ColliderState*> found;
+  void Process(const btDbvtNode* leaf) override { found.push_back(static_cast<ColliderState*>(leaf->data)); }
 };
 
 struct NearestContact : btCollisionWorld::ContactResultCallback {
@@ -662,6 +668,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const FilterPair filter = WorldFilterOf(state);
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
+    if (state.recipe.isTrigger) state.volumeLeaf = volumes_.insert(BoundsOf(state), &state);
     MarkMoved(state);
     if (state.FallsStraight()) StartFalling(state);
     if (!state.IsDynamic() && state.Blocks()) WakeAround(state);
@@ -673,10 +680,25 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
+    if (state.volumeLeaf) volumes_.remove(state.volumeLeaf);
+    state.volumeLeaf = nullptr;
     StopFalling(state);
     std::erase_if(pairs_,
                   [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
     if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
+  }
+
+  static btDbvtVolume BoundsOf(const ColliderState& state) {
+    const btBroadphaseProxy* proxy = state.object->getBroadphaseHandle();
+    return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+  }
+
+  // After the object moved; Bullet's own step updates the bounds of what it moves.
+  void UpdateBounds(ColliderState& state, bool bulletMovedIt = false) {
+    if (!bulletMovedIt) world_.updateSingleAabb(state.object.get());
+    if (!state.volumeLeaf) return;
+    btDbvtVolume bounds = BoundsOf(state);
+    volumes_.update(state.volumeLeaf, bounds);
   }
 
   void WakeAround(const ColliderState& cause) {
@@ -755,11 +777,17 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   std::vector<ColliderState*> movers_;
   // Bodies that fall straight and have not come to rest, in creation order.
   std::vector<ColliderState*> falling_;
+  // The trigger volumes in the world, apart: what moves asks them alone whether it entered one.
+  btDbvt volumes_;
   struct FallScratch {  // kept between steps, so a fall allocates nothing
     ProxyCollector below;
     std::vector<OrientedBox> mine, theirs;
     std::vector<btVector3> mineHalf;
   } fallScratch_;
+  struct TriggerScratch {
+    ProxyCollector proxies;
+    VolumeCollector volumes;
+  } triggerScratch_;
   uint64_t nextId_ = 1;
   bool multipoint_ = false;
 };
@@ -834,7 +862,7 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   // A kinematic body keeps its previous transform here, so Bullet derives its velocity.
   if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
   if (!wasInWorld) return;
-  world_.updateSingleAabb(state.object.get());
+  UpdateBounds(state);
   if (state.IsDynamic()) {
     state.object->activate(true);
     state.sleptSteps = 0;
@@ -879,7 +907,7 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   transform.getOrigin().setY(transform.getOrigin().y() + reach * drop);
   state.object->setWorldTransform(transform);
   state.object->setInterpolationWorldTransform(transform);
-  world_.updateSingleAabb(state.object.get());
+  UpdateBounds(state);
   SceneObject& owner = state.collider->Owner();
   owner.SetWorldPosition(ToVec(transform.getOrigin()) - state.pose.rotation * state.offset);
   state.pose = WorldPose(owner);
@@ -908,6 +936,7 @@ void BulletPhysicsWorld::WriteBack() {
       owner.SetWorldRotation(rotation);
       state.pose = WorldPose(owner);
       TakeChain(state);
+      UpdateBounds(state, true);
     }
     state.sleptSteps = asleep ? state.sleptSteps + 1 : 0;
     if (!state.queued) {
@@ -936,10 +965,20 @@ std::vector<BulletPhysicsWorld::Enter> BulletPhysicsWorld::FindTriggerEnters() {
   }
   for (ColliderState* mover : movers) {
     if (!mover->inWorld || !mover->object) continue;
-    ProxyCollector candidates;
     const btBroadphaseProxy* proxy = mover->object->getBroadphaseHandle();
-    broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, candidates);
-    for (ColliderState* other : candidates.found)
+    std::vector<ColliderState*>* found;
+    if (mover->recipe.isTrigger) {
+      triggerScratch_.proxies.found.clear();
+      broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, triggerScratch_.proxies);
+      found = &triggerScratch_.proxies.found;
+    } else {
+      // Anything else can only enter a volume.
+      triggerScratch_.volumes.found.clear();
+      volumes_.collideTV(volumes_.m_root, btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax),
+                         triggerScratch_.volumes);
+      found = &triggerScratch_.volumes.found;
+    }
+    for (ColliderState* other : *found)
       if (other != mover && other->inWorld && (mover->recipe.isTrigger || other->recipe.isTrigger))
         TestPair(*mover, *other, tested, began);
   }
