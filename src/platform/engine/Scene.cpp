@@ -32,6 +32,7 @@ Scene::~Scene() {
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& object = *objects_.back();
+  object.order_ = nextObjectOrder_++;
   liveObjects_.insert(&object);
   // Attached directly: the new object holds nothing that waits for its start, so the
   // hierarchy's version stays (SetParent would bump it).
@@ -275,35 +276,40 @@ void Scene::RunDueRoutines() {
   std::erase_if(routines_, [](const ActiveRoutine& r) { return r.owner == nullptr; });
 }
 
-void Scene::MarkDestroyed(SceneObject& object) {
+void Scene::MarkDestroyed(SceneObject& object, std::vector<SceneObject*>& dying) {
   if (object.destroyed_) return;
   object.destroyed_ = true;
   object.DropActivityCache();
-  for (SceneObject* child : object.children_) MarkDestroyed(*child);
+  dying.push_back(&object);
+  for (SceneObject* child : object.children_) MarkDestroyed(*child, dying);
 }
 
+// A sale destroys an object every few frames in a scene of thousands: the work here follows
+// the objects that die, and each list of the scene is passed over once per round.
 void Scene::DestroyPending() {
   if (toDestroy_.empty()) return;
+  std::vector<SceneObject*> dying;
   // Destruction may destroy more (OnDestroy); repeat until nothing waits.
   while (!toDestroy_.empty()) {
     std::vector<SceneObject*> batch = std::move(toDestroy_);
     toDestroy_.clear();
-    for (SceneObject* o : batch) MarkDestroyed(*o);
-    for (auto& object : objects_) {
-      if (!object->destroyed_) continue;
+    dying.clear();
+    for (SceneObject* o : batch) MarkDestroyed(*o, dying);
+    // In the order of the objects' creation, as they stand in the scene.
+    std::sort(dying.begin(), dying.end(),
+              [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; });
+    for (SceneObject* object : dying)
       for (auto& c : object->components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
-        StopRoutinesOf(*c);
         c->OnDestroy();
       }
+    for (SceneObject* object : dying) {
+      if (object->parent_ && !object->parent_->destroyed_) std::erase(object->parent_->children_, object);
+      liveObjects_.erase(object);
     }
-    for (auto& object : objects_)
-      if (object->destroyed_ && object->parent_ && !object->parent_->destroyed_)
-        std::erase(object->parent_->children_, object.get());
-    for (auto* list : {&components_, &updaters_, &fixedUpdaters_})
-      for (Component*& c : *list)
-        if (c && c->destroyed_) c = nullptr;
+    const auto gone = [](const Component* c) { return !c || c->destroyed_; };
+    for (auto* list : {&components_, &updaters_, &fixedUpdaters_}) std::erase_if(*list, gone);
     // Keep the count of entries known to wait true while the destroyed ones leave.
     size_t kept = 0, keptKnown = 0;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -313,15 +319,12 @@ void Scene::DestroyPending() {
     }
     pendingStart_.resize(kept);
     startsKnownWaiting_ = keptKnown;
-    std::erase_if(routines_, [](const ActiveRoutine& r) { return r.owner == nullptr; });
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.owner == nullptr; });
-    for (const auto& object : objects_)
-      if (object->destroyed_) liveObjects_.erase(object.get());
+    // The routines and calls of a destroyed component end with it, also those it started
+    // from its own OnDestroy.
+    std::erase_if(routines_, [&](const ActiveRoutine& r) { return gone(r.owner); });
+    std::erase_if(delayedCalls_, [&](const DelayedCall& d) { return gone(d.owner); });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
   }
-  std::erase(components_, nullptr);
-  std::erase(updaters_, nullptr);
-  std::erase(fixedUpdaters_, nullptr);
 }
 
 }  // namespace sh

@@ -145,7 +145,7 @@ class Scene {
   void RunDueRoutines();
   void Schedule(ActiveRoutine& entry);
   void DestroyPending();
-  void MarkDestroyed(SceneObject& object);
+  void MarkDestroyed(SceneObject& object, std::vector<SceneObject*>& dying);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unordered_set<const SceneObject*> liveObjects_;  // the same objects, for Contains
@@ -161,6 +161,7 @@ class Scene {
   int buildDepth_ = 0;
   int nextRoutineId_ = 1;
   uint64_t nextCallOrder_ = 0;
+  uint64_t nextObjectOrder_ = 0;
 
   double time_ = 0;
   double accumulator_ = 0;

@@ -65,6 +65,12 @@ class RigidBody : public Component {
   bool collidesWithBodies = true;
   // The body falls and slides but never turns.
   bool freezeRotation = false;
+  // The body only falls straight down under gravity and stops on the first thing below it
+  // that it collides with: it never slides, turns or bounces, and other bodies rest on it as
+  // on a static collider without pushing it. The physics engine does not solve such a body:
+  // a falling one costs a sweep of its shape per step, a resting one nothing. Box and
+  // compound colliders sweep exactly; other shapes by their bounds.
+  bool fallsStraight = false;
   void Awake() override;
   void OnDestroy() override;
   Vec3 GetVelocity() const;
