@@ -766,7 +766,16 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   void TestPair(ColliderState& a, ColliderState& b, std::set<PairKey>& tested, std::vector<Enter>& began);
   bool Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping);
 
-  btDefaultCollisionConfiguration configuration_;
+  // Bullet's default pools hold 4 096 contact manifolds and as many pair algorithms (4.4 MB,
+  // all of it touched as the free list is built). The workshop keeps far fewer pairs in
+  // contact at once; past the pool, Bullet allocates each one on the heap as it is needed.
+  static btDefaultCollisionConstructionInfo Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration_{Pools()};
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
