@@ -1,6 +1,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/EventSystem.h"
@@ -97,6 +98,7 @@ size_t Scene::ComponentCount() const {
 }
 
 void Scene::RegisterComponent(Component& component) {
+  component.order_ = nextComponentOrder_++;
   components_.push_back(&component);
   if (component.hasUpdate_) updaters_.push_back(&component);
   if (component.hasFixedUpdate_) fixedUpdaters_.push_back(&component);
@@ -285,7 +287,8 @@ void Scene::MarkDestroyed(SceneObject& object, std::vector<SceneObject*>& dying)
 }
 
 // A sale destroys an object every few frames in a scene of thousands: the work here follows
-// the objects that die, and each list of the scene is passed over once per round.
+// the objects that die. The scene's lists are in creation order, so each is compacted only
+// from the first entry that died; what dies is mostly young and sits near their ends.
 void Scene::DestroyPending() {
   if (toDestroy_.empty()) return;
   std::vector<SceneObject*> dying;
@@ -295,21 +298,28 @@ void Scene::DestroyPending() {
     toDestroy_.clear();
     dying.clear();
     for (SceneObject* o : batch) MarkDestroyed(*o, dying);
+    if (dying.empty()) continue;
     // In the order of the objects' creation, as they stand in the scene.
     std::sort(dying.begin(), dying.end(),
               [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; });
+    uint64_t firstComponent = std::numeric_limits<uint64_t>::max();
     for (SceneObject* object : dying)
       for (auto& c : object->components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        firstComponent = std::min(firstComponent, c->order_);
         c->OnDestroy();
       }
     for (SceneObject* object : dying) {
       if (object->parent_ && !object->parent_->destroyed_) std::erase(object->parent_->children_, object);
       liveObjects_.erase(object);
     }
-    const auto gone = [](const Component* c) { return !c || c->destroyed_; };
-    for (auto* list : {&components_, &updaters_, &fixedUpdaters_}) std::erase_if(*list, gone);
+    const auto gone = [](const Component* c) { return c->destroyed_; };
+    for (auto* list : {&components_, &updaters_, &fixedUpdaters_}) {
+      const auto from = std::lower_bound(list->begin(), list->end(), firstComponent,
+                                         [](const Component* c, uint64_t order) { return c->order_ < order; });
+      list->erase(std::remove_if(from, list->end(), gone), list->end());
+    }
     // Keep the count of entries known to wait true while the destroyed ones leave.
     size_t kept = 0, keptKnown = 0;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -321,9 +331,13 @@ void Scene::DestroyPending() {
     startsKnownWaiting_ = keptKnown;
     // The routines and calls of a destroyed component end with it, also those it started
     // from its own OnDestroy.
-    std::erase_if(routines_, [&](const ActiveRoutine& r) { return gone(r.owner); });
-    std::erase_if(delayedCalls_, [&](const DelayedCall& d) { return gone(d.owner); });
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    std::erase_if(routines_, [](const ActiveRoutine& r) { return !r.owner || r.owner->destroyed_; });
+    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.owner || d.owner->destroyed_; });
+    const auto from = std::lower_bound(
+        objects_.begin(), objects_.end(), dying.front()->order_,
+        [](const std::unique_ptr<SceneObject>& o, uint64_t order) { return o->order_ < order; });
+    objects_.erase(std::remove_if(from, objects_.end(), [](const auto& o) { return o->destroyed_; }),
+                   objects_.end());
   }
 }
 

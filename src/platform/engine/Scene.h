@@ -149,8 +149,8 @@ class Scene {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unordered_set<const SceneObject*> liveObjects_;  // the same objects, for Contains
-  std::vector<Component*> components_;  // creation order; null where destroyed
-  // The components that declare a frame or a fixed tick, in creation order; null where destroyed.
+  std::vector<Component*> components_;  // creation order
+  // The components that declare a frame or a fixed tick, in creation order.
   std::vector<Component*> updaters_;
   std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> pendingAwake_;
@@ -162,6 +162,7 @@ class Scene {
   int nextRoutineId_ = 1;
   uint64_t nextCallOrder_ = 0;
   uint64_t nextObjectOrder_ = 0;
+  uint64_t nextComponentOrder_ = 0;
 
   double time_ = 0;
   double accumulator_ = 0;

@@ -14,7 +14,9 @@ class Collider : public Component {
  public:
   bool isTrigger = false;
   // Without a RigidBody: whether bodies collide with it. An object carried by hand that
-  // only becomes a body later clears it, so it cannot shove what lies in its way.
+  // only becomes a body later clears it, so it cannot shove what lies in its way. Such a
+  // collider (no body, not a trigger, blocking nothing) meets nothing, not even a volume, and
+  // costs nothing while it is moved.
   bool blocksBodies = true;
   void Awake() override;
   void OnDestroy() override;

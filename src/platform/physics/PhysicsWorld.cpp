@@ -179,6 +179,13 @@ BuiltShape BuildCompound(const CompoundBoxCollider& compound, const Vec3& scale)
 
 enum class ShapeKind { kNone, kBox, kHull, kCompound };
 
+// A box in world space: centre, axes (the basis's columns) and half extents.
+struct OrientedBox {
+  btVector3 center;
+  btMatrix3x3 basis;
+  btVector3 half;
+};
+
 ShapeKind KindOf(const Collider& collider) {
   if (dynamic_cast<const BoxCollider*>(&collider)) return ShapeKind::kBox;
   if (dynamic_cast<const ConvexCollider*>(&collider)) return ShapeKind::kHull;
@@ -251,6 +258,10 @@ struct Collider::Impl {
   int sleptSteps = 0;   // consecutive steps that ended with the body asleep
   btDbvtNode* volumeLeaf = nullptr;  // a trigger volume's place in the world's tree of volumes
   bool falling = false;  // a body that falls straight, listed among the world's falling ones
+  // The boxes of a box or compound collider in world space, while `boxesKnown`: dropped
+  // whenever the Bullet object moves.
+  std::vector<OrientedBox> boxes;
+  bool boxesKnown = false;
   btScalar fallSpeed = 0;
 
   // Moved by Bullet's solver.
@@ -258,6 +269,8 @@ struct Collider::Impl {
   // Moved by this world's straight fall.
   bool FallsStraight() const { return recipe.hasBody && !recipe.isKinematic && recipe.fallsStraight; }
   bool HasBody() const { return recipe.hasBody; }
+  // Neither a body, a volume nor in any body's way: it meets nothing and stays out of the world.
+  bool Inert() const { return !recipe.isTrigger && !recipe.hasBody && !recipe.blocksBodies; }
   // Bodies collide with it, so moving or removing it may leave them hanging.
   bool Blocks() const {
     return !recipe.isTrigger && (recipe.hasBody ? recipe.collidesWithBodies : recipe.blocksBodies);
@@ -408,30 +421,26 @@ struct NearestContact : btCollisionWorld::ContactResultCallback {
   }
 };
 
-// A box in world space: centre, axes (the basis's columns) and half extents.
-struct OrientedBox {
-  btVector3 center;
-  btMatrix3x3 basis;
-  btVector3 half;
-};
-
-// The boxes of a box or compound collider as they stand now; false for any other shape.
-bool BoxesOf(const ColliderState& state, std::vector<OrientedBox>& out) {
-  if (!state.object) return false;
+// The boxes of a box or compound collider as they stand now; null for any other shape.
+const std::vector<OrientedBox>* BoxesOf(ColliderState& state) {
+  if (!state.object || (state.kind != ShapeKind::kBox && state.kind != ShapeKind::kCompound)) return nullptr;
+  if (state.boxesKnown) return &state.boxes;
+  std::vector<OrientedBox>& out = state.boxes;
+  out.clear();
   const btTransform& body = state.object->getWorldTransform();
   if (state.kind == ShapeKind::kBox) {
     const auto& box = static_cast<const btBoxShape&>(*state.shape);
     out.push_back({body.getOrigin(), body.getBasis(), box.getHalfExtentsWithMargin()});
-    return true;
+  } else {
+    const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const btTransform t = body * compound.getChildTransform(i);
+      const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
+      out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
+    }
   }
-  if (state.kind != ShapeKind::kCompound) return false;
-  const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
-  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-    const btTransform t = body * compound.getChildTransform(i);
-    const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
-    out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
-  }
-  return true;
+  state.boxesKnown = true;
+  return &state.boxes;
 }
 
 // The separating-axis test of two boxes, the first grown by `grow` on every side: the three
@@ -469,12 +478,15 @@ bool BoxesOverlap(const OrientedBox& a, const OrientedBox& b, btScalar grow) {
   return true;
 }
 
-// A box or compound's boxes; any other shape stands in by its bounds.
-void ShapeBoxes(const ColliderState& state, std::vector<OrientedBox>& out) {
-  if (BoxesOf(state, out) || !state.object) return;
+// A box or compound's boxes; any other shape stands in by its bounds, in `spare`.
+const std::vector<OrientedBox>& ShapeBoxes(ColliderState& state, std::vector<OrientedBox>& spare) {
+  if (const auto* boxes = BoxesOf(state)) return *boxes;
+  spare.clear();
+  if (!state.object) return spare;
   btVector3 low, high;
   state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
-  out.push_back({0.5f * (low + high), btMatrix3x3::getIdentity(), 0.5f * (high - low)});
+  spare.push_back({0.5f * (low + high), btMatrix3x3::getIdentity(), 0.5f * (high - low)});
+  return spare;
 }
 
 // Boxes that touch or overlap by less than this count as apart, so a body resting on another
@@ -545,6 +557,9 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     world_.setGravity(btVector3(0, kGravity, 0));
     // Sleeping bodies keep their bounds; everything placed by hand updates its own.
     world_.setForceUpdateAllAabbs(false);
+    // New pairs are looked for in Bullet's own step, not whenever a collider moves: bodies that
+    // fall straight and objects placed by hand move in steps where Bullet has nothing to solve.
+    broadphase_.m_deferedcollide = true;
   }
 
   ~BulletPhysicsWorld() override {
@@ -581,8 +596,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.rigidBody && state.rigidBody->impl) state.rigidBody->impl->collider.reset();
     state.rigidBody = nullptr;
     state.world = nullptr;
-    std::erase_if(pairs_,
-                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    ForgetPairs(state.id);
     std::erase(movers_, &state);
     std::erase_if(colliders_, [&](const auto& s) { return s.get() == &state; });
   }
@@ -612,10 +626,21 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     body.impl->collider = state.collider ? state.collider->impl : nullptr;
   }
 
-  std::shared_ptr<ColliderState> Shared(const ColliderState& state) const {
-    for (const auto& s : colliders_)
-      if (s.get() == &state) return s;
-    return nullptr;
+  static std::shared_ptr<ColliderState> Shared(const ColliderState& state) {
+    return state.collider ? state.collider->impl : nullptr;
+  }
+
+  void Touch(const PairKey& key) {
+    pairs_.insert(key);
+    pairs_.insert({key.second, key.first});
+  }
+  void Untouch(const PairKey& key) {
+    pairs_.erase(key);
+    pairs_.erase({key.second, key.first});
+  }
+  void ForgetPairs(uint64_t id) {
+    for (auto it = pairs_.lower_bound({id, 0}); it != pairs_.end() && it->first == id; it = pairs_.erase(it))
+      pairs_.erase({it->second, id});
   }
 
   // Makes the Bullet object anew from the component's current values and pose, keeping
@@ -630,6 +655,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     }
     RemoveFromWorld(state, true);
     state.object.reset();
+    state.boxesKnown = false;
     state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
     BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
@@ -664,7 +690,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   }
 
   void AddToWorld(ColliderState& state) {
-    if (state.inWorld || !state.object) return;
+    if (state.inWorld || !state.object || state.Inert()) return;
     const FilterPair filter = WorldFilterOf(state);
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
@@ -683,8 +709,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.volumeLeaf) volumes_.remove(state.volumeLeaf);
     state.volumeLeaf = nullptr;
     StopFalling(state);
-    std::erase_if(pairs_,
-                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    ForgetPairs(state.id);
     if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
   }
 
@@ -781,7 +806,9 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   std::vector<std::shared_ptr<ColliderState>> colliders_;  // registration order
-  std::set<PairKey> pairs_;  // (lower id, higher id) of trigger overlaps at the last step
+  // The trigger overlaps at the last step, each as (a, b) and (b, a): the pairs of one
+  // collider are one range.
+  std::set<PairKey> pairs_;
   // Colliders placed by hand, rebuilt or awake since the last trigger test.
   std::vector<ColliderState*> movers_;
   // Bodies that fall straight and have not come to rest, in creation order.
@@ -843,6 +870,8 @@ void BulletPhysicsWorld::SyncFromScene() {
       Rebuild(state);
       continue;
     }
+    // Its pose is taken when it becomes something that meets others (a rebuild).
+    if (state.Inert()) continue;
     if (!state.inWorld) {
       Place(state, WorldPose(state.collider->Owner()));
       AddToWorld(state);
@@ -868,6 +897,7 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   MarkMoved(state);
   const btTransform transform = BodyTransform(pose, state.offset);
   state.object->setWorldTransform(transform);
+  state.boxesKnown = false;
   // A kinematic body keeps its previous transform here, so Bullet derives its velocity.
   if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
   if (!wasInWorld) return;
@@ -896,18 +926,14 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   below.found.clear();
   broadphase_.aabbTest(low + btVector3(0, drop, 0), high, below);
   const FilterPair filter = FilterOf(state);
-  std::vector<OrientedBox>& mine = fallScratch_.mine;
-  std::vector<OrientedBox>& theirs = fallScratch_.theirs;
+  const std::vector<OrientedBox>& mine = ShapeBoxes(state, fallScratch_.mine);
   std::vector<btVector3>& mineHalf = fallScratch_.mineHalf;
-  mine.clear();
-  ShapeBoxes(state, mine);
   mineHalf.clear();
   for (const OrientedBox& a : mine) mineHalf.push_back(BoundsHalf(a));
   btScalar reach = 1;
-  for (const ColliderState* other : below.found) {
+  for (ColliderState* other : below.found) {
     if (other == &state || !other->inWorld || other->recipe.isTrigger || !Collides(*other, filter)) continue;
-    theirs.clear();
-    ShapeBoxes(*other, theirs);
+    const std::vector<OrientedBox>& theirs = ShapeBoxes(*other, fallScratch_.theirs);
     for (size_t i = 0; i < mine.size(); ++i)
       for (const OrientedBox& b : theirs)
         if (SweptBoundsMeet(mine[i], mineHalf[i], drop, b)) reach = std::min(reach, FirstContact(mine[i], b, drop));
@@ -916,6 +942,7 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   transform.getOrigin().setY(transform.getOrigin().y() + reach * drop);
   state.object->setWorldTransform(transform);
   state.object->setInterpolationWorldTransform(transform);
+  state.boxesKnown = false;
   UpdateBounds(state);
   SceneObject& owner = state.collider->Owner();
   owner.SetWorldPosition(ToVec(transform.getOrigin()) - state.pose.rotation * state.offset);
@@ -938,6 +965,7 @@ void BulletPhysicsWorld::WriteBack() {
     const bool asleep = !state.object->isActive();
     if (asleep && state.sleptSteps >= 2) continue;
     if (!asleep || state.sleptSteps == 0) {
+      state.boxesKnown = false;
       const btTransform& t = state.object->getWorldTransform();
       const Quat rotation = ToQuat(t.getRotation());
       SceneObject& owner = state.collider->Owner();
@@ -992,14 +1020,18 @@ std::vector<BulletPhysicsWorld::Enter> BulletPhysicsWorld::FindTriggerEnters() {
         TestPair(*mover, *other, tested, began);
   }
   // Pairs whose sides moved apart beyond their bounds were not met again: they ended.
-  std::vector<uint64_t> moved;
-  moved.reserve(movers.size());
-  for (const ColliderState* mover : movers) moved.push_back(mover->id);
-  std::sort(moved.begin(), moved.end());
-  const auto hasMoved = [&](uint64_t id) { return std::binary_search(moved.begin(), moved.end(), id); };
-  std::erase_if(pairs_, [&](const PairKey& key) {
-    return (hasMoved(key.first) || hasMoved(key.second)) && !tested.contains(key);
-  });
+  for (const ColliderState* mover : movers) {
+    const uint64_t id = mover->id;
+    for (auto it = pairs_.lower_bound({id, 0}); it != pairs_.end() && it->first == id;) {
+      const uint64_t other = it->second;
+      if (tested.contains(std::minmax(id, other))) {
+        ++it;
+        continue;
+      }
+      pairs_.erase({other, id});
+      it = pairs_.erase(it);
+    }
+  }
   std::sort(began.begin(), began.end(), [](const Enter& a, const Enter& b) {
     return std::pair(a.trigger->id, a.other->id) < std::pair(b.trigger->id, b.other->id);
   });
@@ -1016,22 +1048,23 @@ void BulletPhysicsWorld::TestPair(ColliderState& a, ColliderState& b, std::set<P
   ColliderState& other = &trigger == &a ? b : a;
   const bool was = pairs_.contains(key);
   if (!Overlaps(trigger, other, was)) {
-    pairs_.erase(key);
+    if (was) Untouch(key);
     return;
   }
   if (was) return;
-  pairs_.insert(key);
+  Touch(key);
   began.push_back({Shared(trigger), Shared(other)});
 }
 
 // Boxes and compounds of boxes, the volumes and the finished objects, are tested here by
 // separating axes: Bullet's closest-point query runs GJK and EPA even for two boxes.
 bool BulletPhysicsWorld::Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping) {
-  std::vector<OrientedBox> a, b;
-  if (BoxesOf(trigger, a) && BoxesOf(other, b)) {
+  const auto* a = BoxesOf(trigger);
+  const auto* b = BoxesOf(other);
+  if (a && b) {
     const btScalar grow = wasOverlapping ? kTriggerExitGap : 0;
-    for (const OrientedBox& x : a)
-      for (const OrientedBox& y : b)
+    for (const OrientedBox& x : *a)
+      for (const OrientedBox& y : *b)
         if (BoxesOverlap(x, y, grow)) return true;
     return false;
   }
