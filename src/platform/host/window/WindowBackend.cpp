@@ -16,6 +16,7 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
 #include "platform/host/window/FramePacer.h"
+#include "platform/host/window/HeapPolicy.h"
 #include "platform/render/AppIcon.h"
 #include "platform/render/gl/GlRenderer.h"
 
@@ -99,6 +100,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+  UseReturningHeap();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
     return false;

@@ -110,7 +110,9 @@ bool GlRenderer::State::ApplyQuality(QualityLevel wanted, std::string& error) {
   }
   level = wanted;
   quality = next;
-  EnsureShadowMap(quality.shadowMapSize);
+  // A map that follows the view is sized by the first frame that draws it; made here at
+  // its largest, it would only be freed again.
+  if (!quality.shadowFollowsView) EnsureShadowMap(quality.shadowMapSize);
   scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds);
   return true;
 }
@@ -214,9 +216,12 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   for (const UiDrawItem& item : items)
     if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
       s.PictureFor(item.picture, light);
+  // The icons' multisampled target (2 MB at 256 texels) is only needed while icons are drawn.
+  s.icon.Release();
   const bool covered = s.FindCovered(items, width, height);
 
-  s.frame.Ensure(width, height, 0, true);
+  // The frame target has a depth buffer only while the 3D view is drawn straight into it.
+  s.frame.Ensure(width, height, 0, s.frame.depth != 0);
   s.opaque.clear();
   s.transparent.clear();
   if (!covered) {
@@ -238,9 +243,11 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
       s.scene3d.Release();
       s.resolved3d.Release();
       s.samples3d = 0;
+      s.frame.Ensure(width, height, 0, true);
       glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
       s.DrawScene(view, light, lightViewProjection, shadows, width, height);
     } else {
+      s.frame.Ensure(width, height, 0, false);
       s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true);
       s.samples3d = s.scene3d.samples;
       glBindFramebuffer(GL_FRAMEBUFFER, s.scene3d.fbo);
