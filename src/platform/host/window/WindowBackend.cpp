@@ -276,6 +276,7 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimised_ = false;
+      if (renderer_) renderer_->RedrawAll();
       break;
     case SDL_WINDOWEVENT_HIDDEN:
       hidden_ = true;
@@ -283,6 +284,8 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
       hidden_ = false;
+      // What the window showed may be gone; the next frame is swapped in whole.
+      if (renderer_) renderer_->RedrawAll();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
@@ -365,8 +368,10 @@ void WindowBackend::Present(const Scene& scene) {
     return;
   }
   UpdateSize();
-  renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
-  SDL_GL_SwapWindow(window_);
+  // A frame that would show the same picture is neither drawn nor swapped: the window keeps
+  // the last one.
+  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
+    SDL_GL_SwapWindow(window_);
   // The first frames leave the start-up's and the driver's compiling behind as free heap.
   if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
 #ifndef __EMSCRIPTEN__
