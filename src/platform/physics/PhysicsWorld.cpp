@@ -750,14 +750,17 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
-    for (ColliderState* other : near.found) {
-      if (other == except || !Collides(*other, cause)) continue;
-      if (other->IsDynamic() && other->object && !other->object->isActive()) {
-        other->object->activate(true);
-        other->sleptSteps = 0;
-      }
-      if (other->FallsStraight() && other->inWorld) StartFalling(*other);
+    for (ColliderState* other : near.found)
+      if (other != except) Wake(*other, cause);
+  }
+
+  void Wake(ColliderState& other, const FilterPair& cause) {
+    if (!Collides(other, cause)) return;
+    if (other.IsDynamic() && other.object && !other.object->isActive()) {
+      other.object->activate(true);
+      other.sleptSteps = 0;
     }
+    if (other.FallsStraight() && other.inWorld) StartFalling(other);
   }
 
   // Lists a body that falls straight among the falling ones, in the order of the colliders'
@@ -941,8 +944,10 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   const FilterPair filter = FilterOf(state);
   std::vector<ColliderState*>* below = &fallScratch_.below.found;
   below->clear();
+  const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
   if (state.recipe.collidesWithBodies) {
-    broadphase_.aabbTest(low + btVector3(0, drop, 0), high, fallScratch_.below);
+    // One look serves the sweep and the wake of what rests on its top, after the move.
+    broadphase_.aabbTest(low + btVector3(0, drop, 0) - gap, high + gap, fallScratch_.below);
   } else {
     // It can land only on static and kinematic colliders: those under it are looked up once
     // for the whole fall, again only when one of them changed.
@@ -981,7 +986,13 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   MarkMoved(state);
   if (reach < 1) StopFalling(state);
   // What rested on its top falls after it.
-  if (state.Blocks()) WakeAround(btVector3(low.x(), high.y(), low.z()), high, filter, &state);
+  if (!state.recipe.collidesWithBodies) return;
+  const btVector3 topLow = btVector3(low.x(), high.y(), low.z()) - gap, topHigh = high + gap;
+  for (ColliderState* other : fallScratch_.below.found) {
+    if (other == &state || !other->object) continue;
+    const btBroadphaseProxy* proxy = other->object->getBroadphaseHandle();
+    if (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, topLow, topHigh)) Wake(*other, filter);
+  }
 }
 
 // Only bodies Bullet moves are visited; a body counts as moving until it has ended two steps
