@@ -9,15 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include <time.h>
+
 #include "BenchTempFolder.h"
+#include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "persistence/GameValues.h"
+#include "persistence/SaveController.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/storage/FakeFileSystem.h"
@@ -71,6 +76,34 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+int SaveCount() { return SaveController::Instance ? SaveController::Instance->saveCount : 0; }
+
+// What the saves took of the run: the game saves on every sale, and a save's cost (the
+// record, the write, two fsyncs) is timed afterwards by saving the same game again, in the
+// same data folder. saves_per_game_s times the cost per save is the save's share of a game
+// second.
+void ReportSaves(benchmark::State& state, int saves, double wallSeconds) {
+  if (!SaveController::Instance || state.iterations() == 0) return;
+  constexpr int kTimedSaves = 100;
+  const double cpuStart = ThreadCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kTimedSaves; ++i) SaveController::Instance->SaveGameValues();
+  const double wallPerSave = Since(start) / kTimedSaves;
+  const double cpuPerSave = (ThreadCpuSeconds() - cpuStart) / kTimedSaves;
+  const double perGameSecond = saves / static_cast<double>(state.iterations());
+  state.counters["saves_per_game_s"] = perGameSecond;
+  state.counters["save_wall_us"] = 1e6 * wallPerSave;
+  state.counters["save_cpu_us"] = 1e6 * cpuPerSave;
+  state.counters["save_wall_share"] =
+      perGameSecond * wallPerSave / (wallSeconds / static_cast<double>(state.iterations()));
+}
+
 // range(0): printers; range(1): 1 for the late game.
 void BM_GameSeconds(benchmark::State& state) {
   Workshop workshop(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -78,15 +111,40 @@ void BM_GameSeconds(benchmark::State& state) {
     state.SkipWithError("the game did not start");
     return;
   }
+  const int savesBefore = SaveCount();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (int i = 0; i < kFramesPerGameSecond; ++i) workshop.session->Frame();
-  Report(state, workshop.session->GetScene().ObjectCount(), Since(start));
+  const double wallSeconds = Since(start);
+  Report(state, workshop.session->GetScene().ObjectCount(), wallSeconds);
+  ReportSaves(state, SaveCount() - savesBefore, wallSeconds);
 }
 BENCHMARK(BM_GameSeconds)
     ->ArgNames({"printers", "late"})
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The money after five game minutes of each workshop (the warm-up included), seed 1: a change
+// that only makes the game cheaper leaves it the same.
+void BM_MoneyAfterFiveMinutes(benchmark::State& state) {
+  for (auto _ : state) {
+    Workshop workshop(static_cast<int>(state.range(0)), state.range(1) != 0);
+    if (!workshop.session) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    workshop.session->RunSeconds(240);
+    const double money = EconomyManager::Instance ? EconomyManager::Instance->currentMoney : 0.0;
+    state.counters["money"] = money;
+    std::fprintf(stderr, "money after 300 game s, %d printers, %s: %.4f\n", static_cast<int>(state.range(0)),
+                 state.range(1) ? "late" : "fresh", money);
+  }
+}
+BENCHMARK(BM_MoneyAfterFiveMinutes)
+    ->ArgNames({"printers", "late"})
+    ->ArgsProduct({{10, 50}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Four printers with an empty inventory (the baseline, 0) and with 20 000 merge objects, the
 // most a saved record is read with: the two rates should match, as nothing the game does

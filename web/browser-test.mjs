@@ -103,10 +103,11 @@ async function openTab(browser) {
     const found = tab.lines.find(test);
     if (found) return Promise.resolve(found);
     return new Promise((resolve, reject) => {
-      const waiter = { test, resolve };
-      tab.waiters.push(waiter);
-      setTimeout(() => reject(new Error(`no ${what} within ${seconds} s; the page said:\n  ` +
-                                        tab.lines.slice(-15).join("\n  "))), seconds * 1000);
+      // Cleared once the line comes: a pending timer would keep Node from exiting after the
+      // last check until it ran out.
+      const timer = setTimeout(() => reject(new Error(`no ${what} within ${seconds} s; the page said:\n  ` +
+                                                      tab.lines.slice(-15).join("\n  "))), seconds * 1000);
+      tab.waiters.push({ test, resolve: (text) => { clearTimeout(timer); resolve(text); } });
     });
   };
   tab.states = () => tab.lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));

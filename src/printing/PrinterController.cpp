@@ -203,10 +203,12 @@ Routine PrinterController::MoveObjectToBoxAfterPrinting() {
   }
   if (carried.Get(scene)) {
     copy.SetWorldPosition(target);
-    // Upright as printed: an object that never turns cannot wedge itself between the walls or
-    // roll over the rim. Once the crate holds its pile, later objects sink among the others.
+    // Upright as printed, straight down: an object that never turns or slides cannot wedge
+    // itself between the walls or roll over the rim, and costs the physics almost nothing.
+    // Once the crate holds its pile, later objects sink among the others.
     auto& body = copy.AddComponent<RigidBody>();
     body.freezeRotation = true;
+    body.fallsStraight = true;
     body.collidesWithBodies = !Crate || Crate->PiledObjects() < BoxController::kPiledObjects;
   }
 

@@ -89,7 +89,7 @@ void PaintCurrencyIcons(BuildContext& ctx) {
   GameManager* game = ctx.scene.FindObjectOfType<GameManager>();
   if (!game) return;
   for (PicturePtr& icon : game->Icons)
-    if (icon && icon->rgba.empty() && !icon->iconMesh) icon = kit::Icon(icon->name);
+    if (icon && !icon->Drawn()) icon = kit::Icon(icon->name);
 }
 
 // [SECTION] Pieces shared by the windows

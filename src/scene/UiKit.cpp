@@ -102,7 +102,7 @@ PicturePtr Icon(const std::string& kind) {
   // Pictures never change once painted, so every screen shares one per kind.
   static std::map<std::string, PicturePtr> painted;
   PicturePtr& picture = painted[kind];
-  if (!picture) picture = PaintIcon(kind);
+  if (!picture) picture = PaintIconLater(kind);
   return picture;
 }
 

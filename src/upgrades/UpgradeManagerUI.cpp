@@ -32,10 +32,10 @@ constexpr int kMostLevelsPerTap = 10'000;
 // The data may name an icon without drawing it; the painter draws it from its name, once
 // per name, since painting is slow and a picture never changes.
 PicturePtr Drawable(PicturePtr icon) {
-  if (!icon || !icon->rgba.empty() || icon->iconMesh || icon->name.empty()) return icon;
+  if (!icon || icon->Drawn() || icon->name.empty()) return icon;
   static std::map<std::string, PicturePtr> painted;
   PicturePtr& picture = painted[icon->name];
-  if (!picture) picture = PaintIcon(icon->name);
+  if (!picture) picture = PaintIconLater(icon->name);
   return picture;
 }
 

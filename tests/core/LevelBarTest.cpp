@@ -69,7 +69,7 @@ TEST(LevelBarHud, TheButtonComesAfterTheFillTimeAndATapPaysSavesAndShowsThePayou
 
   const auto saved = nlohmann::json::parse(game.ReadFile("LocalFileName"));
   EXPECT_EQ(saved["currentLevel"], 4);
-  EXPECT_EQ(saved["currentCoins"], state["money"]);
+  EXPECT_EQ(saved["currentCoins"], nlohmann::json(state["money"]));
 
   game.Tap("Canvas/Windows/LevelUp/Panel/Body/Collect");
   EXPECT_TRUE(game.State()["windows"]["shown"].is_null());

@@ -84,7 +84,7 @@ TEST(SavedRecord, ANewGameStartsFromTheAssets) {
   EXPECT_EQ(state["gems"], 0);
   EXPECT_EQ(state["moneyText"], NumberSystem::OutputTwoNumbers(0));
   EXPECT_EQ(state["gemsText"], "0");
-  EXPECT_EQ(state["mergeObjects"], nlohmann::json::array());
+  EXPECT_EQ(state["mergeObjects"], nlohmann::ordered_json::array());
   for (const auto& [name, level] : StartingLevels(h.Session()))
     EXPECT_EQ(state["upgrades"][name], level) << name;
   EXPECT_EQ(PrinterXs(state), std::vector<double>{0.0});
@@ -113,7 +113,7 @@ TEST(SavedRecord, ALoadedGameGetsItsPrintersItsObjectAndWritesTheSameForm) {
   EXPECT_EQ(state["gemsText"], "12");
   EXPECT_EQ(state["playerLevel"], 5);
   EXPECT_EQ(state["mergeLevel"], 3);
-  EXPECT_EQ(state["mergeObjects"], (nlohmann::json{1, 2, 1}));
+  EXPECT_EQ(state["mergeObjects"], (nlohmann::ordered_json{1, 2, 1}));
   EXPECT_EQ(GameManager::Instance->GetCurrentObject(), GameManager::Instance->AvailableObjects[2].ObjectName);
   EXPECT_EQ(SaveController::logText.find("No Data File Found"), std::string::npos);
   EXPECT_FALSE(h.Session().Prefs().HasKey("GoldenPrinterTimer"));

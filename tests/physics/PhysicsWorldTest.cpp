@@ -227,6 +227,57 @@ TEST_F(PhysicsTest, DestroyingEitherSideOfAnOverlapIsSafe) {
   EXPECT_NEAR(second.WorldPosition().y, 0.25f, 0.03f);
 }
 
+// Finished objects fall straight: gravity as for any body, no turning or sliding, a stop on
+// the first thing under them they collide with, and a fall again once it is gone.
+TEST_F(PhysicsTest, ABodyFallingStraightStopsOnWhatIsUnderItAndFallsOnWhenItGoes) {
+  Floor();
+  SceneObject& volume = Volume();
+  const auto straight = [&](const char* name, Vec3 at, bool collidesWithBodies) -> SceneObject& {
+    SceneObject& object = Body(name, at, Vec3(0.5f));
+    object.transform.localRotation = glm::angleAxis(0.5f, Vec3(0, 1, 0));
+    auto& body = *object.GetComponent<RigidBody>();
+    body.fallsStraight = true;
+    body.collidesWithBodies = collidesWithBodies;
+    return object;
+  };
+  SceneObject& lower = straight("Lower", Vec3(0, 3, 0), true);
+  SceneObject& ordinary = Body("Ordinary", Vec3(4, 3, 0), Vec3(0.5f));
+  Run(0.3);
+  EXPECT_NEAR(lower.WorldPosition().y, ordinary.WorldPosition().y, 1e-4f) << "falls as fast as any body";
+  EXPECT_LT(lower.GetComponent<RigidBody>()->GetVelocity().y, -1.0f);
+  Run(2.0);
+  EXPECT_NEAR(lower.WorldPosition().y, 0.25f, 0.005f);
+  EXPECT_EQ(lower.WorldPosition().x, 0.0f);
+  EXPECT_EQ(lower.GetComponent<RigidBody>()->GetVelocity(), Vec3(0.0f));
+  EXPECT_NEAR(glm::angle(lower.WorldRotation()), 0.5f, 1e-5f) << "never turns";
+
+  SceneObject& upper = straight("Upper", Vec3(0.2f, 3, 0.1f), true);
+  SceneObject& sinking = straight("Sinking", Vec3(-0.1f, 4, 0), false);  // passes through bodies
+  Run(2.0);
+  EXPECT_NEAR(upper.WorldPosition().y, 0.75f, 0.005f);
+  EXPECT_NEAR(sinking.WorldPosition().y, 0.25f, 0.005f);
+  EXPECT_EQ(Log(volume).entered.size(), 3u) << "each enters the volume once";
+
+  SceneObject& resting = Body("Resting", Vec3(0.2f, 2.5f, 0.1f), Vec3(0.5f));
+  Run(2.0);
+  EXPECT_NEAR(resting.WorldPosition().y, 1.25f, 0.03f) << "an ordinary body rests on it";
+
+  scene.Destroy(lower);
+  Run(2.0);
+  EXPECT_NEAR(upper.WorldPosition().y, 0.25f, 0.005f);
+  EXPECT_NEAR(resting.WorldPosition().y, 0.75f, 0.03f);
+  EXPECT_NEAR(sinking.WorldPosition().y, 0.25f, 0.005f);
+
+  // A shelf put under one already falling stops it.
+  SceneObject& late = straight("Late", Vec3(6, 6, 0), false);
+  Run(0.2);
+  SceneObject& shelf = scene.CreateObject("Shelf");
+  shelf.transform.localPosition = Vec3(6, 1, 0);
+  shelf.AddComponent<BoxCollider>(Vec3(1));
+  Run(2.0);
+  EXPECT_NEAR(late.WorldPosition().y, 1.75f, 0.005f);
+}
+
 TEST(PhysicsLifetime, CollidersOutlivingTheirWorldOrHavingNoneAreHarmless) {
   Scene scene;
   SceneObject& loose = scene.CreateObject("NoWorldYet");

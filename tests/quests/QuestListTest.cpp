@@ -78,7 +78,7 @@ TEST_F(QuestAssets, UnreadableQuestsShowAsSuchAmongTheOthers) {
       {{"description", "Unreadable quest"}, {"reward", "-"}},
       {{"description", "Print 2 Vase objects"}, {"reward", "$" + NumberSystem::OutputTwoNumbers(225)}},
   };
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(nlohmann::json(rows), expected);
 }
 
 TEST_F(QuestAssets, AnEntryOfTheWrongShapeStopsTheStartNamingTheField) {

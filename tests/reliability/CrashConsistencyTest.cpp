@@ -33,18 +33,14 @@
 
 #include "persistence/GameValues.h"
 #include "storage/TempFolder.h"
+#include "support/LaunchedGame.h"
 
 extern char** environ;
 
 namespace sh {
 namespace {
 
-// Four printers at the top speeds: a sale every second or so of game time once the first
-// prints are done, about ten seconds in.
-constexpr const char* kStartRecord =
-    R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:30","Filament Type:0",)"
-    R"("Filament Length:20","Profit:5","Number Of Printers:4","Speed Of Sale:15"],"currentLevel":1,)"
-    R"("currentCoins":1000.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})";
+constexpr double kStartCoins = 1000.0;
 
 int KillCount() {
   const char* text = std::getenv("SPOOLHAVEN_KILLS");
@@ -64,7 +60,7 @@ std::optional<std::string> Read(const std::string& path) {
 class Lane {
  public:
   explicit Lane(uint64_t seed) : rng_(seed) {
-    std::ofstream(folder_ / "LocalFileName") << kStartRecord;
+    std::ofstream(folder_ / "LocalFileName") << test::FastWorkshopRecord(kStartCoins);
     watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ::inotify_add_watch(watch_, folder_.Path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
   }
@@ -181,7 +177,7 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheGameNeverLosesMoreThanTheInterrup
   std::array<int, kLanes> runs{};
   for (int i = 0; i < kLanes; ++i) {
     lanes.push_back(std::make_unique<Lane>(20261223 + i));
-    lastMoney[i] = 1000.0;
+    lastMoney[i] = kStartCoins;
     lanes[i]->Launch(0);
   }
   int done = 0;

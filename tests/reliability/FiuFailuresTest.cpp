@@ -18,23 +18,16 @@
 
 #include "persistence/GameValues.h"
 #include "storage/TempFolder.h"
+#include "support/LaunchedGame.h"
 
 extern char** environ;
 
 namespace sh {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 constexpr double kStartCoins = 1000.0;
-constexpr const char* kStartRecord =
-    R"({"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:30","Filament Type:0",)"
-    R"("Filament Length:20","Profit:5","Number Of Printers:4","Speed Of Sale:15"],"currentLevel":1,)"
-    R"("currentCoins":1000.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})";
 
 const char* FiuRun() {
   for (const char* path : {"/usr/bin/fiu-run", "/usr/local/bin/fiu-run"})
@@ -83,7 +76,7 @@ TEST(FiuFailures, UnderRandomlyFailingCallsTheGamePlaysOnAndKeepsAWholeRecordFro
   for (const auto& points : runs) {
     SCOPED_TRACE(points.size() == 1 ? points[0] : "all four");
     test::TempFolder folder;
-    std::ofstream(folder / "LocalFileName") << kStartRecord;
+    std::ofstream(folder / "LocalFileName") << test::FastWorkshopRecord(kStartCoins);
 
     const int status = RunUnderFiu(folder.Path(), points);
 
@@ -116,7 +109,7 @@ TEST(FiuFailures, ReadsFailingAtLaunchNeverCostTheRecord) {
     for (int run = 0; run < kRunsPerRate; ++run) {
       SCOPED_TRACE("probability " + std::to_string(probability) + ", run " + std::to_string(run));
       test::TempFolder folder;
-      std::ofstream(folder / "LocalFileName") << kStartRecord;
+      std::ofstream(folder / "LocalFileName") << test::FastWorkshopRecord(kStartCoins);
 
       const int status =
           RunUnderFiu(folder.Path(), {"posix/io/oc/open", "posix/io/rw/read"}, probability, "10");

@@ -28,27 +28,17 @@
 #include "persistence/GameValues.h"
 #include "persistence/SaveController.h"
 #include "storage/TempFolder.h"
+#include "support/LaunchedGame.h"
 
 extern char** environ;
 
 namespace sh {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 constexpr double kStartCoins = 966300.0;
-// Four fast printers, so a minute of play sells and saves often.
-std::string StartRecord(double coins = kStartCoins) {
-  GameValues values;
-  values.upgradesLevels = {"Printing Speed:30", "Filament Type:0",      "Filament Length:20",
-                           "Profit:5",          "Number Of Printers:4", "Speed Of Sale:15"};
-  values.currentCoins = coins;
-  return values.ToJson().dump();
-}
+std::string StartRecord(double coins = kStartCoins) { return test::FastWorkshopRecord(coins); }
 
 std::string Binary() {
   const char* other = std::getenv("SPOOLHAVEN_TEST_BINARY");

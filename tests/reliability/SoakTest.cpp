@@ -18,6 +18,7 @@
 
 #include "core/GameManager.h"
 #include "support/GameHarness.h"
+#include "support/LaunchedGame.h"
 
 namespace sh {
 namespace {
@@ -27,11 +28,7 @@ constexpr const char* kFullWorkshop =
     R"("Filament Length:6","Profit:5","Number Of Printers:20","Speed Of Sale:5"],"currentLevel":3,)"
     R"("currentCoins":1.0e12,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":2})";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 double SoakGameSeconds() {
   const char* hours = std::getenv("SPOOLHAVEN_SOAK_HOURS");

@@ -61,6 +61,26 @@ TEST(IconPainter, KindsMatchLooselyAndUnknownOnesAreNeutral) {
   EXPECT_EQ(unknown->name, "Printing");
 }
 
+// The screens' icons wait to be painted until the renderer asks for their pixels: the same
+// pixels as an icon painted at once, painted a single time however many ask.
+TEST(IconPainter, AnIconPaintedLaterHasTheSamePixelsOnceAskedFor) {
+  const PicturePtr later = PaintIconLater("Printing Speed", 48);
+  EXPECT_EQ(later->name, "Printing Speed");
+  EXPECT_EQ(later->width, 48);
+  EXPECT_EQ(later->height, 48);
+  EXPECT_TRUE(later->rgba.empty());
+  EXPECT_TRUE(later->Drawn());
+  const std::vector<uint8_t>& pixels = later->Pixels();
+  EXPECT_EQ(pixels, PaintIcon("Printing Speed", 48)->rgba);
+  EXPECT_EQ(&later->Pixels(), &pixels);
+
+  EXPECT_EQ(PaintIconLater("coin", 5000)->width, IconPainter::kMaxSize);
+  Picture named;
+  named.name = "coin";
+  EXPECT_FALSE(named.Drawn()) << "a name alone has nothing to draw";
+  EXPECT_TRUE(named.Pixels().empty());
+}
+
 TEST(IconPainter, SizeIsClamped) {
   EXPECT_EQ(PaintIcon("coin", -5)->width, IconPainter::kMinSize);
   EXPECT_EQ(PaintIcon("coin")->width, IconPainter::kDefaultSize);

@@ -79,7 +79,7 @@ TEST_F(CameraPan, OnePrinterKeepsTheCameraAtTheFirstPrinter) {
 TEST_F(CameraPan, EachTickAppliesTheFramesMovementAndTheRangeClampsIt) {
   Launch(4);
   EXPECT_EQ(camera->BoundsX[1], 9.0f);
-  EXPECT_EQ(game.State()["camera"]["bounds"], nlohmann::json({0.0, 9.0}));
+  EXPECT_EQ(game.State()["camera"]["bounds"], nlohmann::ordered_json({0.0, 9.0}));
 
   // Dragging to the left moves the view to the right along the row, 0.025 units per pixel,
   // once per fixed tick: a frame without a tick moves nothing, one with two moves twice.

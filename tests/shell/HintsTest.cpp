@@ -123,7 +123,7 @@ TEST(PrinterDots, ShowWhichPrinterTheCameraFaces) {
   game.Launch();
   CloseWindows();
   game.Run(0.1);
-  EXPECT_EQ(game.State()["printerDots"], (nlohmann::json{{"shown", false}, {"count", 1}, {"current", 0}}));
+  EXPECT_EQ(nlohmann::json(game.State()["printerDots"]), (nlohmann::json{{"shown", false}, {"count", 1}, {"current", 0}}));
 
   EconomyManager::Instance->AddMoney(1e6, false);
   game.Tap("Canvas/BottomBar/UpgradesButton");
@@ -132,7 +132,7 @@ TEST(PrinterDots, ShowWhichPrinterTheCameraFaces) {
   CloseWindows();
   game.Run(0.1);
   auto dots = game.State()["printerDots"];
-  EXPECT_EQ(dots, (nlohmann::json{{"shown", true}, {"count", 4}, {"current", 0}}));
+  EXPECT_EQ(nlohmann::json(dots), (nlohmann::json{{"shown", true}, {"count", 4}, {"current", 0}}));
   EXPECT_TRUE(game.GetScene().Find("Canvas/PrinterDots/Dot3"));
 
   // Each swipe moves the view along the row; the lit dot is the printer nearest the camera.

@@ -112,7 +112,7 @@ TEST_F(Juice, AMergePopsTheNewTile) {
   const std::string slots = "Canvas/Windows/MergeBoard/Panel/Slots/";
   const Vec3 rest = At(slots + "Slot1/Tile").transform.localScale;
   game.Drag(slots + "Slot0/Tile", slots + "Slot1/Tile");
-  ASSERT_EQ(game.State()["mergeObjects"], nlohmann::json::array({2}));
+  ASSERT_EQ(game.State()["mergeObjects"], nlohmann::ordered_json::array({2}));
   SceneObject& tile = At(slots + "Slot1/Tile");
   EXPECT_TRUE(tile.GetComponent<ScalePop>()->IsPlaying());
   EXPECT_TRUE(tile.GetComponent<Burst>()->IsPlaying());

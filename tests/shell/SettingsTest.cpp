@@ -235,7 +235,7 @@ TEST_F(Settings, ADamagedSettingFallsBackToItsDefaultAndTheRestStay) {
   EXPECT_EQ(settings["soundVolume"], 30);
   EXPECT_EQ(settings["vibration"], true);
   EXPECT_EQ(settings["notation"], "suffixes");
-  EXPECT_EQ(settings["reminders"],
+  EXPECT_EQ(nlohmann::json(settings["reminders"]),
             (nlohmann::json{{"dailyreward", true}, {"goldenprinter", false}, {"offlineearnings", true}}));
   EXPECT_EQ(Mixer().musicVolume, 0.5f);
   EXPECT_EQ(Mixer().effectsVolume, 0.3f);

@@ -69,6 +69,7 @@ class Component {
   SceneObject* owner_ = nullptr;
   bool started_ = false;
   bool destroyed_ = false;
+  uint64_t order_ = 0;  // registration order in the scene
   bool hasUpdate_ = true;
   bool hasFixedUpdate_ = true;
 };

@@ -1,6 +1,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/EventSystem.h"
@@ -32,6 +33,7 @@ Scene::~Scene() {
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
   SceneObject& object = *objects_.back();
+  object.order_ = nextObjectOrder_++;
   liveObjects_.insert(&object);
   // Attached directly: the new object holds nothing that waits for its start, so the
   // hierarchy's version stays (SetParent would bump it).
@@ -96,6 +98,7 @@ size_t Scene::ComponentCount() const {
 }
 
 void Scene::RegisterComponent(Component& component) {
+  component.order_ = nextComponentOrder_++;
   components_.push_back(&component);
   if (component.hasUpdate_) updaters_.push_back(&component);
   if (component.hasFixedUpdate_) fixedUpdaters_.push_back(&component);
@@ -275,35 +278,48 @@ void Scene::RunDueRoutines() {
   std::erase_if(routines_, [](const ActiveRoutine& r) { return r.owner == nullptr; });
 }
 
-void Scene::MarkDestroyed(SceneObject& object) {
+void Scene::MarkDestroyed(SceneObject& object, std::vector<SceneObject*>& dying) {
   if (object.destroyed_) return;
   object.destroyed_ = true;
   object.DropActivityCache();
-  for (SceneObject* child : object.children_) MarkDestroyed(*child);
+  dying.push_back(&object);
+  for (SceneObject* child : object.children_) MarkDestroyed(*child, dying);
 }
 
+// A sale destroys an object every few frames in a scene of thousands: the work here follows
+// the objects that die. The scene's lists are in creation order, so each is compacted only
+// from the first entry that died; what dies is mostly young and sits near their ends.
 void Scene::DestroyPending() {
   if (toDestroy_.empty()) return;
+  std::vector<SceneObject*> dying;
   // Destruction may destroy more (OnDestroy); repeat until nothing waits.
   while (!toDestroy_.empty()) {
     std::vector<SceneObject*> batch = std::move(toDestroy_);
     toDestroy_.clear();
-    for (SceneObject* o : batch) MarkDestroyed(*o);
-    for (auto& object : objects_) {
-      if (!object->destroyed_) continue;
+    dying.clear();
+    for (SceneObject* o : batch) MarkDestroyed(*o, dying);
+    if (dying.empty()) continue;
+    // In the order of the objects' creation, as they stand in the scene.
+    std::sort(dying.begin(), dying.end(),
+              [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; });
+    uint64_t firstComponent = std::numeric_limits<uint64_t>::max();
+    for (SceneObject* object : dying)
       for (auto& c : object->components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
-        StopRoutinesOf(*c);
+        firstComponent = std::min(firstComponent, c->order_);
         c->OnDestroy();
       }
+    for (SceneObject* object : dying) {
+      if (object->parent_ && !object->parent_->destroyed_) std::erase(object->parent_->children_, object);
+      liveObjects_.erase(object);
     }
-    for (auto& object : objects_)
-      if (object->destroyed_ && object->parent_ && !object->parent_->destroyed_)
-        std::erase(object->parent_->children_, object.get());
-    for (auto* list : {&components_, &updaters_, &fixedUpdaters_})
-      for (Component*& c : *list)
-        if (c && c->destroyed_) c = nullptr;
+    const auto gone = [](const Component* c) { return c->destroyed_; };
+    for (auto* list : {&components_, &updaters_, &fixedUpdaters_}) {
+      const auto from = std::lower_bound(list->begin(), list->end(), firstComponent,
+                                         [](const Component* c, uint64_t order) { return c->order_ < order; });
+      list->erase(std::remove_if(from, list->end(), gone), list->end());
+    }
     // Keep the count of entries known to wait true while the destroyed ones leave.
     size_t kept = 0, keptKnown = 0;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
@@ -313,15 +329,16 @@ void Scene::DestroyPending() {
     }
     pendingStart_.resize(kept);
     startsKnownWaiting_ = keptKnown;
-    std::erase_if(routines_, [](const ActiveRoutine& r) { return r.owner == nullptr; });
-    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return d.owner == nullptr; });
-    for (const auto& object : objects_)
-      if (object->destroyed_) liveObjects_.erase(object.get());
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    // The routines and calls of a destroyed component end with it, also those it started
+    // from its own OnDestroy.
+    std::erase_if(routines_, [](const ActiveRoutine& r) { return !r.owner || r.owner->destroyed_; });
+    std::erase_if(delayedCalls_, [](const DelayedCall& d) { return !d.owner || d.owner->destroyed_; });
+    const auto from = std::lower_bound(
+        objects_.begin(), objects_.end(), dying.front()->order_,
+        [](const std::unique_ptr<SceneObject>& o, uint64_t order) { return o->order_ < order; });
+    objects_.erase(std::remove_if(from, objects_.end(), [](const auto& o) { return o->destroyed_; }),
+                   objects_.end());
   }
-  std::erase(components_, nullptr);
-  std::erase(updaters_, nullptr);
-  std::erase(fixedUpdaters_, nullptr);
 }
 
 }  // namespace sh

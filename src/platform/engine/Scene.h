@@ -145,12 +145,12 @@ class Scene {
   void RunDueRoutines();
   void Schedule(ActiveRoutine& entry);
   void DestroyPending();
-  void MarkDestroyed(SceneObject& object);
+  void MarkDestroyed(SceneObject& object, std::vector<SceneObject*>& dying);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unordered_set<const SceneObject*> liveObjects_;  // the same objects, for Contains
-  std::vector<Component*> components_;  // creation order; null where destroyed
-  // The components that declare a frame or a fixed tick, in creation order; null where destroyed.
+  std::vector<Component*> components_;  // creation order
+  // The components that declare a frame or a fixed tick, in creation order.
   std::vector<Component*> updaters_;
   std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> pendingAwake_;
@@ -161,6 +161,8 @@ class Scene {
   int buildDepth_ = 0;
   int nextRoutineId_ = 1;
   uint64_t nextCallOrder_ = 0;
+  uint64_t nextObjectOrder_ = 0;
+  uint64_t nextComponentOrder_ = 0;
 
   double time_ = 0;
   double accumulator_ = 0;

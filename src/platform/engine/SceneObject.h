@@ -88,6 +88,7 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyed_ = false;
+  uint64_t order_ = 0;  // creation order in the scene
   mutable bool activityCached_ = false;
   mutable bool cachedActive_ = true;
 };

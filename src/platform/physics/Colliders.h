@@ -14,7 +14,9 @@ class Collider : public Component {
  public:
   bool isTrigger = false;
   // Without a RigidBody: whether bodies collide with it. An object carried by hand that
-  // only becomes a body later clears it, so it cannot shove what lies in its way.
+  // only becomes a body later clears it, so it cannot shove what lies in its way. Such a
+  // collider (no body, not a trigger, blocking nothing) meets nothing, not even a volume, and
+  // costs nothing while it is moved.
   bool blocksBodies = true;
   void Awake() override;
   void OnDestroy() override;
@@ -65,6 +67,12 @@ class RigidBody : public Component {
   bool collidesWithBodies = true;
   // The body falls and slides but never turns.
   bool freezeRotation = false;
+  // The body only falls straight down under gravity and stops on the first thing below it
+  // that it collides with: it never slides, turns or bounces, and other bodies rest on it as
+  // on a static collider without pushing it. The physics engine does not solve such a body:
+  // a falling one costs a sweep of its shape per step, a resting one nothing. Box and
+  // compound colliders sweep exactly; other shapes by their bounds.
+  bool fallsStraight = false;
   void Awake() override;
   void OnDestroy() override;
   Vec3 GetVelocity() const;

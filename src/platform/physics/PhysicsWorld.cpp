@@ -18,6 +18,11 @@
 // collider's pose is checked against a copy of its transform chain (no matrices unless it
 // changed), and a step in which no body is awake and nothing was moved is skipped whole:
 // a workshop of sleeping crates costs a pass over its colliders and nothing else.
+//
+// A body that falls straight (RigidBody::fallsStraight) is not Bullet's: to Bullet it is a
+// static collider that this world moves. Each step it gains speed as a Bullet body would and
+// its boxes are swept down against the boxes of what lies under it; at the first contact it
+// stops, and it falls again only when something under it is removed or moved.
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -174,6 +179,13 @@ BuiltShape BuildCompound(const CompoundBoxCollider& compound, const Vec3& scale)
 
 enum class ShapeKind { kNone, kBox, kHull, kCompound };
 
+// A box in world space: centre, axes (the basis's columns) and half extents.
+struct OrientedBox {
+  btVector3 center;
+  btMatrix3x3 basis;
+  btVector3 half;
+};
+
 ShapeKind KindOf(const Collider& collider) {
   if (dynamic_cast<const BoxCollider*>(&collider)) return ShapeKind::kBox;
   if (dynamic_cast<const ConvexCollider*>(&collider)) return ShapeKind::kHull;
@@ -216,6 +228,7 @@ struct ColliderRecipe {
   bool isKinematic = false;
   bool collidesWithBodies = true;
   bool freezeRotation = false;
+  bool fallsStraight = false;
   float mass = 0.0f;
   bool operator==(const ColliderRecipe&) const = default;
 };
@@ -243,11 +256,33 @@ struct Collider::Impl {
   bool moved = true;    // placed by hand since the last trigger test
   bool queued = false;  // listed among the world's movers
   int sleptSteps = 0;   // consecutive steps that ended with the body asleep
+  btDbvtNode* volumeLeaf = nullptr;  // a trigger volume's place in the world's tree of volumes
+  bool falling = false;  // a body that falls straight, listed among the world's falling ones
+  // The boxes of a box or compound collider in world space, while `boxesKnown`: dropped
+  // whenever the Bullet object moves.
+  std::vector<OrientedBox> boxes;
+  bool boxesKnown = false;
+  // For a body that falls straight through other bodies: what lies under it that it can land
+  // on, found when the world's fixed colliders stood as `landingEpoch` says.
+  std::vector<Impl*> landing;
+  uint64_t landingEpoch = 0;
+  btScalar fallSpeed = 0;
 
-  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic; }
+  // Moved by Bullet's solver.
+  bool IsDynamic() const { return recipe.hasBody && !recipe.isKinematic && !recipe.fallsStraight; }
+  // Moved by this world's straight fall.
+  bool FallsStraight() const { return recipe.hasBody && !recipe.isKinematic && recipe.fallsStraight; }
   bool HasBody() const { return recipe.hasBody; }
+  // A static or kinematic collider that bodies collide with.
+  bool Fixed() const {
+    return !recipe.isTrigger && (recipe.hasBody ? recipe.isKinematic : recipe.blocksBodies);
+  }
+  // Neither a body, a volume nor in any body's way: it meets nothing and stays out of the world.
+  bool Inert() const { return !recipe.isTrigger && !recipe.hasBody && !recipe.blocksBodies; }
   // Bodies collide with it, so moving or removing it may leave them hanging.
-  bool Blocks() const { return !recipe.isTrigger && (recipe.hasBody || recipe.blocksBodies); }
+  bool Blocks() const {
+    return !recipe.isTrigger && (recipe.hasBody ? recipe.collidesWithBodies : recipe.blocksBodies);
+  }
 };
 
 struct RigidBody::Impl {
@@ -277,6 +312,7 @@ ColliderRecipe RecipeOf(const Collider& collider, ShapeKind kind, const RigidBod
     recipe.isKinematic = body->isKinematic;
     recipe.collidesWithBodies = body->collidesWithBodies;
     recipe.freezeRotation = body->freezeRotation;
+    recipe.fallsStraight = body->fallsStraight;
     recipe.mass = SafeMass(body->mass);
   }
   return recipe;
@@ -293,7 +329,8 @@ bool RecipeHolds(const ColliderState& state, bool checkScale) {
   if (state.rigidBody &&
       (r.isKinematic != state.rigidBody->isKinematic ||
        r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
-       r.freezeRotation != state.rigidBody->freezeRotation || r.mass != SafeMass(state.rigidBody->mass)))
+       r.freezeRotation != state.rigidBody->freezeRotation || r.fallsStraight != state.rigidBody->fallsStraight ||
+       r.mass != SafeMass(state.rigidBody->mass)))
     return false;
   switch (state.kind) {
     case ShapeKind::kBox: {
@@ -355,6 +392,15 @@ FilterPair FilterOf(const ColliderState& state) {
   return {P::DefaultFilter, P::AllFilter};
 }
 
+// What Bullet's own pair search sees: a body that falls straight is moved by this world, so
+// to Bullet it is a static collider that bodies may rest on.
+FilterPair WorldFilterOf(const ColliderState& state) {
+  using P = btBroadphaseProxy;
+  if (!state.FallsStraight()) return FilterOf(state);
+  if (!state.recipe.collidesWithBodies) return {P::StaticFilter, 0};
+  return {P::StaticFilter, P::AllFilter ^ (P::StaticFilter | P::KinematicFilter)};
+}
+
 bool Collides(const ColliderState& state, const FilterPair& other) {
   const FilterPair mine = FilterOf(state);
   return (mine.group & other.mask) != 0 && (other.group & mine.mask) != 0;
@@ -369,6 +415,11 @@ struct ProxyCollector : btBroadphaseAabbCallback {
   }
 };
 
+struct VolumeCollector : btDbvt::ICollide {
+  std::vector<ColliderState*> found;
+  void Process(const btDbvtNode* leaf) override { found.push_back(static_cast<ColliderState*>(leaf->data)); }
+};
+
 struct NearestContact : btCollisionWorld::ContactResultCallback {
   btScalar nearest = std::numeric_limits<btScalar>::max();
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
@@ -378,30 +429,26 @@ struct NearestContact : btCollisionWorld::ContactResultCallback {
   }
 };
 
-// A box in world space: centre, axes (the basis's columns) and half extents.
-struct OrientedBox {
-  btVector3 center;
-  btMatrix3x3 basis;
-  btVector3 half;
-};
-
-// The boxes of a box or compound collider as they stand now; false for any other shape.
-bool BoxesOf(const ColliderState& state, std::vector<OrientedBox>& out) {
-  if (!state.object) return false;
+// The boxes of a box or compound collider as they stand now; null for any other shape.
+const std::vector<OrientedBox>* BoxesOf(ColliderState& state) {
+  if (!state.object || (state.kind != ShapeKind::kBox && state.kind != ShapeKind::kCompound)) return nullptr;
+  if (state.boxesKnown) return &state.boxes;
+  std::vector<OrientedBox>& out = state.boxes;
+  out.clear();
   const btTransform& body = state.object->getWorldTransform();
   if (state.kind == ShapeKind::kBox) {
     const auto& box = static_cast<const btBoxShape&>(*state.shape);
     out.push_back({body.getOrigin(), body.getBasis(), box.getHalfExtentsWithMargin()});
-    return true;
+  } else {
+    const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+      const btTransform t = body * compound.getChildTransform(i);
+      const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
+      out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
+    }
   }
-  if (state.kind != ShapeKind::kCompound) return false;
-  const auto& compound = static_cast<const btCompoundShape&>(*state.shape);
-  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-    const btTransform t = body * compound.getChildTransform(i);
-    const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
-    out.push_back({t.getOrigin(), t.getBasis(), box.getHalfExtentsWithMargin()});
-  }
-  return true;
+  state.boxesKnown = true;
+  return &state.boxes;
 }
 
 // The separating-axis test of two boxes, the first grown by `grow` on every side: the three
@@ -439,6 +486,72 @@ bool BoxesOverlap(const OrientedBox& a, const OrientedBox& b, btScalar grow) {
   return true;
 }
 
+// A box or compound's boxes; any other shape stands in by its bounds, in `spare`.
+const std::vector<OrientedBox>& ShapeBoxes(ColliderState& state, std::vector<OrientedBox>& spare) {
+  if (const auto* boxes = BoxesOf(state)) return *boxes;
+  spare.clear();
+  if (!state.object) return spare;
+  btVector3 low, high;
+  state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
+  spare.push_back({0.5f * (low + high), btMatrix3x3::getIdentity(), 0.5f * (high - low)});
+  return spare;
+}
+
+// Boxes that touch or overlap by less than this count as apart, so a body resting on another
+// is not taken to be inside it after the rounding of its landing.
+constexpr btScalar kSweepSkin = 1e-3f;
+constexpr btScalar kNoContact = 2;
+
+btScalar Radius(const OrientedBox& box, const btVector3& axis) {
+  return box.half[0] * std::abs(box.basis.getColumn(0).dot(axis)) +
+         box.half[1] * std::abs(box.basis.getColumn(1).dot(axis)) +
+         box.half[2] * std::abs(box.basis.getColumn(2).dot(axis));
+}
+
+// The half size of the box's bounds along the world axes.
+btVector3 BoundsHalf(const OrientedBox& box) {
+  return {Radius(box, {1, 0, 0}), Radius(box, {0, 1, 0}), Radius(box, {0, 0, 1})};
+}
+
+// Whether the bounds of `a`, stretched down by `drop` (below zero), can meet those of `b`:
+// most pairs of boxes are told apart here without the separating axes.
+bool SweptBoundsMeet(const OrientedBox& a, const btVector3& aHalf, btScalar drop, const OrientedBox& b) {
+  const btVector3 bHalf = BoundsHalf(b);
+  for (int i = 0; i < 3; ++i) {
+    const btScalar low = a.center[i] - aHalf[i] + (i == 1 ? drop : 0), high = a.center[i] + aHalf[i];
+    if (high <= b.center[i] - bHalf[i] + kSweepSkin || low >= b.center[i] + bHalf[i] - kSweepSkin) return false;
+  }
+  return true;
+}
+
+// The fraction (0 to 1) of a move of `a` by `drop` along y at which it first touches `b`:
+// the separating-axis test swept along the move. kNoContact when they stay apart, and also
+// when they overlap already at the start: then `a` passes through `b`.
+btScalar FirstContact(const OrientedBox& a, const OrientedBox& b, btScalar drop) {
+  const btVector3 d = b.center - a.center;
+  btScalar enter = -std::numeric_limits<btScalar>::max(), exit = std::numeric_limits<btScalar>::max();
+  // False when the boxes stay apart along `axis` for the whole move.
+  const auto overlapsAlong = [&](btVector3 axis) {
+    const btScalar length = axis.length();
+    if (length < 1e-6f) return true;  // parallel edges give no axis
+    axis /= length;
+    const btScalar reach = Radius(a, axis) + Radius(b, axis) - kSweepSkin;
+    const btScalar gap = d.dot(axis), speed = drop * axis.y();
+    if (std::abs(speed) < 1e-9f) return std::abs(gap) < reach;
+    btScalar from = (gap - reach) / speed, to = (gap + reach) / speed;
+    if (from > to) std::swap(from, to);
+    enter = std::max(enter, from);
+    exit = std::min(exit, to);
+    return enter <= exit;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (!overlapsAlong(a.basis.getColumn(i)) || !overlapsAlong(b.basis.getColumn(i))) return kNoContact;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (!overlapsAlong(a.basis.getColumn(i).cross(b.basis.getColumn(j)))) return kNoContact;
+  return enter >= 0 && enter <= 1 ? enter : kNoContact;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] The world: registration
 //-----------------------------------------------------------------------------
@@ -452,6 +565,9 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     world_.setGravity(btVector3(0, kGravity, 0));
     // Sleeping bodies keep their bounds; everything placed by hand updates its own.
     world_.setForceUpdateAllAabbs(false);
+    // New pairs are looked for in Bullet's own step, not whenever a collider moves: bodies that
+    // fall straight and objects placed by hand move in steps where Bullet has nothing to solve.
+    broadphase_.m_deferedcollide = true;
   }
 
   ~BulletPhysicsWorld() override {
@@ -488,8 +604,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.rigidBody && state.rigidBody->impl) state.rigidBody->impl->collider.reset();
     state.rigidBody = nullptr;
     state.world = nullptr;
-    std::erase_if(pairs_,
-                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    ForgetPairs(state.id);
     std::erase(movers_, &state);
     std::erase_if(colliders_, [&](const auto& s) { return s.get() == &state; });
   }
@@ -519,10 +634,21 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     body.impl->collider = state.collider ? state.collider->impl : nullptr;
   }
 
-  std::shared_ptr<ColliderState> Shared(const ColliderState& state) const {
-    for (const auto& s : colliders_)
-      if (s.get() == &state) return s;
-    return nullptr;
+  static std::shared_ptr<ColliderState> Shared(const ColliderState& state) {
+    return state.collider ? state.collider->impl : nullptr;
+  }
+
+  void Touch(const PairKey& key) {
+    pairs_.insert(key);
+    pairs_.insert({key.second, key.first});
+  }
+  void Untouch(const PairKey& key) {
+    pairs_.erase(key);
+    pairs_.erase({key.second, key.first});
+  }
+  void ForgetPairs(uint64_t id) {
+    for (auto it = pairs_.lower_bound({id, 0}); it != pairs_.end() && it->first == id; it = pairs_.erase(it))
+      pairs_.erase({it->second, id});
   }
 
   // Makes the Bullet object anew from the component's current values and pose, keeping
@@ -532,9 +658,13 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     if (state.object && state.IsDynamic()) {
       linear = state.object->getLinearVelocity();
       angular = state.object->getAngularVelocity();
+    } else if (state.FallsStraight()) {
+      linear.setY(state.fallSpeed);
     }
     RemoveFromWorld(state, true);
     state.object.reset();
+    state.boxesKnown = false;
+    state.landingEpoch = 0;
     state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
     BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
@@ -544,6 +674,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     TakeChain(state);
     MarkMoved(state);
     state.sleptSteps = 0;
+    state.fallSpeed = state.FallsStraight() ? std::min(linear.y(), btScalar(0)) : 0;
     if (!state.shape) return;
 
     const btScalar mass = state.IsDynamic() ? state.recipe.mass : 0;
@@ -568,11 +699,14 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   }
 
   void AddToWorld(ColliderState& state) {
-    if (state.inWorld || !state.object) return;
-    const FilterPair filter = FilterOf(state);
+    if (state.inWorld || !state.object || state.Inert()) return;
+    const FilterPair filter = WorldFilterOf(state);
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
+    if (state.Fixed()) ++fixedEpoch_;
+    if (state.recipe.isTrigger) state.volumeLeaf = volumes_.insert(BoundsOf(state), &state);
     MarkMoved(state);
+    if (state.FallsStraight()) StartFalling(state);
     if (!state.IsDynamic() && state.Blocks()) WakeAround(state);
   }
 
@@ -582,29 +716,68 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
-    std::erase_if(pairs_,
-                  [&](const PairKey& key) { return key.first == state.id || key.second == state.id; });
+    if (state.Fixed()) ++fixedEpoch_;
+    if (state.volumeLeaf) volumes_.remove(state.volumeLeaf);
+    state.volumeLeaf = nullptr;
+    StopFalling(state);
+    ForgetPairs(state.id);
     if (wakeNeighbours && state.Blocks()) WakeAround(low, high, FilterOf(state));
+  }
+
+  static btDbvtVolume BoundsOf(const ColliderState& state) {
+    const btBroadphaseProxy* proxy = state.object->getBroadphaseHandle();
+    return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+  }
+
+  // After the object moved; Bullet's own step updates the bounds of what it moves.
+  void UpdateBounds(ColliderState& state, bool bulletMovedIt = false) {
+    if (!bulletMovedIt) world_.updateSingleAabb(state.object.get());
+    if (!state.volumeLeaf) return;
+    btDbvtVolume bounds = BoundsOf(state);
+    volumes_.update(state.volumeLeaf, bounds);
   }
 
   void WakeAround(const ColliderState& cause) {
     btVector3 low, high;
     cause.object->getCollisionShape()->getAabb(cause.object->getWorldTransform(), low, high);
-    WakeAround(low, high, FilterOf(cause));
+    WakeAround(low, high, FilterOf(cause), &cause);
   }
 
   // Wakes the sleeping bodies near the bounds that could have rested on a collider of `cause`'s
-  // filter.
-  void WakeAround(const btVector3& low, const btVector3& high, const FilterPair& cause) {
+  // filter, and lets the resting ones that fall straight fall again.
+  void WakeAround(const btVector3& low, const btVector3& high, const FilterPair& cause,
+                  const ColliderState* except = nullptr) {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
-    for (ColliderState* other : near.found) {
-      if (other->IsDynamic() && other->object && !other->object->isActive() && Collides(*other, cause)) {
-        other->object->activate(true);
-        other->sleptSteps = 0;
-      }
+    for (ColliderState* other : near.found)
+      if (other != except) Wake(*other, cause);
+  }
+
+  void Wake(ColliderState& other, const FilterPair& cause) {
+    if (!Collides(other, cause)) return;
+    if (other.IsDynamic() && other.object && !other.object->isActive()) {
+      other.object->activate(true);
+      other.sleptSteps = 0;
     }
+    if (other.FallsStraight() && other.inWorld) StartFalling(other);
+  }
+
+  // Lists a body that falls straight among the falling ones, in the order of the colliders'
+  // creation, so the oldest moves first.
+  void StartFalling(ColliderState& state) {
+    if (state.falling) return;
+    state.falling = true;
+    const auto at = std::lower_bound(falling_.begin(), falling_.end(), state.id,
+                                     [](const ColliderState* s, uint64_t id) { return s->id < id; });
+    falling_.insert(at, &state);
+  }
+
+  void StopFalling(ColliderState& state) {
+    if (!state.falling) return;
+    state.falling = false;
+    state.fallSpeed = 0;
+    std::erase(falling_, &state);
   }
 
   // Queues the collider for the next trigger test, once.
@@ -627,19 +800,47 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   void SyncFromScene();
   void Place(ColliderState& state, const Pose& pose);
   void WriteBack();
+  void Fall(ColliderState& state, btScalar dt);
   std::vector<Enter> FindTriggerEnters();
   void TestPair(ColliderState& a, ColliderState& b, std::set<PairKey>& tested, std::vector<Enter>& began);
   bool Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping);
 
-  btDefaultCollisionConfiguration configuration_;
+  // Bullet's default pools hold 4 096 contact manifolds and as many pair algorithms (4.4 MB,
+  // all of it touched as the free list is built). The workshop keeps far fewer pairs in
+  // contact at once; past the pool, Bullet allocates each one on the heap as it is needed.
+  static btDefaultCollisionConstructionInfo Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration_{Pools()};
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   std::vector<std::shared_ptr<ColliderState>> colliders_;  // registration order
-  std::set<PairKey> pairs_;  // (lower id, higher id) of trigger overlaps at the last step
+  // The trigger overlaps at the last step, each as (a, b) and (b, a): the pairs of one
+  // collider are one range.
+  std::set<PairKey> pairs_;
   // Colliders placed by hand, rebuilt or awake since the last trigger test.
   std::vector<ColliderState*> movers_;
+  // Bodies that fall straight and have not come to rest, in creation order.
+  std::vector<ColliderState*> falling_;
+  // The trigger volumes in the world, apart: what moves asks them alone whether it entered one.
+  btDbvt volumes_;
+  // Counts the changes to the static and kinematic colliders: while it holds, what a body
+  // that falls through other bodies can land on holds too.
+  uint64_t fixedEpoch_ = 1;
+  struct FallScratch {  // kept between steps, so a fall allocates nothing
+    ProxyCollector below;
+    std::vector<OrientedBox> mine, theirs;
+    std::vector<btVector3> mineHalf;
+  } fallScratch_;
+  struct TriggerScratch {
+    ProxyCollector proxies;
+    VolumeCollector volumes;
+  } triggerScratch_;
   uint64_t nextId_ = 1;
   bool multipoint_ = false;
 };
@@ -652,12 +853,16 @@ void BulletPhysicsWorld::Step(Scene& scene, float dt) {
   SyncFromScene();
   // Nothing awake and nothing moved: the step would change nothing and find no contact.
   const bool awake = AnyBodyAwake();
-  if (!awake && movers_.empty()) return;
+  if (!awake && movers_.empty() && falling_.empty()) return;
   if (awake) {
     // One fixed step of exactly dt: the same inputs give the same poses on every run.
     world_.stepSimulation(dt, 1, dt);
     WriteBack();
   }
+  // A body that lands wakes no other falling one out of turn: the list is walked as it was.
+  const std::vector<ColliderState*> falling = falling_;
+  for (ColliderState* state : falling)
+    if (state->falling) Fall(*state, dt);
   for (const Enter& enter : FindTriggerEnters()) {
     // A receiver may react by changing the scene; each side is checked before it is told.
     if (!enter.trigger->collider || !enter.other->collider) continue;
@@ -682,6 +887,8 @@ void BulletPhysicsWorld::SyncFromScene() {
       Rebuild(state);
       continue;
     }
+    // Its pose is taken when it becomes something that meets others (a rebuild).
+    if (state.Inert()) continue;
     if (!state.inWorld) {
       Place(state, WorldPose(state.collider->Owner()));
       AddToWorld(state);
@@ -705,18 +912,86 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   state.pose = pose;
   TakeChain(state);
   MarkMoved(state);
+  state.landingEpoch = 0;
+  if (wasInWorld && state.Fixed()) ++fixedEpoch_;
   const btTransform transform = BodyTransform(pose, state.offset);
   state.object->setWorldTransform(transform);
+  state.boxesKnown = false;
   // A kinematic body keeps its previous transform here, so Bullet derives its velocity.
   if (!state.recipe.isKinematic) state.object->setInterpolationWorldTransform(transform);
   if (!wasInWorld) return;
-  world_.updateSingleAabb(state.object.get());
+  UpdateBounds(state);
   if (state.IsDynamic()) {
     state.object->activate(true);
     state.sleptSteps = 0;
-  } else if (state.Blocks()) {
-    WakeAround(oldLow, oldHigh, FilterOf(state));
+    return;
+  }
+  if (state.FallsStraight()) StartFalling(state);
+  if (state.Blocks()) {
+    WakeAround(oldLow, oldHigh, FilterOf(state), &state);
     WakeAround(state);
+  }
+}
+
+// Gravity as Bullet applies it (the speed first, then the position), then the move is cut
+// at the first contact of the body's boxes with the boxes of what lies below.
+void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
+  if (!state.object) return StopFalling(state);
+  state.fallSpeed += kGravity * dt;
+  const btScalar drop = state.fallSpeed * dt;
+  btVector3 low, high;
+  state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
+  const FilterPair filter = FilterOf(state);
+  std::vector<ColliderState*>* below = &fallScratch_.below.found;
+  below->clear();
+  const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
+  if (state.recipe.collidesWithBodies) {
+    // One look serves the sweep and the wake of what rests on its top, after the move.
+    broadphase_.aabbTest(low + btVector3(0, drop, 0) - gap, high + gap, fallScratch_.below);
+  } else {
+    // It can land only on static and kinematic colliders: those under it are looked up once
+    // for the whole fall, again only when one of them changed.
+    if (state.landingEpoch != fixedEpoch_) {
+      broadphase_.aabbTest(btVector3(low.x(), -BT_LARGE_FLOAT, low.z()), high, fallScratch_.below);
+      state.landing.clear();
+      for (ColliderState* other : fallScratch_.below.found)
+        if (other != &state && other->inWorld && !other->recipe.isTrigger && Collides(*other, filter))
+          state.landing.push_back(other);
+      state.landingEpoch = fixedEpoch_;
+    }
+    below = &state.landing;
+  }
+  const std::vector<OrientedBox>& mine = ShapeBoxes(state, fallScratch_.mine);
+  std::vector<btVector3>& mineHalf = fallScratch_.mineHalf;
+  mineHalf.clear();
+  for (const OrientedBox& a : mine) mineHalf.push_back(BoundsHalf(a));
+  btScalar reach = 1;
+  for (ColliderState* other : *below) {
+    if (other == &state || !other->inWorld || other->recipe.isTrigger || !Collides(*other, filter)) continue;
+    const std::vector<OrientedBox>& theirs = ShapeBoxes(*other, fallScratch_.theirs);
+    for (size_t i = 0; i < mine.size(); ++i)
+      for (const OrientedBox& b : theirs)
+        if (SweptBoundsMeet(mine[i], mineHalf[i], drop, b)) reach = std::min(reach, FirstContact(mine[i], b, drop));
+  }
+  btTransform transform = state.object->getWorldTransform();
+  transform.getOrigin().setY(transform.getOrigin().y() + reach * drop);
+  state.object->setWorldTransform(transform);
+  state.object->setInterpolationWorldTransform(transform);
+  state.boxesKnown = false;
+  UpdateBounds(state);
+  SceneObject& owner = state.collider->Owner();
+  owner.SetWorldPosition(ToVec(transform.getOrigin()) - state.pose.rotation * state.offset);
+  state.pose = WorldPose(owner);
+  TakeChain(state);
+  MarkMoved(state);
+  if (reach < 1) StopFalling(state);
+  // What rested on its top falls after it.
+  if (!state.recipe.collidesWithBodies) return;
+  const btVector3 topLow = btVector3(low.x(), high.y(), low.z()) - gap, topHigh = high + gap;
+  for (ColliderState* other : fallScratch_.below.found) {
+    if (other == &state || !other->object) continue;
+    const btBroadphaseProxy* proxy = other->object->getBroadphaseHandle();
+    if (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, topLow, topHigh)) Wake(*other, filter);
   }
 }
 
@@ -731,6 +1006,7 @@ void BulletPhysicsWorld::WriteBack() {
     const bool asleep = !state.object->isActive();
     if (asleep && state.sleptSteps >= 2) continue;
     if (!asleep || state.sleptSteps == 0) {
+      state.boxesKnown = false;
       const btTransform& t = state.object->getWorldTransform();
       const Quat rotation = ToQuat(t.getRotation());
       SceneObject& owner = state.collider->Owner();
@@ -738,6 +1014,7 @@ void BulletPhysicsWorld::WriteBack() {
       owner.SetWorldRotation(rotation);
       state.pose = WorldPose(owner);
       TakeChain(state);
+      UpdateBounds(state, true);
     }
     state.sleptSteps = asleep ? state.sleptSteps + 1 : 0;
     if (!state.queued) {
@@ -766,22 +1043,36 @@ std::vector<BulletPhysicsWorld::Enter> BulletPhysicsWorld::FindTriggerEnters() {
   }
   for (ColliderState* mover : movers) {
     if (!mover->inWorld || !mover->object) continue;
-    ProxyCollector candidates;
     const btBroadphaseProxy* proxy = mover->object->getBroadphaseHandle();
-    broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, candidates);
-    for (ColliderState* other : candidates.found)
+    std::vector<ColliderState*>* found;
+    if (mover->recipe.isTrigger) {
+      triggerScratch_.proxies.found.clear();
+      broadphase_.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, triggerScratch_.proxies);
+      found = &triggerScratch_.proxies.found;
+    } else {
+      // Anything else can only enter a volume.
+      triggerScratch_.volumes.found.clear();
+      volumes_.collideTV(volumes_.m_root, btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax),
+                         triggerScratch_.volumes);
+      found = &triggerScratch_.volumes.found;
+    }
+    for (ColliderState* other : *found)
       if (other != mover && other->inWorld && (mover->recipe.isTrigger || other->recipe.isTrigger))
         TestPair(*mover, *other, tested, began);
   }
   // Pairs whose sides moved apart beyond their bounds were not met again: they ended.
-  std::vector<uint64_t> moved;
-  moved.reserve(movers.size());
-  for (const ColliderState* mover : movers) moved.push_back(mover->id);
-  std::sort(moved.begin(), moved.end());
-  const auto hasMoved = [&](uint64_t id) { return std::binary_search(moved.begin(), moved.end(), id); };
-  std::erase_if(pairs_, [&](const PairKey& key) {
-    return (hasMoved(key.first) || hasMoved(key.second)) && !tested.contains(key);
-  });
+  for (const ColliderState* mover : movers) {
+    const uint64_t id = mover->id;
+    for (auto it = pairs_.lower_bound({id, 0}); it != pairs_.end() && it->first == id;) {
+      const uint64_t other = it->second;
+      if (tested.contains(std::minmax(id, other))) {
+        ++it;
+        continue;
+      }
+      pairs_.erase({other, id});
+      it = pairs_.erase(it);
+    }
+  }
   std::sort(began.begin(), began.end(), [](const Enter& a, const Enter& b) {
     return std::pair(a.trigger->id, a.other->id) < std::pair(b.trigger->id, b.other->id);
   });
@@ -798,22 +1089,23 @@ void BulletPhysicsWorld::TestPair(ColliderState& a, ColliderState& b, std::set<P
   ColliderState& other = &trigger == &a ? b : a;
   const bool was = pairs_.contains(key);
   if (!Overlaps(trigger, other, was)) {
-    pairs_.erase(key);
+    if (was) Untouch(key);
     return;
   }
   if (was) return;
-  pairs_.insert(key);
+  Touch(key);
   began.push_back({Shared(trigger), Shared(other)});
 }
 
 // Boxes and compounds of boxes, the volumes and the finished objects, are tested here by
 // separating axes: Bullet's closest-point query runs GJK and EPA even for two boxes.
 bool BulletPhysicsWorld::Overlaps(ColliderState& trigger, ColliderState& other, bool wasOverlapping) {
-  std::vector<OrientedBox> a, b;
-  if (BoxesOf(trigger, a) && BoxesOf(other, b)) {
+  const auto* a = BoxesOf(trigger);
+  const auto* b = BoxesOf(other);
+  if (a && b) {
     const btScalar grow = wasOverlapping ? kTriggerExitGap : 0;
-    for (const OrientedBox& x : a)
-      for (const OrientedBox& y : b)
+    for (const OrientedBox& x : *a)
+      for (const OrientedBox& y : *b)
         if (BoxesOverlap(x, y, grow)) return true;
     return false;
   }
@@ -861,6 +1153,7 @@ void RigidBody::OnDestroy() {
 
 Vec3 RigidBody::GetVelocity() const {
   const auto collider = impl ? impl->collider.lock() : nullptr;
+  if (collider && collider->FallsStraight()) return Vec3(0.0f, static_cast<float>(collider->fallSpeed), 0.0f);
   if (!collider || !collider->object || !collider->IsDynamic()) return Vec3(0.0f);
   return ToVec(collider->object->getLinearVelocity());
 }

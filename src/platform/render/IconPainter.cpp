@@ -627,14 +627,36 @@ const std::vector<std::string>& IconPainter::Kinds() {
 
 bool IconPainter::IsKnown(std::string_view kind) { return Find(kind) != nullptr; }
 
-PicturePtr PaintIcon(std::string_view kind, int size) {
-  const int pixels = std::clamp(size, IconPainter::kMinSize, IconPainter::kMaxSize);
+namespace {
+
+int Clamped(int size) { return std::clamp(size, IconPainter::kMinSize, IconPainter::kMaxSize); }
+
+void Paint(Picture& picture, int pixels) {
   Canvas canvas(pixels);
-  const IconEntry* entry = Find(kind);
+  const IconEntry* entry = Find(picture.name);
   (entry ? entry->paint : PaintUnknown)(canvas);
+  canvas.Export(picture);
+}
+
+}  // namespace
+
+PicturePtr PaintIcon(std::string_view kind, int size) {
   auto picture = std::make_shared<Picture>();
   picture->name = std::string(kind);
-  canvas.Export(*picture);
+  Paint(*picture, Clamped(size));
+  return picture;
+}
+
+PicturePtr PaintIconLater(std::string_view kind, int size) {
+  auto picture = std::make_shared<Picture>();
+  picture->name = std::string(kind);
+  picture->width = picture->height = Clamped(size);
+  picture->PaintLater([name = picture->name, pixels = picture->width] {
+    Picture painted;
+    painted.name = name;
+    Paint(painted, pixels);
+    return std::move(painted.rgba);
+  });
   return picture;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures drawn at start-up from anti-aliased signed-distance shapes, so the game ships no
+// Pictures drawn from anti-aliased signed-distance shapes, so the game ships no
 // image files and every icon stays crisp at the size it is painted.
 #include <string>
 #include <string_view>
@@ -27,5 +27,8 @@ class IconPainter {
 // "quests", "level up", "close". Matching ignores case, spaces, '_' and '-'; an unknown
 // kind gives a neutral grey disc.
 PicturePtr PaintIcon(std::string_view kind, int size = IconPainter::kDefaultSize);
+// The same picture, painted when its pixels are first asked for (Picture::Pixels()): the
+// screens build their icons with it, so a host that never draws them never paints them.
+PicturePtr PaintIconLater(std::string_view kind, int size = IconPainter::kDefaultSize);
 
 }  // namespace sh

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,39 @@ namespace sh {
 
 struct Mesh;
 
-// A picture for UI images: RGBA pixels drawn at start-up, or an icon that the renderer
-// draws from a mesh (the headless host never draws it). Shared, never changed after creation.
+// A picture for UI images: RGBA pixels, painted at creation or when first asked for, or an
+// icon that the renderer draws from a mesh (the headless host never draws either). Shared,
+// never changed after creation.
 struct Picture {
   std::string name;
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4, top row first
+  std::vector<uint8_t> rgba;  // width * height * 4, top row first; empty while painting waits
   // When set, the renderer makes the pixels by drawing this mesh in `iconColor`.
   std::shared_ptr<const Mesh> iconMesh;
   Color iconColor{1.0f};
+
+  // Defers the pixels to the first Pixels() call; `paint` returns width * height * 4 bytes.
+  void PaintLater(std::function<std::vector<uint8_t>()> paint) {
+    later_ = std::make_shared<Later>();
+    later_->paint = std::move(paint);
+  }
+  // The pixels: rgba, or those PaintLater's function paints (once, on any thread).
+  const std::vector<uint8_t>& Pixels() const {
+    if (!later_) return rgba;
+    std::call_once(later_->once, [&] { later_->rgba = later_->paint(); });
+    return later_->rgba;
+  }
+  // True when the picture has pixels of its own, painted or waiting, or a mesh.
+  bool Drawn() const { return !rgba.empty() || later_ || iconMesh; }
+
+ private:
+  struct Later {
+    std::function<std::vector<uint8_t>()> paint;
+    std::once_flag once;
+    std::vector<uint8_t> rgba;
+  };
+  std::shared_ptr<Later> later_;
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

@@ -7,6 +7,7 @@
 #include "platform/audio/MusicSynth.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/sdl/MixerSoundSource.h"
+#include "platform/audio/sdl/MusicStream.h"
 
 namespace sh {
 namespace {
@@ -45,31 +46,37 @@ TEST_F(MixerSoundSourceTest, TheDeviceOpensAgainAfterItWasClosed) {
   EXPECT_EQ(source->PlayCounts().at("upgrade"), 1);
 }
 
-// The music keeps its own channel at its own volume: a flood of effects never takes it over,
-// and both volumes reach the device's channels at once.
-TEST_F(MixerSoundSourceTest, TheMusicLoopsOnItsOwnChannelAtItsOwnVolume) {
+// The music plays beside the effects at its own volume: a flood of effects never takes it
+// over, and both volumes reach the device at once.
+TEST_F(MixerSoundSourceTest, TheMusicLoopsBesideTheEffectsAtItsOwnVolume) {
+  const auto music = [] { return static_cast<const MusicStream*>(Mix_GetMusicHookData()); };
   source->SetMusicVolume(0.5f);
   source->SetEffectsVolume(0.25f);
   source->PlayMusicLoop(SynthesizeMusicLoop());
-  ASSERT_TRUE(Mix_Playing(0));
-  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
-  for (int channel = 1; channel < Mix_AllocateChannels(-1); ++channel)
+  ASSERT_NE(music(), nullptr);
+  EXPECT_EQ(music()->Clip(), SynthesizeMusicLoop());
+  EXPECT_EQ(music()->Volume(), 0.5f);
+  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
     EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
   const AudioClipPtr coin = SynthesizeClip("coin");
   for (int i = 0; i < 40; ++i) source->PlayOneShot(coin);
-  EXPECT_TRUE(Mix_Playing(0));
+  ASSERT_NE(music(), nullptr);
+  EXPECT_FALSE(music()->Paused());
   EXPECT_EQ(source->PlayCounts().at("coin"), 40);
 
   source->SetMusicPaused(true);
-  EXPECT_TRUE(Mix_Paused(0));
+  EXPECT_TRUE(music()->Paused());
   source->PlayMusicLoop(SynthesizeMusicLoop());
-  EXPECT_TRUE(Mix_Paused(0)) << "a new loop while paused stays paused";
+  EXPECT_TRUE(music()->Paused()) << "a new loop while paused stays paused";
   source->SetMusicPaused(false);
-  EXPECT_FALSE(Mix_Paused(0));
+  EXPECT_FALSE(music()->Paused());
   source->SetEffectsVolume(7.0f);
   EXPECT_EQ(Mix_Volume(1, -1), MIX_MAX_VOLUME);
+  source->SetMusicVolume(0.0f);
+  EXPECT_EQ(music()->Volume(), 0.0f);
+  source->SetMusicVolume(0.5f);
   source->PlayMusicLoop(nullptr);
-  EXPECT_FALSE(Mix_Playing(0));
+  EXPECT_EQ(music(), nullptr);
   EXPECT_EQ(source->Levels(), (MixerLevels{1.0f, 0.5f, "", false}));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/audio/sdl/MixerSoundSource.h"
+#include "platform/audio/sdl/MusicStream.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,62 +18,60 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;  // ~23 ms: short enough that a tap is heard with it
-constexpr int kMixChannels = 16;
-// Channel 0 is kept for the music loop, so an effect never takes it over.
-constexpr int kMusicChannel = 0;
-constexpr int kFirstEffectChannel = 1;
+// Effects overlap on this many channels; the music plays beside them, through the mixer's
+// music hook, so an effect never takes it over.
+constexpr int kEffectChannels = 15;
 
 int MixerVolume(float volume) { return static_cast<int>(ClampVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// A clip as an in-memory WAV file, so SDL_mixer converts it to whatever the device opened with.
-std::vector<uint8_t> ToWav(const AudioClip& clip) {
-  const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * sizeof(int16_t));
-  const uint32_t rate = static_cast<uint32_t>(clip.sampleRate);
-  std::vector<uint8_t> wav;
-  wav.reserve(44 + dataBytes);
-  const auto tag = [&](const char* fourCc) { wav.insert(wav.end(), fourCc, fourCc + 4); };
-  tag("RIFF");
-  PutLe(wav, 36 + dataBytes, 4);
-  tag("WAVE");
-  tag("fmt ");
-  PutLe(wav, 16, 4);
-  PutLe(wav, 1, 2);  // PCM
-  PutLe(wav, 1, 2);  // mono
-  PutLe(wav, rate, 4);
-  PutLe(wav, rate * 2, 4);
-  PutLe(wav, 2, 2);
-  PutLe(wav, 16, 2);
-  tag("data");
-  PutLe(wav, dataBytes, 4);
-  for (const int16_t s : clip.samples) PutLe(wav, static_cast<uint16_t>(s), 2);
-  return wav;
-}
 
 struct ChunkFree {
   void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
 
-ChunkPtr LoadChunk(const AudioClip& clip) {
+// The clip in the device's format, in a buffer of exactly its size (SDL_mixer's own loader
+// keeps the converter's working buffer, two to eight times larger).
+ChunkPtr LoadChunk(const AudioClip& clip, int rate, int channels) {
   if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
-  const std::vector<uint8_t> wav = ToWav(clip);
-  SDL_RWops* stream = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  return stream ? ChunkPtr(Mix_LoadWAV_RW(stream, 1)) : nullptr;
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, AUDIO_S16SYS, static_cast<Uint8>(channels), rate);
+  if (!stream) return nullptr;
+  Uint8* bytes = nullptr;
+  int length = 0;
+  if (SDL_AudioStreamPut(stream, clip.samples.data(), static_cast<int>(clip.samples.size() * sizeof(int16_t))) ==
+          0 &&
+      SDL_AudioStreamFlush(stream) == 0) {
+    length = SDL_AudioStreamAvailable(stream);
+    bytes = length > 0 ? static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(length))) : nullptr;
+    if (bytes) length = SDL_AudioStreamGet(stream, bytes, length);
+  }
+  SDL_FreeAudioStream(stream);
+  Mix_Chunk* chunk = bytes && length > 0 ? Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(length)) : nullptr;
+  if (!chunk) {
+    SDL_free(bytes);
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+  return ChunkPtr(chunk);
 }
+
+void SDLCALL MixMusic(void* music, Uint8* stream, int bytes) { static_cast<MusicStream*>(music)->Mix(stream, bytes); }
 
 class MixerSoundSource final : public ISoundSource {
  public:
-  MixerSoundSource() : startedAt_(static_cast<size_t>(Mix_AllocateChannels(kMixChannels)), 0) {
-    Mix_ReserveChannels(kFirstEffectChannel);
+  MixerSoundSource() : startedAt_(static_cast<size_t>(Mix_AllocateChannels(kEffectChannels)), 0) {
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate_, &format, &channels_) == 0) {
+      rate_ = kFrequency;
+      channels_ = kChannels;
+    }
     ApplyVolumes();
   }
 
   ~MixerSoundSource() override {
     Mix_HaltChannel(-1);
+    Mix_HookMusic(nullptr, nullptr);
+    music_.reset();
     chunks_.clear();  // before the device closes
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -92,33 +92,33 @@ class MixerSoundSource final : public ISoundSource {
 
   void SetMusicVolume(float volume) override {
     levels_.musicVolume = ClampVolume(volume);
-    ApplyVolumes();
+    if (music_) music_->SetVolume(levels_.musicVolume);
   }
 
   void PlayMusicLoop(const AudioClipPtr& clip) override {
-    Mix_HaltChannel(kMusicChannel);
+    // Once the hook is taken away the audio thread is done with the old stream.
+    Mix_HookMusic(nullptr, nullptr);
+    music_.reset();
     levels_.music = clip ? clip->name : "";
     if (!clip) return;
-    Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk || Mix_PlayChannel(kMusicChannel, chunk, -1) < 0) return;
-    if (levels_.musicPaused) Mix_Pause(kMusicChannel);
+    auto music = std::make_unique<MusicStream>(clip, rate_, channels_);
+    if (!music->Ok()) return;
+    music->SetVolume(levels_.musicVolume);
+    music->SetPaused(levels_.musicPaused);
+    music_ = std::move(music);
+    Mix_HookMusic(&MixMusic, music_.get());
   }
 
   void SetMusicPaused(bool paused) override {
     levels_.musicPaused = paused;
-    if (paused)
-      Mix_Pause(kMusicChannel);
-    else
-      Mix_Resume(kMusicChannel);
+    if (music_) music_->SetPaused(paused);
   }
 
   MixerLevels Levels() const override { return levels_; }
 
  private:
   void ApplyVolumes() const {
-    const int channels = static_cast<int>(startedAt_.size());
-    if (channels > kMusicChannel) Mix_Volume(kMusicChannel, MixerVolume(levels_.musicVolume));
-    for (int channel = kFirstEffectChannel; channel < channels; ++channel)
+    for (int channel = 0; channel < static_cast<int>(startedAt_.size()); ++channel)
       Mix_Volume(channel, MixerVolume(levels_.effectsVolume));
   }
 
@@ -130,16 +130,16 @@ class MixerSoundSource final : public ISoundSource {
 
   Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
     auto found = chunks_.find(clip.get());
-    if (found == chunks_.end()) found = chunks_.emplace(clip.get(), Cached{clip, LoadChunk(*clip)}).first;
+    if (found == chunks_.end())
+      found = chunks_.emplace(clip.get(), Cached{clip, LoadChunk(*clip, rate_, channels_)}).first;
     return found->second.chunk.get();
   }
 
   // A free channel if there is one; otherwise the effect that has played longest gives way.
-  // The music's channel is reserved, so the free-channel search never hands it out.
   void Play(Mix_Chunk& chunk) {
     int channel = Mix_PlayChannel(-1, &chunk, 0);
-    if (channel < 0 && startedAt_.size() > kFirstEffectChannel) {
-      const auto oldest = std::min_element(startedAt_.begin() + kFirstEffectChannel, startedAt_.end());
+    if (channel < 0 && !startedAt_.empty()) {
+      const auto oldest = std::min_element(startedAt_.begin(), startedAt_.end());
       channel = static_cast<int>(oldest - startedAt_.begin());
       Mix_HaltChannel(channel);
       channel = Mix_PlayChannel(channel, &chunk, 0);
@@ -147,7 +147,9 @@ class MixerSoundSource final : public ISoundSource {
     if (channel >= 0 && static_cast<size_t>(channel) < startedAt_.size()) startedAt_[channel] = ++playSerial_;
   }
 
+  int rate_ = kFrequency, channels_ = kChannels;
   std::unordered_map<const AudioClip*, Cached> chunks_;
+  std::unique_ptr<MusicStream> music_;
   std::vector<uint64_t> startedAt_;  // per channel: the serial of the effect started on it
   uint64_t playSerial_ = 0;
   std::map<std::string, int> counts_;

@@ -22,6 +22,7 @@
 #include "platform/engine/DebugLog.h"
 #include "platform/host/HostBackend.h"
 #include "platform/host/window/FramePacer.h"
+#include "platform/host/window/HeapPolicy.h"
 #include "platform/render/AppIcon.h"
 #include "platform/render/gl/GlRenderer.h"
 
@@ -80,6 +81,8 @@ class WindowBackend final : public IHostBackend {
   Uint64 lastCounter_ = 0;
   bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
   FramePacer pacer_{1.0 / 60.0};
+  static constexpr uint64_t kReturnHeapAfter = 60, kReturnHeapEvery = 3600;  // frames
+  uint64_t drawn_ = 0;
   double displayInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
   // front, frames come at the slower rate until the next one.
@@ -114,6 +117,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+  UseReturningHeap();
   LimitSoftwareRendererThreads();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
@@ -417,6 +421,8 @@ void WindowBackend::Present(const Scene& scene) {
   // the last one.
   if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
     SDL_GL_SwapWindow(window_);
+  // The first frames leave the start-up's and the driver's compiling behind as free heap.
+  if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.
   const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;

@@ -211,23 +211,48 @@ void Program::Locate() {
   if (texture >= 0) glUniform1i(texture, 0);
 }
 
+namespace {
+
+const char* const kMeshFragments[] = {"lit.frag", "printing.frag", "unlit.frag"};
+const char* const kMeshNames[][2] = {
+    {"lit", "lit-shadows"}, {"printing", "printing-shadows"}, {"unlit", "unlit-shadows"}};
+
+ProgramParts MeshParts(int kind, bool shadows) {
+  return {kMeshNames[kind][shadows ? 1 : 0], {"mesh.vert"}, {"common.glsl", kMeshFragments[kind]}, shadows};
+}
+
+// Links one program, from the cache when it holds it; 0 with `error` set when it does not build.
+GLuint BuildOne(const ProgramParts& parts, int shadowTaps, BinaryCache& cache, int& fromCache, int& compiled,
+                std::string& error) {
+  const std::string preamble = Preamble(!GlIsDesktop(), parts.shadows, shadowTaps);
+  const std::string vertex = Compose(preamble, parts.vertex), fragment = Compose(preamble, parts.fragment);
+  const std::string path = cache.Enabled() ? cache.PathFor(parts.name, vertex, fragment) : "";
+  GLuint id = cache.Enabled() ? cache.Load(path) : 0;
+  if (id) {
+    ++fromCache;
+    return id;
+  }
+  id = CompileAndLink(vertex, fragment, parts.name, cache.Enabled(), error);
+  if (!id) return 0;
+  ++compiled;
+  if (cache.Enabled()) cache.Store(path, parts.name, id);
+  return id;
+}
+
+}  // namespace
+
 bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string& error) {
   Release();
-  const bool es = !GlIsDesktop();
+  taps_ = shadowTaps;
+  cacheFolder_ = cacheFolder;
   BinaryCache cache(cacheFolder);
   struct Slot {
     Program* program;
     ProgramParts parts;
   };
   std::vector<Slot> slots;
-  const char* meshFragments[] = {"lit.frag", "printing.frag", "unlit.frag"};
-  const char* meshNames[][2] = {
-      {"lit", "lit-shadows"}, {"printing", "printing-shadows"}, {"unlit", "unlit-shadows"}};
   for (int kind = 0; kind < static_cast<int>(MeshProgram::Count); ++kind)
-    for (int shadows = 0; shadows < 2; ++shadows)
-      slots.push_back(
-          {&mesh[kind][shadows],
-           {meshNames[kind][shadows], {"mesh.vert"}, {"common.glsl", meshFragments[kind]}, shadows == 1}});
+    slots.push_back({&mesh[kind][1], MeshParts(kind, true)});
   slots.push_back({&depth, {"depth", {"depth.vert"}, {"depth.frag"}, false}});
   slots.push_back({&depthClip, {"depth-clip", {"depth.vert"}, {"depth_clip.frag"}, false}});
   slots.push_back({&backdrop, {"backdrop", {"backdrop.vert"}, {"common.glsl", "backdrop.frag"}, false}});
@@ -241,24 +266,38 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
       {&ui[static_cast<int>(UiProgram::Text)], {"ui-text", {"ui.vert"}, {"ui_text.frag"}, false}});
 
   for (Slot& slot : slots) {
-    const std::string preamble = Preamble(es, slot.parts.shadows, shadowTaps);
-    const std::string vertex = Compose(preamble, slot.parts.vertex),
-                      fragment = Compose(preamble, slot.parts.fragment);
-    const std::string path = cache.Enabled() ? cache.PathFor(slot.parts.name, vertex, fragment) : "";
-    GLuint id = cache.Enabled() ? cache.Load(path) : 0;
-    if (id) {
-      ++fromCache;
-    } else {
-      id = CompileAndLink(vertex, fragment, slot.parts.name, cache.Enabled(), error);
-      if (!id) return false;
-      ++compiled;
-      if (cache.Enabled()) cache.Store(path, slot.parts.name, id);
-    }
+    const GLuint id = BuildOne(slot.parts, shadowTaps, cache, fromCache, compiled, error);
+    if (!id) return false;
     slot.program->id = id;
     slot.program->Locate();
   }
   glUseProgram(0);
   return true;
+}
+
+const Program& Programs::Mesh(MeshProgram kind, bool shadows) {
+  const int k = static_cast<int>(kind);
+  Program& p = mesh[k][shadows ? 1 : 0];
+  if (!shadows && !p.id && !lazyTried_[k]) {
+    lazyTried_[k] = true;
+    BinaryCache cache(cacheFolder_);
+    std::string error;
+    p.id = BuildOne(MeshParts(k, false), taps_, cache, fromCache, compiled, error);
+    // Never expected once the programs with shadows have built; drawing goes on without it.
+    if (p.id)
+      p.Locate();
+    else
+      DebugLog::Log("GlRenderer: " + error);
+  }
+  return p;
+}
+
+void Programs::ReleaseWithoutShadows() {
+  for (int kind = 0; kind < static_cast<int>(MeshProgram::Count); ++kind) {
+    if (mesh[kind][0].id) glDeleteProgram(mesh[kind][0].id);
+    mesh[kind][0] = Program{};
+    lazyTried_[kind] = false;
+  }
 }
 
 void Programs::Release() {
@@ -271,6 +310,7 @@ void Programs::Release() {
   for (Program* p : {&depth, &depthClip, &backdrop}) release(*p);
   for (Program& p : ui) release(p);
   fromCache = compiled = 0;
+  for (bool& tried : lazyTried_) tried = false;
 }
 
 }  // namespace sh::gl

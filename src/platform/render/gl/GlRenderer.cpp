@@ -75,7 +75,7 @@ void GlRenderer::State::EnsureShadowMap(int size) {
   if (!size) return;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                nullptr);
   // Linear filtering with depth comparison: each lookup is a 2x2 percentage-closer filter.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -114,8 +114,14 @@ bool GlRenderer::State::ApplyQuality(QualityLevel wanted, std::string& error) {
   }
   level = wanted;
   quality = next;
-  EnsureShadowMap(quality.shadowMapSize);
-  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds);
+  // A map that follows the view is sized by the first frame that draws it; made here at
+  // its largest, it would only be freed again.
+  if (!quality.shadowFollowsView) EnsureShadowMap(quality.shadowMapSize);
+  // A software renderer settles at the bottom of the range within its first windows of
+  // frames; starting there spares those frames full-size targets and shadow map (4 MB at
+  // 540 x 960, most of the start-up's peak), and fast frames still raise the view.
+  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds,
+                            wanted == QualityLevel::Auto && softwareRenderer);
   return true;
 }
 
@@ -232,9 +238,16 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
   for (const UiDrawItem& item : items)
     if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
       s.PictureFor(item.picture, light);
+  if (s.icon.fbo) {
+    // Each icon is drawn once; its multisampled target (2 MB at 256 texels) and the program
+    // without shadows that drew it wait for the next new icon.
+    s.icon.Release();
+    s.programs.ReleaseWithoutShadows();
+  }
   const bool covered = s.FindCovered(items, width, height);
 
-  s.frame.Ensure(width, height, 0, true);
+  // The frame target has a depth buffer only while the 3D view is drawn straight into it.
+  s.frame.Ensure(width, height, 0, s.frame.depth != 0);
   s.opaque.clear();
   s.transparent.clear();
   FrameKey key;
@@ -331,9 +344,11 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
       s.scene3d.Release();
       s.resolved3d.Release();
       s.samples3d = 0;
+      s.frame.Ensure(width, height, 0, true);
       glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
       each(width, height, 0, scene3d);
     } else {
+      s.frame.Ensure(width, height, 0, false);
       s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true);
       s.samples3d = s.scene3d.samples;
       glBindFramebuffer(GL_FRAMEBUFFER, s.scene3d.fbo);

@@ -57,14 +57,23 @@ struct Programs {
   int fromCache = 0;  // how many came from the program binary cache
   int compiled = 0;
 
-  const Program& Mesh(MeshProgram kind, bool shadows) const {
-    return mesh[static_cast<int>(kind)][shadows ? 1 : 0];
-  }
+  // The mesh programs without shadows draw the icons and the rare frame in which nothing
+  // visible receives a shadow; each is built the first time it is asked for, since a
+  // linked program costs the software renderer about a megabyte.
+  const Program& Mesh(MeshProgram kind, bool shadows);
   const Program& Ui(UiProgram kind) const { return ui[static_cast<int>(kind)]; }
-  // Builds every program for the context that is current; false with `error` set when one
-  // does not build. `cacheFolder` (may be empty) keeps program binaries between runs.
+  // Builds every program that each frame uses, for the context that is current; false with
+  // `error` set when one does not build. `cacheFolder` (may be empty) keeps program binaries
+  // between runs.
   bool Build(int shadowTaps, const std::string& cacheFolder, std::string& error);
+  // Frees the mesh programs without shadows; the next Mesh() that asks for one builds it again.
+  void ReleaseWithoutShadows();
   void Release();
+
+ private:
+  int taps_ = 0;
+  std::string cacheFolder_;
+  bool lazyTried_[static_cast<int>(MeshProgram::Count)] = {};  // built or failed once
 };
 
 // [SECTION] Resources

@@ -285,11 +285,11 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
   } else {
     const size_t expected =
         static_cast<size_t>(std::max(picture->width, 0)) * std::max(picture->height, 0) * 4;
-    if (expected == 0 || picture->rgba.size() != expected || picture->width > maxTexture ||
-        picture->height > maxTexture)
-      return nullptr;
+    if (expected == 0 || picture->width > maxTexture || picture->height > maxTexture) return nullptr;
+    const std::vector<uint8_t>& pixels = picture->Pixels();  // an icon is painted here, at its first use
+    if (pixels.size() != expected) return nullptr;
     // Premultiplied once here, so filtering and mipmaps never bleed dark fringes.
-    std::vector<uint8_t> premultiplied(picture->rgba);
+    std::vector<uint8_t> premultiplied(pixels);
     for (size_t i = 0; i < premultiplied.size(); i += 4)
       for (int k = 0; k < 3; ++k)
         premultiplied[i + k] =
