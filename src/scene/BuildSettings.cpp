@@ -80,7 +80,7 @@ SettingsWindowUI::Switch MakeSwitch(SceneObject& rows, const std::string& name, 
   return {button.button, button.face, button.label};
 }
 
-constexpr int kSettingsRows = 7, kSettingsHeadings = 2;
+constexpr int kSettingsRows = 8, kSettingsHeadings = 2;
 constexpr float kSettingsRowsHeight = kSettingsRows * kRowHeight + kSettingsHeadings * kHeadingHeight +
                                       (kSettingsRows + kSettingsHeadings - 1) * kRowSpacing;
 
@@ -91,6 +91,7 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   ui.music = MakeStepper(rows, "Music", "Music");
   ui.sound = MakeStepper(rows, "Sounds", "Sounds");
   ui.vibration = MakeSwitch(rows, "Vibration", "Vibration");
+  ui.batterySaver = MakeSwitch(rows, "BatterySaver", "Battery saver");
   MakeHeading(rows, "RemindersHeading", "Reminders");
   ui.reminders[0] = MakeSwitch(rows, "OfflineReminder", "Offline earnings");
   ui.reminders[1] = MakeSwitch(rows, "GoldenReminder", "Golden printer");
@@ -209,7 +210,8 @@ nlohmann::json SettingsState(const Scene&) {
           {"soundVolume", s->GetSoundVolume()},
           {"vibration", s->GetVibration()},
           {"reminders", reminders},
-          {"notation", SettingsManager::NotationName(s->GetNotation())}};
+          {"notation", SettingsManager::NotationName(s->GetNotation())},
+          {"batterySaver", s->GetBatterySaver()}};
 }
 
 nlohmann::json MixerState(const Scene& scene) {

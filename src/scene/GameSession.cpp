@@ -15,6 +15,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFacility.h"
 #include "platform/ui/EventSystem.h"
+#include "shell/SettingsManager.h"
 
 namespace sh {
 namespace {
@@ -150,6 +151,7 @@ bool GameSession::Frame() {
   if (events.resume) scene_->SendApplicationPause(false);
   if (events.quit) windowClosed_ = true;
 
+  backend_.SetBatterySaver(SettingsManager::Instance && SettingsManager::Instance->GetBatterySaver());
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
   if (notifications_) notifications_->Poll(clock_->Now());
   input.backPressed = false;

@@ -73,6 +73,7 @@ void SettingsManager::Load() {
   musicVolume = ReadPercent(kMusicVolumeKey, kDefaultMusicVolume);
   soundVolume = ReadPercent(kSoundVolumeKey, kDefaultSoundVolume);
   vibration = ReadSwitch(kVibrationKey, true);
+  batterySaver = ReadSwitch(kBatterySaverKey, false);
   for (size_t i = 0; i < reminders.size(); ++i)
     reminders[i] = ReadSwitch(ReminderKey(ReminderKinds()[i]), true);
   notation = NumberNotation::Suffixes;
@@ -119,6 +120,12 @@ void SettingsManager::SetSoundVolume(int percent) {
 void SettingsManager::SetVibration(bool on) {
   vibration = on;
   if (PreferenceStore* prefs = Prefs()) prefs->SetInt(Key(kVibrationKey), on ? 1 : 0);
+  Changed();
+}
+
+void SettingsManager::SetBatterySaver(bool on) {
+  batterySaver = on;
+  if (PreferenceStore* prefs = Prefs()) prefs->SetInt(Key(kBatterySaverKey), on ? 1 : 0);
   Changed();
 }
 

@@ -11,8 +11,8 @@ namespace sh {
 
 class PreferenceStore;
 
-// The player's settings: the music and sound volumes, vibration, which reminders go out, and
-// how large numbers are written. Kept in the preference store, one key each; a missing or
+// The player's settings: the music and sound volumes, vibration, the battery saver, which
+// reminders go out, and how large numbers are written. Kept in the preference store, one key each; a missing or
 // damaged value stands at its default. The saved record's own `musicVolume` and `vibration`
 // are carried by the save as they are and read by nobody here.
 class SettingsManager : public Component {
@@ -28,6 +28,7 @@ class SettingsManager : public Component {
   static constexpr std::string_view kSoundVolumeKey = "SettingsSoundVolume";
   static constexpr std::string_view kVibrationKey = "SettingsVibration";
   static constexpr std::string_view kNotationKey = "SettingsNumberNotation";
+  static constexpr std::string_view kBatterySaverKey = "SettingsBatterySaver";
   // One key per reminder kind: this prefix and the kind's name ("offlineearnings", ...).
   static constexpr std::string_view kReminderKeyPrefix = "SettingsReminder.";
   // The reminder kinds, in the order the window lists them.
@@ -47,6 +48,7 @@ class SettingsManager : public Component {
   int GetSoundVolume() const { return soundVolume; }
   bool GetVibration() const { return vibration; }
   NumberNotation GetNotation() const { return notation; }
+  bool GetBatterySaver() const { return batterySaver; }
   // Unknown kinds are on: nothing here stops a reminder it does not know.
   bool IsReminderOn(std::string_view kind) const;
 
@@ -56,6 +58,9 @@ class SettingsManager : public Component {
   // Phones buzz on rewards when it is on; the desktop has nothing to buzz, the choice is kept.
   void SetVibration(bool on);
   void SetNotation(NumberNotation value);
+  // When on, a window left untouched for a while draws fewer frames a second, and all of
+  // them again at the next touch (the host decides how few; the headless one draws none).
+  void SetBatterySaver(bool on);
   // Switching a reminder off also withdraws the ones of its kind already pending.
   void SetReminder(std::string_view kind, bool on);
 
@@ -75,6 +80,7 @@ class SettingsManager : public Component {
   int soundVolume = kDefaultSoundVolume;
   bool vibration = true;
   NumberNotation notation = NumberNotation::Suffixes;
+  bool batterySaver = false;
   std::array<bool, 3> reminders{true, true, true};  // by ReminderKinds()
 };
 

@@ -30,6 +30,7 @@ void SettingsWindowUI::Start() {
   Bind(sound.down, [](SettingsManager& s) { s.SetSoundVolume(s.GetSoundVolume() - kStep); });
   Bind(sound.up, [](SettingsManager& s) { s.SetSoundVolume(s.GetSoundVolume() + kStep); });
   Bind(vibration.button, [](SettingsManager& s) { s.SetVibration(!s.GetVibration()); });
+  Bind(batterySaver.button, [](SettingsManager& s) { s.SetBatterySaver(!s.GetBatterySaver()); });
   for (size_t i = 0; i < reminders.size(); ++i)
     Bind(reminders[i].button, [i](SettingsManager& s) {
       const auto kind = SettingsManager::ReminderKinds()[i];
@@ -54,6 +55,7 @@ void SettingsWindowUI::Refresh() {
   if (sound.down) sound.down->interactable = s->GetSoundVolume() > 0;
   if (sound.up) sound.up->interactable = s->GetSoundVolume() < 100;
   ShowSwitch(vibration, s->GetVibration(), s->GetVibration() ? "On" : "Off", OnFace, OffFace);
+  ShowSwitch(batterySaver, s->GetBatterySaver(), s->GetBatterySaver() ? "On" : "Off", OnFace, OffFace);
   for (size_t i = 0; i < reminders.size(); ++i) {
     const bool on = s->IsReminderOn(SettingsManager::ReminderKinds()[i]);
     ShowSwitch(reminders[i], on, on ? "On" : "Off", OnFace, OffFace);

@@ -28,6 +28,7 @@ class SettingsWindowUI : public Component {
   Stepper music;
   Stepper sound;
   Switch vibration;
+  Switch batterySaver;
   std::array<Switch, 3> reminders;  // in SettingsManager::ReminderKinds() order
   Switch notation;
   Color OnFace{1.0f};

@@ -267,6 +267,15 @@ TEST_F(PhysicsTest, ABodyFallingStraightStopsOnWhatIsUnderItAndFallsOnWhenItGoes
   EXPECT_NEAR(upper.WorldPosition().y, 0.25f, 0.005f);
   EXPECT_NEAR(resting.WorldPosition().y, 0.75f, 0.03f);
   EXPECT_NEAR(sinking.WorldPosition().y, 0.25f, 0.005f);
+
+  // A shelf put under one already falling stops it.
+  SceneObject& late = straight("Late", Vec3(6, 6, 0), false);
+  Run(0.2);
+  SceneObject& shelf = scene.CreateObject("Shelf");
+  shelf.transform.localPosition = Vec3(6, 1, 0);
+  shelf.AddComponent<BoxCollider>(Vec3(1));
+  Run(2.0);
+  EXPECT_NEAR(late.WorldPosition().y, 1.75f, 0.005f);
 }
 
 TEST(PhysicsLifetime, CollidersOutlivingTheirWorldOrHavingNoneAreHarmless) {

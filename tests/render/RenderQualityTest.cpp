@@ -62,6 +62,12 @@ TEST(ResolutionScaler, StepsDownToHoldTheBudgetAndBackUpWhenThereIsRoom) {
   const float held = scaler.Scale();
   run(kBudget * 0.9, 3);
   EXPECT_EQ(scaler.Scale(), held);
+
+  // One that starts at the bottom climbs out of it when the frames allow.
+  ResolutionScaler low(0.5f, 1.0f, kBudget, true);
+  EXPECT_EQ(low.Scale(), 0.5f);
+  for (int i = 0; i < 40 * ResolutionScaler::kWindow; ++i) low.AddFrame(kBudget * 0.5);
+  EXPECT_EQ(low.Scale(), 1.0f);
 }
 
 TEST(ResolutionScaler, FramesThatSayNothingAboutDrawingAreIgnored) {

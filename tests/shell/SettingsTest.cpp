@@ -86,6 +86,26 @@ TEST_F(Settings, VolumesMoveTheMixerAtOnceAndComeBackAtTheNextLaunch) {
   EXPECT_EQ(Mixer().music, "") << "a loop left running would play over the next scene";
 }
 
+// The battery saver is off until the player turns it on; it is kept in the preference store,
+// never in the save record, and the host hears of it every frame.
+TEST_F(Settings, TheBatterySaverIsAPreferenceTheHostHearsOf) {
+  Launch();
+  EXPECT_EQ(game.State()["settings"]["batterySaver"], false);
+  OpenSettings();
+  Tap("BatterySaver/Toggle");
+  EXPECT_EQ(game.GetScene().Find(std::string(kRows) + "BatterySaver/Toggle/Label")->GetComponent<Text>()->text,
+            "On");
+  EXPECT_EQ(game.State()["prefs"]["SettingsBatterySaver"], 1);
+  EconomyManager::Instance->AddMoney(5, false);  // a save
+  EXPECT_FALSE(nlohmann::json::parse(game.ReadFile("LocalFileName")).contains("batterySaver"));
+  game.Relaunch(10);
+  CloseWindows();
+  EXPECT_TRUE(SettingsManager::Instance->GetBatterySaver());
+  OpenSettings();
+  Tap("BatterySaver/Toggle");
+  EXPECT_FALSE(SettingsManager::Instance->GetBatterySaver());
+}
+
 struct ReminderCase {
   const char* row;
   const char* kind;

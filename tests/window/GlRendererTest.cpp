@@ -310,6 +310,80 @@ TEST_F(GlRendererTest, ProgramsComeBackFromTheCacheAndADamagedOrStaleCacheIsRebu
   std::filesystem::remove_all(folder);
 }
 
+// Frames drawn only where they changed must show exactly what a whole frame would: a box
+// that moves and casts its shadow on the floor, one that turns, a print whose cut rises, a
+// counter and a badge that moves, at a scaled-down 3D view, at multisampling and at full
+// size. After each frame drawn in part, the same scene is drawn whole and compared.
+struct PartialCase {
+  const char* name;
+  QualityLevel level;
+  float scale;
+};
+
+class PartialFrameTest : public GlRendererTest, public ::testing::WithParamInterface<PartialCase> {};
+
+TEST_P(PartialFrameTest, AFrameDrawnWhereItChangedShowsWhatAWholeOneWould) {
+  {
+    const PartialCase& c = GetParam();
+    GlRendererOptions options;
+    options.quality = c.level;
+    options.fixedScale = c.scale;
+    std::string error;
+    renderer_ = GlRenderer::Create(options, error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    AddCamera(Vec3(0, 3, 7), Vec3(0, 0, 0));
+    SceneObject& floor = scene_.CreateObject("Floor");
+    floor.transform.localPosition = Vec3(0, -0.6f, 0);
+    floor.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({12.0f, 0.2f, 12.0f})),
+                                     Material(ShaderKind::Lit, Color(0.8f, 0.8f, 0.7f, 1.0f)));
+    SceneObject& mover = AddBox("Mover", Vec3(-1.5f, 1.0f, 0));
+    SceneObject& turner = AddBox("Turner", Vec3(1.5f, 0.0f, 0), Color(0.2f, 0.4f, 0.9f, 1.0f));
+    SceneObject& bed = scene_.CreateObject("Bed");
+    bed.transform.localPosition = Vec3(0, -0.5f, 1.5f);
+    SceneObject& print = scene_.CreateObject("Print", &bed);
+    Material printing(ShaderKind::Printing, Color(0.9f, 0.5f, 0.1f, 1.0f));
+    printing.SetColor("_InteriorColor", Color(0.3f, 0.1f, 0.0f, 1.0f));
+    MeshRenderer& printed =
+        print.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({0.8f, 0.8f, 0.8f})), printing);
+    print.transform.localPosition = Vec3(0, 0.4f, 0);
+    Text& counter = Centered("Counter", {600, 120}).AddComponent<Text>();
+    SceneObject& badge = Centered("Badge", {80, 80});
+    badge.AddComponent<Image>().color = Color(0, 0.8f, 0, 1);
+
+    int drawnInPart = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      mover.transform.localPosition.x = -1.5f + 0.13f * static_cast<float>(frame);
+      turner.transform.localRotation = glm::angleAxis(0.1f * static_cast<float>(frame), Vec3(0, 1, 0));
+      printed.material.SetFloat("_ClipOffset", -0.4f + 0.07f * static_cast<float>(frame));
+      if (frame % 3 == 0) counter.text = "$" + std::to_string(frame * 25);
+      badge.transform.localPosition = Vec3(200.0f - 30.0f * static_cast<float>(frame % 4), -500.0f, 0.0f);
+      ASSERT_TRUE(renderer_->Render(scene_, kWidth, kHeight));
+      drawnInPart += renderer_->Stats().wholeFrame ? 0 : 1;
+      std::vector<uint8_t> part, whole;
+      int w = 0, h = 0;
+      ASSERT_TRUE(renderer_->ReadPixels(part, w, h));
+      renderer_->RedrawAll();
+      ASSERT_TRUE(renderer_->Render(scene_, kWidth, kHeight));
+      ASSERT_TRUE(renderer_->ReadPixels(whole, w, h));
+      int differ = 0;
+      for (size_t i = 0; i < part.size(); i += 4)
+        differ += part[i] != whole[i] || part[i + 1] != whole[i + 1] || part[i + 2] != whole[i + 2];
+      EXPECT_EQ(differ, 0);
+    }
+    EXPECT_GE(drawnInPart, 8) << "all but the first frame changed in part only";
+    // Nothing changed: nothing drawn, the last frame stands.
+    EXPECT_FALSE(renderer_->Render(scene_, kWidth, kHeight));
+    EXPECT_EQ(renderer_->Stats().changedFraction, 0.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PartialFrameTest,
+                         ::testing::Values(PartialCase{"LowHalfSizeView", QualityLevel::Low, 0.5f},
+                                           PartialCase{"LowFullSizeView", QualityLevel::Low, 1.0f},
+                                           PartialCase{"HighMultisampled", QualityLevel::High, 1.0f}),
+                         [](const ::testing::TestParamInfo<PartialCase>& info) { return info.param.name; });
+
 class GlesRendererTest : public GlRendererTest {
  protected:
   bool Es() const override { return true; }

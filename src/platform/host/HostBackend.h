@@ -42,6 +42,8 @@ class IHostBackend {
   // Forces a quality level of drawing from the next frame (a backend that draws nothing
   // ignores it).
   virtual void SetRenderQuality(QualityLevel) {}
+  // The player's battery saver: a window left untouched for a while draws fewer frames.
+  virtual void SetBatterySaver(bool) {}
 };
 
 struct WindowOptions {

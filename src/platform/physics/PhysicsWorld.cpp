@@ -262,6 +262,10 @@ struct Collider::Impl {
   // whenever the Bullet object moves.
   std::vector<OrientedBox> boxes;
   bool boxesKnown = false;
+  // For a body that falls straight through other bodies: what lies under it that it can land
+  // on, found when the world's fixed colliders stood as `landingEpoch` says.
+  std::vector<Impl*> landing;
+  uint64_t landingEpoch = 0;
   btScalar fallSpeed = 0;
 
   // Moved by Bullet's solver.
@@ -269,6 +273,10 @@ struct Collider::Impl {
   // Moved by this world's straight fall.
   bool FallsStraight() const { return recipe.hasBody && !recipe.isKinematic && recipe.fallsStraight; }
   bool HasBody() const { return recipe.hasBody; }
+  // A static or kinematic collider that bodies collide with.
+  bool Fixed() const {
+    return !recipe.isTrigger && (recipe.hasBody ? recipe.isKinematic : recipe.blocksBodies);
+  }
   // Neither a body, a volume nor in any body's way: it meets nothing and stays out of the world.
   bool Inert() const { return !recipe.isTrigger && !recipe.hasBody && !recipe.blocksBodies; }
   // Bodies collide with it, so moving or removing it may leave them hanging.
@@ -656,6 +664,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     RemoveFromWorld(state, true);
     state.object.reset();
     state.boxesKnown = false;
+    state.landingEpoch = 0;
     state.recipe = RecipeOf(*state.collider, state.kind, state.rigidBody);
     BuiltShape built = BuildShape(*state.collider, state.kind, state.recipe.scale);
     state.shape = std::move(built.shape);
@@ -694,6 +703,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const FilterPair filter = WorldFilterOf(state);
     world_.addRigidBody(state.object.get(), filter.group, filter.mask);
     state.inWorld = true;
+    if (state.Fixed()) ++fixedEpoch_;
     if (state.recipe.isTrigger) state.volumeLeaf = volumes_.insert(BoundsOf(state), &state);
     MarkMoved(state);
     if (state.FallsStraight()) StartFalling(state);
@@ -706,6 +716,7 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
     world_.removeRigidBody(state.object.get());
     state.inWorld = false;
+    if (state.Fixed()) ++fixedEpoch_;
     if (state.volumeLeaf) volumes_.remove(state.volumeLeaf);
     state.volumeLeaf = nullptr;
     StopFalling(state);
@@ -739,14 +750,17 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
     const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
     ProxyCollector near;
     broadphase_.aabbTest(low - gap, high + gap, near);
-    for (ColliderState* other : near.found) {
-      if (other == except || !Collides(*other, cause)) continue;
-      if (other->IsDynamic() && other->object && !other->object->isActive()) {
-        other->object->activate(true);
-        other->sleptSteps = 0;
-      }
-      if (other->FallsStraight() && other->inWorld) StartFalling(*other);
+    for (ColliderState* other : near.found)
+      if (other != except) Wake(*other, cause);
+  }
+
+  void Wake(ColliderState& other, const FilterPair& cause) {
+    if (!Collides(other, cause)) return;
+    if (other.IsDynamic() && other.object && !other.object->isActive()) {
+      other.object->activate(true);
+      other.sleptSteps = 0;
     }
+    if (other.FallsStraight() && other.inWorld) StartFalling(other);
   }
 
   // Lists a body that falls straight among the falling ones, in the order of the colliders'
@@ -815,6 +829,9 @@ class BulletPhysicsWorld final : public IPhysicsWorld {
   std::vector<ColliderState*> falling_;
   // The trigger volumes in the world, apart: what moves asks them alone whether it entered one.
   btDbvt volumes_;
+  // Counts the changes to the static and kinematic colliders: while it holds, what a body
+  // that falls through other bodies can land on holds too.
+  uint64_t fixedEpoch_ = 1;
   struct FallScratch {  // kept between steps, so a fall allocates nothing
     ProxyCollector below;
     std::vector<OrientedBox> mine, theirs;
@@ -895,6 +912,8 @@ void BulletPhysicsWorld::Place(ColliderState& state, const Pose& pose) {
   state.pose = pose;
   TakeChain(state);
   MarkMoved(state);
+  state.landingEpoch = 0;
+  if (wasInWorld && state.Fixed()) ++fixedEpoch_;
   const btTransform transform = BodyTransform(pose, state.offset);
   state.object->setWorldTransform(transform);
   state.boxesKnown = false;
@@ -922,16 +941,32 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   const btScalar drop = state.fallSpeed * dt;
   btVector3 low, high;
   state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), low, high);
-  ProxyCollector& below = fallScratch_.below;
-  below.found.clear();
-  broadphase_.aabbTest(low + btVector3(0, drop, 0), high, below);
   const FilterPair filter = FilterOf(state);
+  std::vector<ColliderState*>* below = &fallScratch_.below.found;
+  below->clear();
+  const btVector3 gap(kWakeGap, kWakeGap, kWakeGap);
+  if (state.recipe.collidesWithBodies) {
+    // One look serves the sweep and the wake of what rests on its top, after the move.
+    broadphase_.aabbTest(low + btVector3(0, drop, 0) - gap, high + gap, fallScratch_.below);
+  } else {
+    // It can land only on static and kinematic colliders: those under it are looked up once
+    // for the whole fall, again only when one of them changed.
+    if (state.landingEpoch != fixedEpoch_) {
+      broadphase_.aabbTest(btVector3(low.x(), -BT_LARGE_FLOAT, low.z()), high, fallScratch_.below);
+      state.landing.clear();
+      for (ColliderState* other : fallScratch_.below.found)
+        if (other != &state && other->inWorld && !other->recipe.isTrigger && Collides(*other, filter))
+          state.landing.push_back(other);
+      state.landingEpoch = fixedEpoch_;
+    }
+    below = &state.landing;
+  }
   const std::vector<OrientedBox>& mine = ShapeBoxes(state, fallScratch_.mine);
   std::vector<btVector3>& mineHalf = fallScratch_.mineHalf;
   mineHalf.clear();
   for (const OrientedBox& a : mine) mineHalf.push_back(BoundsHalf(a));
   btScalar reach = 1;
-  for (ColliderState* other : below.found) {
+  for (ColliderState* other : *below) {
     if (other == &state || !other->inWorld || other->recipe.isTrigger || !Collides(*other, filter)) continue;
     const std::vector<OrientedBox>& theirs = ShapeBoxes(*other, fallScratch_.theirs);
     for (size_t i = 0; i < mine.size(); ++i)
@@ -951,7 +986,13 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   MarkMoved(state);
   if (reach < 1) StopFalling(state);
   // What rested on its top falls after it.
-  if (state.Blocks()) WakeAround(btVector3(low.x(), high.y(), low.z()), high, filter, &state);
+  if (!state.recipe.collidesWithBodies) return;
+  const btVector3 topLow = btVector3(low.x(), high.y(), low.z()) - gap, topHigh = high + gap;
+  for (ColliderState* other : fallScratch_.below.found) {
+    if (other == &state || !other->object) continue;
+    const btBroadphaseProxy* proxy = other->object->getBroadphaseHandle();
+    if (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, topLow, topHigh)) Wake(*other, filter);
+  }
 }
 
 // Only bodies Bullet moves are visited; a body counts as moving until it has ended two steps

@@ -65,10 +65,10 @@ bool IsSoftwareRenderer(std::string_view glRenderer) {
   return false;
 }
 
-ResolutionScaler::ResolutionScaler(float minScale, float maxScale, double budgetSeconds)
+ResolutionScaler::ResolutionScaler(float minScale, float maxScale, double budgetSeconds, bool startAtMinimum)
     : min_(std::clamp(std::min(minScale, maxScale), 0.25f, 1.0f)),
       max_(std::clamp(std::max(minScale, maxScale), 0.25f, 1.0f)),
-      scale_(max_),
+      scale_(startAtMinimum ? min_ : max_),
       budget_(budgetSeconds > 0.0 && std::isfinite(budgetSeconds) ? budgetSeconds : 1.0 / 60.0) {}
 
 void ResolutionScaler::AddFrame(double seconds) {

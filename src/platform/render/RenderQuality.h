@@ -42,7 +42,9 @@ class ResolutionScaler {
   static constexpr int kWindow = 8;  // frames averaged before a step
 
   ResolutionScaler() = default;
-  ResolutionScaler(float minScale, float maxScale, double budgetSeconds);
+  // Starts at the largest scale, or at the smallest with `startAtMinimum` (where frames are
+  // known to be dear: the first ones then cost no full-size targets it would soon give up).
+  ResolutionScaler(float minScale, float maxScale, double budgetSeconds, bool startAtMinimum = false);
   void AddFrame(double seconds);
   float Scale() const { return scale_; }
   // Windows in a row that ran over budget at the smallest scale: a reason to give up more.

@@ -13,9 +13,11 @@ class FramePacer {
   // waits nothing and the next is measured from it: lateness is not made up by rushing.
   double WaitAfterPresent(double now);
   double Interval() const { return interval_; }
+  // From the next frame on; kept in the same bounds as the constructor's.
+  void SetInterval(double intervalSeconds);
 
  private:
-  double interval_;
+  double interval_ = 1.0 / 60.0;
   double last_ = -1.0;
 };
 

@@ -7,8 +7,9 @@ namespace sh {
 // make such blocks go back to the system when they are freed instead of staying resident.
 // Both do nothing where the C library offers no such control (a page, another libc).
 
-// Every block of 128 KiB or more gets a mapping of its own, returned when it is freed. Called
-// once, before the GL context is made.
+// Every block of 128 KiB or more gets a mapping of its own, returned when it is freed; up to
+// 8 MiB free at the top of the heap stay for the next frame. Called once, before the GL
+// context is made.
 void UseReturningHeap();
 
 // Hands the heap's free pages back to the system; for moments after much has been freed (the

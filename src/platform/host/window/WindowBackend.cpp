@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <deque>
 #include <thread>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include "platform/audio/SoundSource.h"
 #include "platform/audio/sdl/MixerSoundSource.h"
@@ -46,6 +52,7 @@ class WindowBackend final : public IHostBackend {
   void Present(const Scene& scene) override;
   bool SaveScreenshot(const std::string& path) override;
   void SetRenderQuality(QualityLevel level) override { renderer_->SetQuality(level); }
+  void SetBatterySaver(bool on) override { batterySaver_ = on; }
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
@@ -56,6 +63,7 @@ class WindowBackend final : public IHostBackend {
   void EmitTouch(Input& input);
   void UpdateSize();
   void SetIcon();
+  static void LimitSoftwareRendererThreads();
   Vec2 FromWindow(int x, int y) const;
   bool Paused() const { return minimised_ || !focused_ || background_; }
   bool Unseen() const { return minimised_ || hidden_ || background_; }
@@ -73,6 +81,15 @@ class WindowBackend final : public IHostBackend {
   Uint64 lastCounter_ = 0;
   bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
   FramePacer pacer_{1.0 / 60.0};
+  static constexpr uint64_t kReturnHeapAfter = 60, kReturnHeapEvery = 3600;  // frames
+  uint64_t drawn_ = 0;
+  double displayInterval_ = 1.0 / 60.0;
+  // The battery saver: after this long without a touch, a key or the window coming to the
+  // front, frames come at the slower rate until the next one.
+  static constexpr double kIdleAfterSeconds = 10.0;
+  static constexpr double kIdleInterval = 1.0 / 20.0;
+  bool batterySaver_ = false;
+  double lastInput_ = 0.0;
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -101,6 +118,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
   UseReturningHeap();
+  LimitSoftwareRendererThreads();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
     return false;
@@ -157,6 +175,8 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
           ? mode.refresh_rate
           : 60.0;
   pacer_ = FramePacer(1.0 / refresh);
+  displayInterval_ = pacer_.Interval();
+  lastInput_ = Seconds();
   render.frameBudgetSeconds = pacer_.Interval();
   renderer_ = GlRenderer::Create(render, error);
   if (!renderer_) {
@@ -171,6 +191,22 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   }
   UpdateSize();
   return true;
+}
+
+// Mesa's software rasteriser (llvmpipe) draws with as many threads as the process may use
+// cores: on a desktop of 16 that is 16 threads woken for every pass of every frame, whose
+// hand-offs cost more CPU than the small parts of the screen a frame redraws. Two threads
+// keep a frame within the display interval at the automatic quality; a player who set
+// LP_NUM_THREADS keeps theirs. It is read when the driver loads, which the window's
+// creation may already do.
+void WindowBackend::LimitSoftwareRendererThreads() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (std::getenv("LP_NUM_THREADS")) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
+  setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1, 2)).c_str(), 0);
+#endif
 }
 
 // The task bar and the window switcher show the same spool as the desktop's menu.
@@ -210,6 +246,21 @@ HostEvents WindowBackend::PollEvents(Input& input) {
 }
 
 void WindowBackend::Handle(const SDL_Event& e, Input& input, HostEvents& events) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_WINDOWEVENT:
+      lastInput_ = Seconds();
+      break;
+    default:
+      break;
+  }
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -274,6 +325,7 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimised_ = false;
+      if (renderer_) renderer_->RedrawAll();
       break;
     case SDL_WINDOWEVENT_HIDDEN:
       hidden_ = true;
@@ -281,6 +333,8 @@ void WindowBackend::HandleWindow(const SDL_WindowEvent& e, HostEvents& events) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
       hidden_ = false;
+      // What the window showed may be gone; the next frame is swapped in whole.
+      if (renderer_) renderer_->RedrawAll();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = false;
@@ -363,12 +417,23 @@ void WindowBackend::Present(const Scene& scene) {
     return;
   }
   UpdateSize();
-  renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
-  SDL_GL_SwapWindow(window_);
+  // A frame that would show the same picture is neither drawn nor swapped: the window keeps
+  // the last one.
+  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
+    SDL_GL_SwapWindow(window_);
+  // The first frames leave the start-up's and the driver's compiling behind as free heap.
+  if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.
-  if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0)
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;
+  pacer_.SetInterval(idle ? kIdleInterval : displayInterval_);
+  if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0) {
+    if (idle)
+      // Any event ends the wait: the frame that answers a touch comes at once.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000.0)));
+    else
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
 #endif
 }
 

@@ -292,6 +292,14 @@ const Program& Programs::Mesh(MeshProgram kind, bool shadows) {
   return p;
 }
 
+void Programs::ReleaseWithoutShadows() {
+  for (int kind = 0; kind < static_cast<int>(MeshProgram::Count); ++kind) {
+    if (mesh[kind][0].id) glDeleteProgram(mesh[kind][0].id);
+    mesh[kind][0] = Program{};
+    lazyTried_[kind] = false;
+  }
+}
+
 void Programs::Release() {
   auto release = [](Program& p) {
     if (p.id) glDeleteProgram(p.id);

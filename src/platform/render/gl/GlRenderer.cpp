@@ -3,7 +3,9 @@
 // from the light; the 3D view is drawn into its own target (multisampled, and smaller than
 // the screen when the quality asks for it), resolved and scaled into the frame target; the
 // UI is drawn on top at full resolution; the frame target (what ReadPixels reads) is copied
-// to the window. The passes live in units of their own, listed in GlRendererState.h.
+// to the window. Each pass draws only where the frame differs from the last one
+// (GlChanges.cpp), and a frame that is the same picture is not drawn at all. The passes
+// live in units of their own, listed in GlRendererState.h.
 #include "platform/render/gl/GlRenderer.h"
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <ctime>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/DebugLog.h"
@@ -72,7 +75,7 @@ void GlRenderer::State::EnsureShadowMap(int size) {
   if (!size) return;
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                nullptr);
   // Linear filtering with depth comparison: each lookup is a 2x2 percentage-closer filter.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -98,6 +101,7 @@ bool GlRenderer::State::ApplyQuality(QualityLevel wanted, std::string& error) {
     next.minScale = std::min(next.minScale, minScale);
   }
   next.msaaSamples = std::min(next.msaaSamples, maxSamples);
+  if (options.fixedScale > 0.0f) next.minScale = next.maxScale = std::clamp(options.fixedScale, 0.25f, 1.0f);
   if (next.shadowTaps != programTaps || !programs.ui[0].id) {
     Programs built;
     if (!built.Build(next.shadowTaps, options.programCacheFolder, error)) {
@@ -113,7 +117,11 @@ bool GlRenderer::State::ApplyQuality(QualityLevel wanted, std::string& error) {
   // A map that follows the view is sized by the first frame that draws it; made here at
   // its largest, it would only be freed again.
   if (!quality.shadowFollowsView) EnsureShadowMap(quality.shadowMapSize);
-  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds);
+  // A software renderer settles at the bottom of the range within its first windows of
+  // frames; starting there spares those frames full-size targets and shadow map (4 MB at
+  // 540 x 960, most of the start-up's peak), and fast frames still raise the view.
+  scaler = ResolutionScaler(quality.minScale, quality.maxScale, options.frameBudgetSeconds,
+                            wanted == QualityLevel::Auto && softwareRenderer);
   return true;
 }
 
@@ -203,10 +211,24 @@ FrameView ViewOf(const Camera* camera, int width, int height) {
 
 }  // namespace
 
-void GlRenderer::Render(const Scene& scene, int width, int height) {
+namespace {
+
+// A screen rectangle (y down) as GL's scissor box (y up) of a target `scale` times the screen.
+void Scissor(const PixelBox& b, int screenHeight, float scaleX, float scaleY, int targetWidth, int targetHeight,
+             int grow) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(b.x0 * scaleX)) - grow);
+  const int x1 = std::min(targetWidth, static_cast<int>(std::ceil(b.x1 * scaleX)) + grow);
+  const int y0 = std::max(0, static_cast<int>(std::floor((screenHeight - b.y1) * scaleY)) - grow);
+  const int y1 = std::min(targetHeight, static_cast<int>(std::ceil((screenHeight - b.y0) * scaleY)) + grow);
+  glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+}
+
+}  // namespace
+
+bool GlRenderer::Render(const Scene& scene, int width, int height) {
   State& s = *state_;
-  if (width <= 0 || height <= 0) return;
-  const Uint64 start = SDL_GetPerformanceCounter();
+  if (width <= 0 || height <= 0) return false;
+  const double start = s.Clock();
   ++s.frameNumber;
   s.stats.drawCalls = 0;
   s.stats.culled = s.stats.shadowCasters = 0;
@@ -216,28 +238,107 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
   for (const UiDrawItem& item : items)
     if (item.kind == UiDrawItem::Kind::Image && item.picture && item.picture->iconMesh)
       s.PictureFor(item.picture, light);
-  // The icons' multisampled target (2 MB at 256 texels) is only needed while icons are drawn.
-  s.icon.Release();
+  if (s.icon.fbo) {
+    // Each icon is drawn once; its multisampled target (2 MB at 256 texels) and the program
+    // without shadows that drew it wait for the next new icon.
+    s.icon.Release();
+    s.programs.ReleaseWithoutShadows();
+  }
   const bool covered = s.FindCovered(items, width, height);
 
   // The frame target has a depth buffer only while the 3D view is drawn straight into it.
   s.frame.Ensure(width, height, 0, s.frame.depth != 0);
   s.opaque.clear();
   s.transparent.clear();
+  FrameKey key;
+  key.width = width;
+  key.height = height;
+  key.covered = covered;
+  key.programTaps = s.programTaps;
+  key.light = light;
+  FrameView view;
+  Mat4 lightViewProjection(1.0f);
+  int w = width, h = height;
   if (!covered) {
-    const FrameView view = ViewOf(ActiveCamera(scene), width, height);
+    view = ViewOf(ActiveCamera(scene), width, height);
     if (view.has3d) s.Gather(scene, view);
     s.scale = s.quality.minScale < s.quality.maxScale ? s.scaler.Scale() : s.quality.maxScale;
-    const int w = std::max(1, static_cast<int>(std::lround(width * s.scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(height * s.scale)));
+    w = std::max(1, static_cast<int>(std::lround(width * s.scale)));
+    h = std::max(1, static_cast<int>(std::lround(height * s.scale)));
     if (s.quality.shadowFollowsView && s.quality.shadowMapSize > 0) {
       int size = 256;
       while (size < std::max(w, h) && size < s.quality.shadowMapSize) size *= 2;
       s.EnsureShadowMap(std::min(size, s.quality.shadowMapSize));
     }
-    Mat4 lightViewProjection(1.0f);
-    const bool shadows = s.ShadowPass(view, light.direction, lightViewProjection);
-    const int samples = view.has3d ? s.quality.msaaSamples : 0;
+    key.shadows = s.FitShadow(view, light.direction, lightViewProjection);
+    key.has3d = view.has3d;
+    key.samples = view.has3d ? s.quality.msaaSamples : 0;
+    key.width3d = w;
+    key.height3d = h;
+    key.shadowSize = s.shadowSize;
+    key.viewProjection = view.viewProjection;
+    key.lightViewProjection = lightViewProjection;
+    key.eye = view.eye;
+    key.clear = view.clear;
+  }
+  s.BuildUi(items, light);
+  bool part = s.FindChanges(key, view, width, height);
+  // A frame that changed in part keeps the map too, but for its changed parts.
+  const bool shadowDrawn = part;
+  if (part && key.shadows && !s.changedShadow.empty()) {
+    // Only the changed parts of the shadow map are drawn again; where the map can be read
+    // back, what it held before and holds now tells exactly where its shadows moved.
+    const bool read = s.ReadShadowDepths(s.changedShadow, s.shadowBefore);
+    s.DrawShadowMap(s.changedShadow, false);
+    if (read && s.ReadShadowDepths(s.changedShadow, s.shadowAfter))
+      s.NarrowShadowChange(s.shadowBefore, s.shadowAfter, s.changedShadow);
+  }
+  if (part) {
+    s.AddShadowReach(view, width, height);
+    part = s.FinishChanges(width, height, w);
+    // A scale that can move learns what the resolution costs from whole frames, so every
+    // so many frames one that changed is drawn whole.
+    constexpr uint64_t kWholeEvery = 15;
+    if (part && !s.changedScreen.empty() && s.quality.minScale < s.quality.maxScale &&
+        s.frameNumber - s.lastWholeFrame >= kWholeEvery) {
+      part = false;
+      s.changedScreen.clear();
+    }
+  } else {
+    s.uiChanged.clear();
+    s.changedScreen.clear();
+  }
+  s.stats.wholeFrame = !part;
+  if (!part) s.lastWholeFrame = s.frameNumber;
+  s.stats.changedRects = part ? static_cast<int>(s.changedScreen.size()) : 1;
+  float changed = part ? 0.0f : static_cast<float>(width) * static_cast<float>(height);
+  for (const PixelBox& b : s.changedScreen) changed += b.Area();
+  s.stats.changedFraction = changed / (static_cast<float>(width) * static_cast<float>(height));
+  if (part && s.changedScreen.empty()) {
+    // The same picture as the last frame: nothing to draw, and nothing to show anew.
+    s.Sweep();
+    return false;
+  }
+
+  // Each pass runs once for the whole frame, or once per changed rectangle with the
+  // scissor test keeping it inside (clears and blits obey the scissor too).
+  const std::vector<PixelBox> whole(1);
+  const std::vector<PixelBox>& rects = part ? s.changedScreen : whole;
+  const auto each = [&](int targetWidth, int targetHeight, int grow, auto&& draw) {
+    if (part) glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : rects) {
+      if (part)
+        Scissor(b, height, static_cast<float>(targetWidth) / static_cast<float>(width),
+                static_cast<float>(targetHeight) / static_cast<float>(height), targetWidth, targetHeight, grow);
+      draw();
+    }
+    glDisable(GL_SCISSOR_TEST);
+  };
+  if (!covered) {
+    const bool shadows = key.shadows;
+    if (shadows && !shadowDrawn) s.DrawShadowMap(s.changedShadow, true);
+    const int samples = key.samples;
+    const auto scene3d = [&] { s.DrawScene(view, light, lightViewProjection, shadows, w, h); };
     if (samples <= 1 && w == width && h == height) {
       // Nothing to resolve or scale: the 3D view goes straight into the frame.
       s.scene3d.Release();
@@ -245,40 +346,59 @@ void GlRenderer::Render(const Scene& scene, int width, int height) {
       s.samples3d = 0;
       s.frame.Ensure(width, height, 0, true);
       glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
-      s.DrawScene(view, light, lightViewProjection, shadows, width, height);
+      each(width, height, 0, scene3d);
     } else {
       s.frame.Ensure(width, height, 0, false);
       s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true);
       s.samples3d = s.scene3d.samples;
       glBindFramebuffer(GL_FRAMEBUFFER, s.scene3d.fbo);
-      s.DrawScene(view, light, lightViewProjection, shadows, w, h);
+      // A pixel of the smaller view reaches a little way about it once scaled up.
+      each(w, h, 2, scene3d);
       if (samples > 1 && (w != width || h != height)) {
         // A multisampled target resolves only at its own size; scaling is a second copy.
         s.resolved3d.Ensure(w, h, 0, false);
-        BlitColor(s.scene3d.fbo, s.resolved3d.fbo, w, h, w, h);
-        BlitColor(s.resolved3d.fbo, s.frame.fbo, w, h, width, height);
+        each(w, h, 2, [&] { BlitColor(s.scene3d.fbo, s.resolved3d.fbo, w, h, w, h); });
+        each(width, height, 0, [&] { BlitColor(s.resolved3d.fbo, s.frame.fbo, w, h, width, height); });
       } else {
         s.resolved3d.Release();
-        BlitColor(s.scene3d.fbo, s.frame.fbo, w, h, width, height);
+        each(width, height, 0, [&] { BlitColor(s.scene3d.fbo, s.frame.fbo, w, h, width, height); });
       }
     }
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
   glViewport(0, 0, width, height);
-  s.DrawUi(items, width, height, light);
+  s.UploadUi();
+  each(width, height, 0, [&] { s.DrawUiBatches(width, height); });
 
   BlitColor(s.frame.fbo, 0, width, height, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
   s.hasFrame = true;
   s.Sweep();
-  if (s.quality.minScale < s.quality.maxScale) {
-    // The drawing has to be done for its time to count; only a scale that can move needs it.
+  if (!part && s.quality.minScale < s.quality.maxScale) {
+    // The drawing has to be done for its time to count; only a scale that can move needs
+    // it, and only a whole frame says what the resolution costs.
     glFinish();
-    s.FrameTook(static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                static_cast<double>(SDL_GetPerformanceFrequency()));
+    s.FrameTook(s.Clock() - start);
   }
+  return true;
+}
+
+void GlRenderer::RedrawAll() { state_->redrawAll = true; }
+
+double GlRenderer::State::Clock() const {
+#ifndef __EMSCRIPTEN__
+  if (softwareRenderer) {
+    // A software renderer draws on the CPU, in threads of this process: what a frame costs
+    // is their CPU time, whatever the number of cores it was spread over. (In a page the
+    // rasteriser runs in the browser's own process, and wall time is all there is.)
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0)
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+#endif
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -308,6 +428,7 @@ bool GlRenderer::SetQuality(QualityLevel level) {
   State& s = *state_;
   s.autoStepsDown = 0;
   std::string error;
+  s.redrawAll = true;
   if (s.ApplyQuality(level, error)) return true;
   DebugLog::Log("GlRenderer: quality " + std::string(QualityLevelName(level)) + " not available: " + error);
   return false;
@@ -322,6 +443,7 @@ void GlRenderer::State::FrameTook(double seconds) {
     ++autoStepsDown;
     std::string error;
     if (!ApplyQuality(QualityLevel::Auto, error)) DebugLog::Log("GlRenderer: " + error);
+    redrawAll = true;
   }
 }
 

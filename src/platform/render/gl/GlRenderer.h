@@ -17,6 +17,9 @@ struct GlRendererOptions {
   std::string programCacheFolder;
   // What the automatic resolution scale holds a frame to.
   double frameBudgetSeconds = 1.0 / 60.0;
+  // When above 0, the 3D view's resolution as a fraction of the screen's, whatever the
+  // quality level would choose (for comparing frames drawn at a known scale).
+  float fixedScale = 0.0f;
   // Beyond this distance from the camera nothing receives a shadow.
   float shadowDistance = 16.0f;
   // Side of the square texture a mesh icon (Picture::iconMesh) is drawn into.
@@ -40,6 +43,11 @@ struct GlRendererStats {
   int programsFromCache = 0;
   int programsCompiled = 0;
   bool softwareRenderer = false;
+  // Of the last frame: drawn whole, or only where it changed (in so many rectangles, this
+  // fraction of the screen; 0 when it was the same picture as the one before).
+  bool wholeFrame = true;
+  int changedRects = 0;
+  float changedFraction = 1.0f;
 };
 
 // Draws with the GL context that is current on this thread; that context must stay current
@@ -52,7 +60,9 @@ class GlRenderer : public IRenderer {
   static std::unique_ptr<GlRenderer> Create(const GlRendererOptions& options, std::string& error);
   ~GlRenderer() override;
 
-  void Render(const Scene& scene, int width, int height) override;
+  bool Render(const Scene& scene, int width, int height) override;
+  // Draws the next frame whole, as after a window was uncovered.
+  void RedrawAll();
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   // Switches the quality level from the next frame; false (level kept) when the programs
   // for it do not build.

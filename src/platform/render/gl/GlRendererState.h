@@ -6,10 +6,12 @@
 //   GlShadowPass.cpp  the shadow map: casters culled and the light's box fitted to the view
 //   GlScenePass.cpp   the 3D view: culling, opaque front to back, the backdrop, see-through
 //   GlUiPass.cpp      the UI: covered items dropped, quads batched per program and texture
+//   GlChanges.cpp     what changed since the last frame: the parts of the screen to draw again
 //   GlRenderer.cpp    the frame: quality, passes in order, resolve and present, read-back
 #include <SDL_ttf.h>
 #include "platform/render/gl/GlApi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +66,8 @@ struct Programs {
   // `error` set when one does not build. `cacheFolder` (may be empty) keeps program binaries
   // between runs.
   bool Build(int shadowTaps, const std::string& cacheFolder, std::string& error);
+  // Frees the mesh programs without shadows; the next Mesh() that asks for one builds it again.
+  void ReleaseWithoutShadows();
   void Release();
 
  private:
@@ -91,16 +95,26 @@ void SetMatrix(GLint location, const Mat4& m);
 void SetColor(GLint location, const Color& c);
 void SetVec3(GLint location, const Vec3& v);
 
+// A box round some of a mesh's triangles, in its own coordinates.
+struct MeshPart {
+  Vec3 lo, hi;
+};
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   uint64_t lastUsed = 0;
+  // Up to 32 boxes that hold its triangles: far tighter than its bounds for a frame of bars
+  // or an L-shaped slab, where a shadow that changed may fall (GlChanges.cpp).
+  std::vector<MeshPart> parts;
 };
 
 struct GpuTexture {
   GLuint id = 0;
   int width = 0, height = 0;
   uint64_t lastUsed = 0;
+  // Never reused, unlike GL's names: a quad that shows the same serial shows the same pixels.
+  uint64_t serial = 0;
 };
 
 struct PictureTexture : GpuTexture {
@@ -145,6 +159,26 @@ int QuantizeTextSize(float pixels);
 
 // [SECTION] Frame
 
+// A rectangle of the screen in pixels, top-left origin, y down (as the UI's), or of the
+// shadow map in texels.
+struct PixelBox {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool Empty() const { return !(x0 < x1 && y0 < y1); }
+  float Area() const { return Empty() ? 0.0f : (x1 - x0) * (y1 - y0); }
+  void Add(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  void Add(const PixelBox& b) {
+    if (b.Empty()) return;
+    Add(b.x0, b.y0);
+    Add(b.x1, b.y1);
+  }
+  bool Overlaps(const PixelBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+};
+
 struct DrawEntry {
   const MeshRenderer* renderer;
   const GpuMesh* mesh;
@@ -154,6 +188,26 @@ struct DrawEntry {
   Vec3 worldMin, worldMax;  // the mesh's bounds in the world
   float depth;              // distance from the camera to the nearest point of the bounds
   bool visible;             // inside the camera's frustum
+  PixelBox screen{};        // where its bounds fall on the screen (set once the frame is known)
+};
+
+// A part of a visible mesh, its bounds in the world and in the light's view: where a
+// changed shadow may fall.
+struct Receiver {
+  Vec3 worldLo, worldHi, lightLo, lightHi;
+};
+
+// Where a changed shadow may fall: texels of the map, and a span of the light's view z
+// (which grows toward the light).
+struct ShadowColumn {
+  PixelBox texels;
+  float farZ, nearZ;
+};
+
+// An opaque mesh drawn into the shadow map, with its bounds in the map's texels.
+struct Caster {
+  const DrawEntry* entry;
+  PixelBox texels;
 };
 
 struct FrameLight {
@@ -161,6 +215,36 @@ struct FrameLight {
   Vec3 color{1.0f};
   Vec3 sky{0.3f};
   Vec3 ground{0.15f};
+  bool operator==(const FrameLight&) const = default;
+};
+
+// What a mesh looked like when it was last drawn: a mesh whose record is the same drew the
+// same pixels.
+struct MeshRecord {
+  Mat4 model{1.0f}, clipFrame{1.0f};
+  Color color{1.0f}, interior{1.0f};
+  float clipOffset = 0.0f;
+  uint64_t mesh = 0;
+  int shader = 0;
+  Vec3 worldMin{0.0f}, worldMax{0.0f};
+  bool opaque = true;
+  uint64_t frame = 0;  // the last frame it was in
+  bool Same(const MeshRecord& o) const {
+    return model == o.model && clipFrame == o.clipFrame && color == o.color && interior == o.interior &&
+           clipOffset == o.clipOffset && mesh == o.mesh && shader == o.shader && opaque == o.opaque;
+  }
+};
+
+// Everything of a frame that reaches every pixel of it: when any of it differs from the last
+// frame's, the whole frame is drawn again.
+struct FrameKey {
+  int width = 0, height = 0, width3d = 0, height3d = 0, samples = 0, shadowSize = 0, programTaps = 0;
+  bool covered = false, has3d = false, shadows = false;
+  Mat4 viewProjection{1.0f}, lightViewProjection{1.0f};
+  Vec3 eye{0.0f};
+  Color clear{0.0f};
+  FrameLight light;
+  bool operator==(const FrameKey&) const = default;
 };
 
 // The camera of this frame, as the passes need it.
@@ -181,6 +265,13 @@ struct UiBatch {
   UiProgram program;
   GLuint texture;
   int firstQuad, quads;
+};
+
+// What a UI quad draws with, beside its vertices.
+struct UiQuadTag {
+  UiProgram program;
+  uint64_t texture;  // the texture's serial, 0 for none
+  bool operator==(const UiQuadTag&) const = default;
 };
 
 }  // namespace gl
@@ -215,9 +306,29 @@ struct GlRenderer::State {
   bool fontsMissingLogged = false;
 
   std::vector<gl::DrawEntry> opaque, transparent;
-  std::vector<const gl::DrawEntry*> casters;
+  std::vector<gl::Caster> casters;
+  // The shadow map's box this frame: light view, projection into the map, texel size, the
+  // map's corner in the light's view, the farthest receiver (light-view z).
+  Mat4 lightView{1.0f}, shadowProjection{1.0f};
+  float shadowTexelSize = 1.0f, shadowFarthest = 0.0f, shadowDepthNear = 0.0f, shadowDepthFar = 1.0f;
+  Vec2 shadowCorner{0.0f};
   std::vector<gl::UiVertex> uiVertices;
   std::vector<gl::UiBatch> uiBatches;
+  std::vector<gl::UiQuadTag> uiTags;
+  uint64_t textureSerial = 0;
+
+  // What the last frame drew, to find what changed since (GlChanges.cpp).
+  bool redrawAll = true;
+  uint64_t lastWholeFrame = 0;
+  gl::FrameKey lastKey;
+  std::unordered_map<const MeshRenderer*, gl::MeshRecord> lastMeshes;
+  std::vector<gl::UiVertex> lastUiVertices;
+  std::vector<gl::UiQuadTag> lastUiTags;
+  // This frame's parts to draw again: screen rectangles and shadow-map rectangles.
+  std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
+  std::vector<gl::ShadowColumn> shadowColumns;
+  std::vector<gl::Receiver> receivers;
+  std::vector<float> shadowBefore, shadowAfter;
   std::vector<char> uiCovered;
   gl::TextKey lookupKey;  // reused so a cache hit allocates nothing
   uint64_t frameNumber = 0;
@@ -227,8 +338,12 @@ struct GlRenderer::State {
   void Shutdown();
   bool ApplyQuality(QualityLevel level, std::string& error);
   void EnsureShadowMap(int size);
-  // Feeds the resolution scale with the wall time a frame took to draw.
+  // Feeds the resolution scale with what a whole frame took to draw: wall time on a GPU,
+  // CPU time (all threads) on a software renderer, so that a frame there costs at most
+  // one display interval of one core however many cores the rasteriser may spread over.
   void FrameTook(double seconds);
+  // Seconds on the clock FrameTook is fed from.
+  double Clock() const;
 
   // GlResources.cpp
   const gl::GpuMesh* UploadMesh(const Mesh& m);
@@ -249,19 +364,46 @@ struct GlRenderer::State {
                 const gl::GpuMesh& gpu, const Mat4& model);
 
   // GlShadowPass.cpp
-  // Draws the shadow map; false (and no shadows this frame) when nothing visible receives
-  // one or the box is unusable. `lightViewProjection` maps the world into the map's [0,1] cube.
-  bool ShadowPass(const gl::FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection);
+  // Fits the shadow map's box and finds its casters; false (and no shadows this frame) when
+  // nothing visible receives one or the box is unusable. `lightViewProjection` maps the
+  // world into the map's [0,1] cube.
+  bool FitShadow(const gl::FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection);
+  // Draws the casters into the map, only inside `rects` (texels) unless `all`.
+  void DrawShadowMap(const std::vector<gl::PixelBox>& rects, bool all);
+  // The casters that reach `inside` (texels; null: all of them).
+  void DrawCasters(const gl::PixelBox* inside);
+
+  // GlChanges.cpp
+  // Compares this frame with the last one drawn. False when all of it must be drawn again;
+  // otherwise changedScreen holds the parts of the screen where meshes changed, uiChanged
+  // those where UI quads did, changedShadow the parts of the shadow map and shadowColumns
+  // where in the light's view a changed shadow may fall.
+  bool FindChanges(const gl::FrameKey& key, const gl::FrameView& view, int width, int height);
+  // Narrows shadowColumns to the texels and depths that changed: the map's depths in
+  // `rects` (row by row, rect after rect) before and after it was drawn. False when the
+  // reads do not fit the rects.
+  bool NarrowShadowChange(const std::vector<float>& before, const std::vector<float>& after,
+                          const std::vector<gl::PixelBox>& rects);
+  // Adds to changedScreen where the shadowColumns meet visible meshes.
+  void AddShadowReach(const gl::FrameView& view, int width, int height);
+  // Merges the changed parts; false when they cover so much that the whole frame is drawn.
+  // changedScreen is then the list to draw (none: the frame is the same picture).
+  bool FinishChanges(int width, int height, int width3d);
+  // Reads the shadow map's depths in `rects` (desktop GL only); false where it cannot.
+  bool ReadShadowDepths(const std::vector<gl::PixelBox>& rects, std::vector<float>& out);
 
   // GlUiPass.cpp
   // Marks the items hidden under a later opaque one; true when one covers the whole screen.
   bool FindCovered(const std::vector<UiDrawItem>& items, int width, int height);
-  void DrawUi(const std::vector<UiDrawItem>& items, int width, int height, const gl::FrameLight& light);
+  // Makes this frame's quads (uiVertices, uiBatches, uiTags).
+  void BuildUi(const std::vector<UiDrawItem>& items, const gl::FrameLight& light);
   void AddImage(const UiDrawItem& item, const gl::FrameLight& light);
   void AddText(const UiDrawItem& item);
-  void AddQuad(gl::UiProgram program, GLuint texture, Vec2 min, Vec2 size, Vec4 uv, const Color& color,
-               Vec4 shape);
-  void FlushUi(int width, int height);
+  void AddQuad(gl::UiProgram program, const gl::GpuTexture* texture, Vec2 min, Vec2 size, Vec4 uv,
+               const Color& color, Vec4 shape);
+  // Uploads the quads; DrawUiBatches then draws them (once per scissor rectangle).
+  void UploadUi();
+  void DrawUiBatches(int width, int height);
 };
 
 }  // namespace sh

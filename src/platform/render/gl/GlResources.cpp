@@ -178,6 +178,43 @@ GLuint CreateMipmappedTexture(int width, int height, std::vector<uint8_t> level)
   return id;
 }
 
+// Splits triangles [begin, end) of `order` at the median of their centres along the longest
+// side, `depth` times, and adds a box for each group.
+void SplitParts(const std::vector<Vec3>& positions, const std::vector<uint32_t>& indices,
+                std::vector<uint32_t>& order, size_t begin, size_t end, int depth, std::vector<MeshPart>& out) {
+  MeshPart box{Vec3(1e30f), Vec3(-1e30f)};
+  Vec3 centreLo(1e30f), centreHi(-1e30f);
+  const auto centre = [&](uint32_t t) {
+    return (positions[indices[t * 3]] + positions[indices[t * 3 + 1]] + positions[indices[t * 3 + 2]]) / 3.0f;
+  };
+  for (size_t i = begin; i < end; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 p = positions[indices[order[i] * 3 + k]];
+      box.lo = glm::min(box.lo, p);
+      box.hi = glm::max(box.hi, p);
+    }
+    const Vec3 c = centre(order[i]);
+    centreLo = glm::min(centreLo, c);
+    centreHi = glm::max(centreHi, c);
+  }
+  if (depth == 0 || end - begin <= 2) {
+    if (begin < end) out.push_back(box);
+    return;
+  }
+  // At the middle of the longest side of the centres' box: pieces apart in space (the
+  // posts of a frame) come apart, where a split into halves by count would mix them.
+  const Vec3 side = centreHi - centreLo;
+  const int axis = side.x >= side.y && side.x >= side.z ? 0 : side.y >= side.z ? 1 : 2;
+  const float cut = (centreLo[axis] + centreHi[axis]) * 0.5f;
+  const auto split = std::partition(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                                    order.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [&](uint32_t t) { return centre(t)[axis] < cut; });
+  size_t middle = static_cast<size_t>(split - order.begin());
+  if (middle == begin || middle == end) middle = begin + (end - begin) / 2;  // all centres alike
+  SplitParts(positions, indices, order, begin, middle, depth - 1, out);
+  SplitParts(positions, indices, order, middle, end, depth - 1, out);
+}
+
 }  // namespace
 
 const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
@@ -202,6 +239,9 @@ const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
   GpuMesh gpu;
   gpu.indexCount = static_cast<GLsizei>(indices.size());
   gpu.lastUsed = frameNumber;
+  std::vector<uint32_t> order(indices.size() / 3);
+  for (uint32_t t = 0; t < order.size(); ++t) order[t] = t;
+  SplitParts(m.positions, indices, order, 0, order.size(), 5, gpu.parts);
   glGenVertexArrays(1, &gpu.vao);
   glBindVertexArray(gpu.vao);
   glGenBuffers(1, &gpu.vbo);
@@ -236,6 +276,7 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
   PictureTexture t;
   t.owner = picture;
   t.lastUsed = frameNumber;
+  t.serial = ++textureSerial;
   if (picture->iconMesh) {
     t.width = t.height = std::clamp(options.iconSize, 16, static_cast<int>(maxTexture));
     t.bottomUp = true;
@@ -327,6 +368,7 @@ const TextTexture* GlRenderer::State::TextFor(const UiDrawItem& item, int pixels
   }
   TextTexture t;
   t.lastUsed = frameNumber;
+  t.serial = ++textureSerial;
   TTF_Font* font = FontFor(pixels, item.bold);
   if (!font) return nullptr;
 

@@ -74,10 +74,12 @@ void GlRenderer::State::Gather(const Scene& scene, const FrameView& view) {
     DrawEntry e{r, gpu, model, r->Owner().Parent(), lo, hi, depth, visible};
     (seeThrough ? transparent : opaque).push_back(e);
   }
-  std::sort(opaque.begin(), opaque.end(),
+  // Stable, so that meshes at the same depth keep their order from frame to frame and a
+  // frame drawn again only in part matches what a whole one would show.
+  std::stable_sort(opaque.begin(), opaque.end(),
             [](const DrawEntry& a, const DrawEntry& b) { return a.depth < b.depth; });
   // See-through objects blend over what lies behind them, so they go far to near.
-  std::sort(transparent.begin(), transparent.end(),
+  std::stable_sort(transparent.begin(), transparent.end(),
             [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
 }
 

@@ -49,9 +49,10 @@ Box ViewBox(const FrameView& view, float distance) {
 
 }  // namespace
 
-bool GlRenderer::State::ShadowPass(const FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection) {
+bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection) {
   lightViewProjection = Mat4(1.0f);
   stats.shadowCasters = 0;
+  casters.clear();
   if (shadowSize <= 0 || !view.has3d || opaque.empty()) return false;
 
   // What can receive a shadow: the visible meshes, cut to the frustum's box.
@@ -83,31 +84,86 @@ bool GlRenderer::State::ShadowPass(const FrameView& view, Vec3 lightDirection, M
   // Casters: every opaque mesh whose footprint reaches the box and that is not wholly
   // beyond the farthest receiver. The near end moves out to the nearest of them.
   float nearest = r.hi.z;  // light view looks down -z: larger z is nearer the light
-  casters.clear();
   for (const DrawEntry& e : opaque) {
     const Box c = Transformed(lightView, e.worldMin, e.worldMax);
     if (c.hi.x < lo.x || c.lo.x > hi.x || c.hi.y < lo.y || c.lo.y > hi.y || c.hi.z < r.lo.z) continue;
     nearest = std::max(nearest, c.hi.z);
-    casters.push_back(&e);
+    PixelBox texels;
+    texels.Add((c.lo.x - lo.x) / texel, (c.lo.y - lo.y) / texel);
+    texels.Add((c.hi.x - lo.x) / texel, (c.hi.y - lo.y) / texel);
+    casters.push_back({&e, texels});
   }
   if (casters.empty()) return false;
-  const Mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -nearest - 0.5f, -r.lo.z + 0.5f) * lightView;
+  this->lightView = lightView;
+  shadowTexelSize = texel;
+  shadowCorner = lo;
+  shadowFarthest = r.lo.z - 0.5f;
+  shadowDepthNear = -nearest - 0.5f;
+  shadowDepthFar = -r.lo.z + 0.5f;
+  shadowProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, shadowDepthNear, shadowDepthFar) * lightView;
   // Receivers look the map up in [0,1].
   lightViewProjection =
-      glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)) * projection;
+      glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)) * shadowProjection;
+  stats.shadowCasters = static_cast<int>(casters.size());
+  return true;
+}
 
+bool GlRenderer::State::ReadShadowDepths(const std::vector<PixelBox>& rects, std::vector<float>& out) {
+  out.clear();
+  // GLES (and WebGL) cannot read depth back.
+  if (!GlIsDesktop() || !shadowTexture) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (const PixelBox& r : rects) {
+    const int w = static_cast<int>(r.x1 - r.x0), h = static_cast<int>(r.y1 - r.y0);
+    if (w <= 0 || h <= 0) continue;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(w) * h);
+    glReadPixels(static_cast<int>(r.x0), static_cast<int>(r.y0), w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out.data() + at);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::State::DrawShadowMap(const std::vector<PixelBox>& rects, bool all) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(0.8f, 1.0f);
   glCullFace(GL_FRONT);
+  // Only the casters that reach a changed part are drawn again, and only into it.
+  const std::vector<PixelBox> whole(1);
+  for (const PixelBox& rect : all ? whole : rects) {
+    if (!all) {
+      const int x0 = std::max(0, static_cast<int>(std::floor(rect.x0)));
+      const int y0 = std::max(0, static_cast<int>(std::floor(rect.y0)));
+      const int x1 = std::min(shadowSize, static_cast<int>(std::ceil(rect.x1)));
+      const int y1 = std::min(shadowSize, static_cast<int>(std::ceil(rect.y1)));
+      if (x1 <= x0 || y1 <= y0) continue;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, y0, x1 - x0, y1 - y0);
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawCasters(all ? nullptr : &rect);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+}
+
+void GlRenderer::State::DrawCasters(const PixelBox* inside) {
   const Program* current = nullptr;
-  for (const DrawEntry* e : casters) {
+  const Mat4& projection = shadowProjection;
+  for (const Caster& caster : casters) {
+    if (inside && !caster.texels.Overlaps(*inside)) continue;
+    const DrawEntry* e = caster.entry;
     const Material& m = e->renderer->material;
     const bool clip = m.Shader() == ShaderKind::Printing;
     const Program& p = clip ? programs.depthClip : programs.depth;
@@ -131,11 +187,6 @@ bool GlRenderer::State::ShadowPass(const FrameView& view, Vec3 lightDirection, M
     glDrawElements(GL_TRIANGLES, e->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
   }
-  stats.shadowCasters = static_cast<int>(casters.size());
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  return true;
 }
 
 }  // namespace sh

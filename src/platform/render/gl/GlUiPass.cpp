@@ -71,8 +71,10 @@ bool GlRenderer::State::FindCovered(const std::vector<UiDrawItem>& items, int wi
   return screenCovered;
 }
 
-void GlRenderer::State::AddQuad(UiProgram program, GLuint texture, Vec2 min, Vec2 size, Vec4 uv,
+void GlRenderer::State::AddQuad(UiProgram program, const GpuTexture* gpuTexture, Vec2 min, Vec2 size, Vec4 uv,
                                 const Color& color, Vec4 shape) {
+  const GLuint texture = gpuTexture ? gpuTexture->id : 0;
+  uiTags.push_back({program, gpuTexture ? gpuTexture->serial : 0});
   const int quad = static_cast<int>(uiVertices.size() / 4);
   if (!uiBatches.empty() && uiBatches.back().program == program && uiBatches.back().texture == texture)
     ++uiBatches.back().quads;
@@ -111,7 +113,7 @@ void GlRenderer::State::AddImage(const UiDrawItem& item, const FrameLight& light
                             : radius > 0.0f || fill < 1.0f ? UiProgram::Rounded
                                                            : UiProgram::Solid;
   const Vec4 uv = texture && texture->bottomUp ? Vec4(0, 1, 1, 0) : Vec4(0, 0, 1, 1);
-  AddQuad(program, texture ? texture->id : 0, min, size, uv, item.color,
+  AddQuad(program, texture, min, size, uv, item.color,
           Vec4(radius, fill, item.fillMethod == FillMethod::Vertical ? 1.0f : 0.0f, 0.0f));
 }
 
@@ -129,13 +131,13 @@ void GlRenderer::State::AddText(const UiDrawItem& item) {
   const float x = glm::mix(item.rect.min.x - pad, item.rect.max.x + pad - size.x, anchor);
   Vec2 min(x, item.rect.Center().y - size.y * 0.5f);
   if (scale == 1.0f) min = glm::round(min);  // whole pixels keep small glyphs sharp
-  AddQuad(UiProgram::Text, t->id, min, size, Vec4(0, 0, 1, 1), item.color, Vec4(0.0f, 1.0f, 0.0f, 0.0f));
+  AddQuad(UiProgram::Text, t, min, size, Vec4(0, 0, 1, 1), item.color, Vec4(0.0f, 1.0f, 0.0f, 0.0f));
 }
 
-void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, int height,
-                               const FrameLight& light) {
+void GlRenderer::State::BuildUi(const std::vector<UiDrawItem>& items, const FrameLight& light) {
   uiVertices.clear();
   uiBatches.clear();
+  uiTags.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     if (uiCovered[i]) continue;
     if (items[i].kind == UiDrawItem::Kind::Image)
@@ -144,10 +146,9 @@ void GlRenderer::State::DrawUi(const std::vector<UiDrawItem>& items, int width, 
       AddText(items[i]);
   }
   stats.uiQuads = static_cast<int>(uiVertices.size() / 4);
-  FlushUi(width, height);
 }
 
-void GlRenderer::State::FlushUi(int width, int height) {
+void GlRenderer::State::UploadUi() {
   if (uiBatches.empty()) return;
   const size_t quads = uiVertices.size() / 4;
   glBindVertexArray(uiVao);
@@ -164,7 +165,11 @@ void GlRenderer::State::FlushUi(int width, int height) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
                uiVertices.data(), GL_STREAM_DRAW);
+}
 
+void GlRenderer::State::DrawUiBatches(int width, int height) {
+  if (uiBatches.empty()) return;
+  glBindVertexArray(uiVao);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
