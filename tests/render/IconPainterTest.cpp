@@ -73,6 +73,10 @@ TEST(IconPainter, AnIconPaintedLaterHasTheSamePixelsOnceAskedFor) {
   const std::vector<uint8_t>& pixels = later->Pixels();
   EXPECT_EQ(pixels, PaintIcon("Printing Speed", 48)->rgba);
   EXPECT_EQ(&later->Pixels(), &pixels);
+  // Let go (the renderer, once they are in a texture), they are painted again when asked for.
+  const std::vector<uint8_t> first = pixels;
+  later->ReleasePaintedPixels();
+  EXPECT_EQ(later->Pixels(), first);
 
   EXPECT_EQ(PaintIconLater("coin", 5000)->width, IconPainter::kMaxSize);
   Picture named;

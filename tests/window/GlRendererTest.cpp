@@ -160,6 +160,34 @@ TEST_F(GlRendererTest, PicturesKeepTheirAspectAndRoundedCornersCut) {
   EXPECT_TRUE(IsRed(87, 240));
 }
 
+// A picture painted at its first use gives its pixels up once they are in a texture; when
+// the texture has been freed for going unused, the picture is painted and drawn again.
+TEST_F(GlRendererTest, APaintedPictureIsDrawnAgainAfterItsTextureWasFreed) {
+  auto painted = std::make_shared<Picture>();
+  painted->width = painted->height = 4;
+  int paints = 0;
+  painted->PaintLater([&paints] {
+    ++paints;
+    return std::vector<uint8_t>(4 * 4 * 4, 255);
+  });
+  SceneObject& holder = Centered("Painted", {400, 400});
+  Image& image = holder.AddComponent<Image>();
+  image.picture = painted;
+  image.color = kRed;
+  Draw();
+  EXPECT_TRUE(IsRed(kWidth / 2, kHeight / 2));
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(renderer_->Stats().pictures, 1u);
+
+  holder.SetActive(false);
+  for (int i = 0; i < 700 && renderer_->Stats().pictures > 0; ++i) renderer_->Render(scene_, kWidth, kHeight);
+  ASSERT_EQ(renderer_->Stats().pictures, 0u) << "an unused texture is freed";
+  holder.SetActive(true);
+  Draw();
+  EXPECT_TRUE(IsRed(kWidth / 2, kHeight / 2));
+  EXPECT_EQ(paints, 2);
+}
+
 TEST_F(GlRendererTest, TextsAlignInTheirRect) {
   SceneObject& label = Centered("Label", {1000, 200});  // pixels 10..260
   Text& text = label.AddComponent<Text>();

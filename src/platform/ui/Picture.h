@@ -29,11 +29,25 @@ struct Picture {
     later_ = std::make_shared<Later>();
     later_->paint = std::move(paint);
   }
-  // The pixels: rgba, or those PaintLater's function paints (once, on any thread).
+  // The pixels: rgba, or those PaintLater's function paints (on any thread; painted once,
+  // and again only after ReleasePaintedPixels()).
   const std::vector<uint8_t>& Pixels() const {
     if (!later_) return rgba;
-    std::call_once(later_->once, [&] { later_->rgba = later_->paint(); });
+    std::lock_guard<std::mutex> lock(later_->mutex);
+    if (!later_->painted) {
+      later_->rgba = later_->paint();
+      later_->painted = true;
+    }
     return later_->rgba;
+  }
+  // Lets painted pixels go once they are kept elsewhere (the renderer's texture; under a
+  // software GL driver that is the same memory once more); the next Pixels() paints them
+  // again. Pixels given at creation stay. Not while a reference from Pixels() is in use.
+  void ReleasePaintedPixels() const {
+    if (!later_) return;
+    std::lock_guard<std::mutex> lock(later_->mutex);
+    later_->painted = false;
+    std::vector<uint8_t>().swap(later_->rgba);
   }
   // True when the picture has pixels of its own, painted or waiting, or a mesh.
   bool Drawn() const { return !rgba.empty() || later_ || iconMesh; }
@@ -41,7 +55,8 @@ struct Picture {
  private:
   struct Later {
     std::function<std::vector<uint8_t>()> paint;
-    std::once_flag once;
+    std::mutex mutex;
+    bool painted = false;
     std::vector<uint8_t> rgba;
   };
   std::shared_ptr<Later> later_;

@@ -81,7 +81,7 @@ class WindowBackend final : public IHostBackend {
   Uint64 lastCounter_ = 0;
   bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
   FramePacer pacer_{1.0 / 60.0};
-  static constexpr uint64_t kReturnHeapAfter = 60, kReturnHeapEvery = 3600;  // frames
+  static constexpr uint64_t kReturnHeapAfter = 30, kReturnHeapEvery = 60;  // frames
   uint64_t drawn_ = 0;
   double displayInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
@@ -421,7 +421,8 @@ void WindowBackend::Present(const Scene& scene) {
   // the last one.
   if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
     SDL_GL_SwapWindow(window_);
-  // The first frames leave the start-up's and the driver's compiling behind as free heap.
+  // The first frames leave the start-up's and the driver's compiling behind as free heap, and
+  // the driver's blocks of each frame, freed in another order than made, leave holes.
   if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.

@@ -273,7 +273,7 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
   return !whole;
 }
 
-bool GlRenderer::State::NarrowShadowChange(const std::vector<float>& before, const std::vector<float>& after,
+bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before, const std::vector<uint16_t>& after,
                                            const std::vector<PixelBox>& rects) {
   // The map keeps the depth nearest the light at each texel. Where it went from a to b, only
   // points with a depth between a and b were shadowed and now are not, or the other way
@@ -296,8 +296,8 @@ bool GlRenderer::State::NarrowShadowChange(const std::vector<float>& before, con
         for (int y = ty; y < std::min(ty + kTile, h); ++y)
           for (int x = tx; x < std::min(tx + kTile, w); ++x) {
             const size_t i = offset + static_cast<size_t>(y) * w + x;
-            const float a = before[i], b = after[i];
-            if (a == b) continue;
+            if (before[i] == after[i]) continue;
+            const float a = before[i] / 65535.0f, b = after[i] / 65535.0f;
             texels.Add(static_cast<float>(x0 + x), static_cast<float>(y0 + y));
             texels.Add(static_cast<float>(x0 + x + 1), static_cast<float>(y0 + y + 1));
             nearest = std::min({nearest, a, b});

@@ -328,7 +328,9 @@ struct GlRenderer::State {
   std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
   std::vector<gl::ShadowColumn> shadowColumns;
   std::vector<gl::Receiver> receivers;
-  std::vector<float> shadowBefore, shadowAfter;
+  // The shadow map's depths as stored (16 bits; as floats a whole 1024-texel map read twice
+  // took 8 MB).
+  std::vector<uint16_t> shadowBefore, shadowAfter;
   std::vector<char> uiCovered;
   gl::TextKey lookupKey;  // reused so a cache hit allocates nothing
   uint64_t frameNumber = 0;
@@ -382,7 +384,7 @@ struct GlRenderer::State {
   // Narrows shadowColumns to the texels and depths that changed: the map's depths in
   // `rects` (row by row, rect after rect) before and after it was drawn. False when the
   // reads do not fit the rects.
-  bool NarrowShadowChange(const std::vector<float>& before, const std::vector<float>& after,
+  bool NarrowShadowChange(const std::vector<uint16_t>& before, const std::vector<uint16_t>& after,
                           const std::vector<gl::PixelBox>& rects);
   // Adds to changedScreen where the shadowColumns meet visible meshes.
   void AddShadowReach(const gl::FrameView& view, int width, int height);
@@ -390,7 +392,7 @@ struct GlRenderer::State {
   // changedScreen is then the list to draw (none: the frame is the same picture).
   bool FinishChanges(int width, int height, int width3d);
   // Reads the shadow map's depths in `rects` (desktop GL only); false where it cannot.
-  bool ReadShadowDepths(const std::vector<gl::PixelBox>& rects, std::vector<float>& out);
+  bool ReadShadowDepths(const std::vector<gl::PixelBox>& rects, std::vector<uint16_t>& out);
 
   // GlUiPass.cpp
   // Marks the items hidden under a later opaque one; true when one covers the whole screen.

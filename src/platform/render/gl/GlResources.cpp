@@ -294,6 +294,8 @@ const PictureTexture* GlRenderer::State::PictureFor(const PicturePtr& picture, c
       for (int k = 0; k < 3; ++k)
         premultiplied[i + k] =
             static_cast<uint8_t>((premultiplied[i + k] * premultiplied[i + 3] + 127) / 255);
+    // A painted picture's pixels now live in the texture; painted again should it be freed.
+    picture->ReleasePaintedPixels();
     t.width = picture->width;
     t.height = picture->height;
     t.id = CreateMipmappedTexture(t.width, t.height, std::move(premultiplied));

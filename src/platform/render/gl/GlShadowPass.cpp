@@ -108,20 +108,21 @@ bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Ma
   return true;
 }
 
-bool GlRenderer::State::ReadShadowDepths(const std::vector<PixelBox>& rects, std::vector<float>& out) {
+bool GlRenderer::State::ReadShadowDepths(const std::vector<PixelBox>& rects, std::vector<uint16_t>& out) {
   out.clear();
   // GLES (and WebGL) cannot read depth back.
   if (!GlIsDesktop() || !shadowTexture) return false;
   while (glGetError() != GL_NO_ERROR) {
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 2);
   for (const PixelBox& r : rects) {
     const int w = static_cast<int>(r.x1 - r.x0), h = static_cast<int>(r.y1 - r.y0);
     if (w <= 0 || h <= 0) continue;
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(w) * h);
-    glReadPixels(static_cast<int>(r.x0), static_cast<int>(r.y0), w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out.data() + at);
+    glReadPixels(static_cast<int>(r.x0), static_cast<int>(r.y0), w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 out.data() + at);
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
