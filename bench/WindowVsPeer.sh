@@ -9,7 +9,9 @@
 #
 #   bench/WindowVsPeer.sh [--game PATH] [--baseline-game PATH] [--peer DIR] [--cores 6,7]
 #       [--size 540x960] [--runs 3] [--seconds 15] [--printers "1 10 50"] [--quality auto]
-#       [--idle-seconds 20] [--idle-cores all]
+#       [--idle-seconds 20] [--idle-cores all] [--idle-saver]
+# --idle-saver adds runs at rest with the game's battery saver on, measured from 13 s, once
+# the window has been left alone for the 10 s the saver waits (the runs last that much longer).
 # --quality none passes no --quality (for builds from before the option).
 #
 # Needs Xvfb and godot3 (installed here with apt-get when missing; only this benchmark uses
@@ -34,6 +36,7 @@ quality="auto"
 quality_args() { [[ $quality == none ]] || echo "--quality $quality"; }
 idle=20
 idle_cores=all  # the window at rest runs unpinned by default, as a player's does
+idle_saver=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --game) game=$2 ;;
@@ -47,6 +50,7 @@ while [[ $# -gt 0 ]]; do
     --quality) quality=$2 ;;
     --idle-seconds) idle=$2 ;;
     --idle-cores) idle_cores=$2 ;;
+    --idle-saver) idle_saver=1; shift; continue ;;
     *) echo "WindowVsPeer: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -138,12 +142,17 @@ run_peer() {
 
 # CPU per second of any build of the game at rest, read from /proc between 4 s after the
 # start (start-up done) and its end, so that builds which report no CPU time compare too.
-run_idle() {  # binary seconds [extra args...]
-  local binary=$1 secs=$2
+run_idle() {  # binary seconds [extra args...]; BATTERY_SAVER=1 turns the game's saver on
+  local binary=$1 secs=$2 from=4
   shift 2
   local dir="$work/idle-$RANDOM$RANDOM"
   mkdir -p "$dir"
   save 1 >"$dir/LocalFileName"
+  if [[ -n ${BATTERY_SAVER:-} ]]; then
+    printf '{"ints":{"SettingsBatterySaver":1}}' >"$dir/preferences.json"
+    from=13
+    secs=$((secs + from - 4))
+  fi
   [[ -d $work/warm/program-cache ]] && cp -r "$work/warm/program-cache" "$dir/"
   local pin=()
   [[ $idle_cores != all ]] && pin=(taskset -c "$idle_cores")
@@ -157,7 +166,7 @@ run_idle() {  # binary seconds [extra args...]
     local c
     c=$(awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null || true)
     if [[ -n $c ]]; then
-      if [[ -z $cpu0 ]] && awk -v n="$now" -v s="$start" 'BEGIN { exit !(n - s >= 4) }'; then cpu0=$c; t0=$now; fi
+      if [[ -z $cpu0 ]] && awk -v n="$now" -v s="$start" -v f="$from" 'BEGIN { exit !(n - s >= f) }'; then cpu0=$c; t0=$now; fi
       cpu1=$c; t1=$now
     fi
     sleep 0.1
@@ -215,10 +224,11 @@ done
 echo
 
 # At rest: one printer, nothing else moving, 60 Hz display.
-: >"$work/idle-game"; : >"$work/idle-base"
+: >"$work/idle-game"; : >"$work/idle-base"; : >"$work/idle-saver"
 for r in $(seq "$runs"); do
   run_idle "$game" "$idle" $(quality_args) >>"$work/idle-game"
   [[ -n $baseline ]] && run_idle "$baseline" "$idle" >>"$work/idle-base"
+  [[ $idle_saver == 1 ]] && BATTERY_SAVER=1 run_idle "$game" "$idle" $(quality_args) >>"$work/idle-saver"
 done
 gi=$(column_median 1 <"$work/idle-game")
 if [[ -n $baseline ]]; then
@@ -227,5 +237,11 @@ if [[ -n $baseline ]]; then
     "$idle_cores" "$gi" "$baseline" "$bi" "$(ratio "$bi" "$gi")"
 else
   printf 'open window at rest, 1 printer, cores %s: game %.0f ms CPU per second\n' "$idle_cores" "$gi"
+fi
+if [[ $idle_saver == 1 ]]; then
+  si=$(column_median 1 <"$work/idle-saver")
+  printf 'the same with the battery saver on, from 13 s: game %.0f ms CPU per second' "$si"
+  [[ -n $baseline ]] && printf '; %s less than the baseline' "$(ratio "$bi" "$si")"
+  echo
 fi
 echo "load when done: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,9 +12,9 @@ namespace sh {
 class PreferenceStore;
 
 // The player's settings: the music and sound volumes, vibration, the battery saver, which
-// reminders go out, and how large numbers are written. Kept in the preference store, one key each; a missing or
-// damaged value stands at its default. The saved record's own `musicVolume` and `vibration`
-// are carried by the save as they are and read by nobody here.
+// reminders go out, and how large numbers are written. Kept in the preference store, one key
+// each; a missing or damaged value stands at its default. The saved record's own
+// `musicVolume` and `vibration` are carried by the save as they are and read by nobody here.
 class SettingsManager : public Component {
  public:
   static SettingsManager* Instance;

@@ -149,6 +149,38 @@ TEST(EngineRoutines, WaitGameSecondsAndFramesAndEndWithTheirComponent) {
   EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
+// A component that starts a routine and a delayed call from its own OnDestroy.
+class Farewell : public Component {
+ public:
+  explicit Farewell(int& steps) : steps_(steps) {}
+  void OnDestroy() override {
+    StartRoutine(Count());
+    Invoke([this] { ++steps_; }, 0.05);
+  }
+  Routine Count() {
+    for (;;) {
+      ++steps_;
+      co_await NextFrame{};
+    }
+  }
+
+ private:
+  int& steps_;
+};
+
+TEST(EngineRoutines, WhatAComponentStartsAsItIsDestroyedEndsWithIt) {
+  int steps = 0;
+  Scene scene;
+  SceneObject& object = scene.CreateObject("f");
+  object.AddComponent<Farewell>(steps);
+  scene.Frame(0.0);
+  scene.Destroy(object);
+  scene.Frame(1.0 / 60.0);
+  EXPECT_EQ(steps, 1) << "a routine's first step runs at once";
+  for (int i = 0; i < 30; ++i) scene.Frame(1.0 / 60.0);  // nothing runs for the freed component
+  EXPECT_EQ(steps, 1);
+}
+
 TEST(EngineDelayedCalls, RunInTimeOrderAndNotAfterTheirComponentIsGone) {
   Log log;  // outlives the scene, whose end calls OnDestroy
   Scene scene;
