@@ -7,6 +7,7 @@
 // The balance simulator's figure stands beside them: 30 game days of a new game with the
 // cheapest-first policy, in wall seconds.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <time.h>
 
 #include "BenchTempFolder.h"
 #include "core/EconomyManager.h"

@@ -123,7 +123,8 @@ TEST(PrinterDots, ShowWhichPrinterTheCameraFaces) {
   game.Launch();
   CloseWindows();
   game.Run(0.1);
-  EXPECT_EQ(nlohmann::json(game.State()["printerDots"]), (nlohmann::json{{"shown", false}, {"count", 1}, {"current", 0}}));
+  EXPECT_EQ(nlohmann::json(game.State()["printerDots"]),
+            (nlohmann::json{{"shown", false}, {"count", 1}, {"current", 0}}));
 
   EconomyManager::Instance->AddMoney(1e6, false);
   game.Tap("Canvas/BottomBar/UpgradesButton");

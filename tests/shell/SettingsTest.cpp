@@ -93,8 +93,9 @@ TEST_F(Settings, TheBatterySaverIsAPreferenceTheHostHearsOf) {
   EXPECT_EQ(game.State()["settings"]["batterySaver"], false);
   OpenSettings();
   Tap("BatterySaver/Toggle");
-  EXPECT_EQ(game.GetScene().Find(std::string(kRows) + "BatterySaver/Toggle/Label")->GetComponent<Text>()->text,
-            "On");
+  EXPECT_EQ(
+      game.GetScene().Find(std::string(kRows) + "BatterySaver/Toggle/Label")->GetComponent<Text>()->text,
+      "On");
   EXPECT_EQ(game.State()["prefs"]["SettingsBatterySaver"], 1);
   EconomyManager::Instance->AddMoney(5, false);  // a save
   EXPECT_FALSE(nlohmann::json::parse(game.ReadFile("LocalFileName")).contains("batterySaver"));

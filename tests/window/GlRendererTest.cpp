@@ -371,8 +371,8 @@ TEST_P(PartialFrameTest, AFrameDrawnWhereItChangedShowsWhatAWholeOneWould) {
     SceneObject& print = scene_.CreateObject("Print", &bed);
     Material printing(ShaderKind::Printing, Color(0.9f, 0.5f, 0.1f, 1.0f));
     printing.SetColor("_InteriorColor", Color(0.3f, 0.1f, 0.0f, 1.0f));
-    MeshRenderer& printed =
-        print.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({0.8f, 0.8f, 0.8f})), printing);
+    MeshRenderer& printed = print.AddComponent<MeshRenderer>(
+        std::make_shared<const Mesh>(MeshBuilder::Box({0.8f, 0.8f, 0.8f})), printing);
     print.transform.localPosition = Vec3(0, 0.4f, 0);
     Text& counter = Centered("Counter", {600, 120}).AddComponent<Text>();
     SceneObject& badge = Centered("Badge", {80, 80});

@@ -316,8 +316,9 @@ void Scene::DestroyPending() {
     }
     const auto gone = [](const Component* c) { return c->destroyed_; };
     for (auto* list : {&components_, &updaters_, &fixedUpdaters_}) {
-      const auto from = std::lower_bound(list->begin(), list->end(), firstComponent,
-                                         [](const Component* c, uint64_t order) { return c->order_ < order; });
+      const auto from =
+          std::lower_bound(list->begin(), list->end(), firstComponent,
+                           [](const Component* c, uint64_t order) { return c->order_ < order; });
       list->erase(std::remove_if(from, list->end(), gone), list->end());
     }
     // Keep the count of entries known to wait true while the destroyed ones leave.

@@ -149,7 +149,7 @@ class Scene {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::unordered_set<const SceneObject*> liveObjects_;  // the same objects, for Contains
-  std::vector<Component*> components_;  // creation order
+  std::vector<Component*> components_;                  // creation order
   // The components that declare a frame or a fixed tick, in creation order.
   std::vector<Component*> updaters_;
   std::vector<Component*> fixedUpdaters_;

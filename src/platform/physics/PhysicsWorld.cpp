@@ -257,7 +257,7 @@ struct Collider::Impl {
   bool queued = false;  // listed among the world's movers
   int sleptSteps = 0;   // consecutive steps that ended with the body asleep
   btDbvtNode* volumeLeaf = nullptr;  // a trigger volume's place in the world's tree of volumes
-  bool falling = false;  // a body that falls straight, listed among the world's falling ones
+  bool falling = false;              // a body that falls straight, listed among the world's falling ones
   // The boxes of a box or compound collider in world space, while `boxesKnown`: dropped
   // whenever the Bullet object moves.
   std::vector<OrientedBox> boxes;
@@ -329,8 +329,8 @@ bool RecipeHolds(const ColliderState& state, bool checkScale) {
   if (state.rigidBody &&
       (r.isKinematic != state.rigidBody->isKinematic ||
        r.collidesWithBodies != state.rigidBody->collidesWithBodies ||
-       r.freezeRotation != state.rigidBody->freezeRotation || r.fallsStraight != state.rigidBody->fallsStraight ||
-       r.mass != SafeMass(state.rigidBody->mass)))
+       r.freezeRotation != state.rigidBody->freezeRotation ||
+       r.fallsStraight != state.rigidBody->fallsStraight || r.mass != SafeMass(state.rigidBody->mass)))
     return false;
   switch (state.kind) {
     case ShapeKind::kBox: {
@@ -519,7 +519,8 @@ bool SweptBoundsMeet(const OrientedBox& a, const btVector3& aHalf, btScalar drop
   const btVector3 bHalf = BoundsHalf(b);
   for (int i = 0; i < 3; ++i) {
     const btScalar low = a.center[i] - aHalf[i] + (i == 1 ? drop : 0), high = a.center[i] + aHalf[i];
-    if (high <= b.center[i] - bHalf[i] + kSweepSkin || low >= b.center[i] + bHalf[i] - kSweepSkin) return false;
+    if (high <= b.center[i] - bHalf[i] + kSweepSkin || low >= b.center[i] + bHalf[i] - kSweepSkin)
+      return false;
   }
   return true;
 }
@@ -971,7 +972,8 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
     const std::vector<OrientedBox>& theirs = ShapeBoxes(*other, fallScratch_.theirs);
     for (size_t i = 0; i < mine.size(); ++i)
       for (const OrientedBox& b : theirs)
-        if (SweptBoundsMeet(mine[i], mineHalf[i], drop, b)) reach = std::min(reach, FirstContact(mine[i], b, drop));
+        if (SweptBoundsMeet(mine[i], mineHalf[i], drop, b))
+          reach = std::min(reach, FirstContact(mine[i], b, drop));
   }
   btTransform transform = state.object->getWorldTransform();
   transform.getOrigin().setY(transform.getOrigin().y() + reach * drop);
@@ -991,7 +993,8 @@ void BulletPhysicsWorld::Fall(ColliderState& state, btScalar dt) {
   for (ColliderState* other : fallScratch_.below.found) {
     if (other == &state || !other->object) continue;
     const btBroadphaseProxy* proxy = other->object->getBroadphaseHandle();
-    if (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, topLow, topHigh)) Wake(*other, filter);
+    if (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, topLow, topHigh))
+      Wake(*other, filter);
   }
 }
 

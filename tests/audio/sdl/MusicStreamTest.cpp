@@ -1,5 +1,3 @@
-#include "platform/audio/sdl/MusicStream.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/MusicSynth.h"
+#include "platform/audio/sdl/MusicStream.h"
 
 namespace sh {
 namespace {
@@ -61,7 +60,8 @@ TEST(MusicStreamTest, StreamsTheSamplesOfTheWholeLoopRoundAndRound) {
   for (size_t i = kEdge; i + kEdge < 2 * period; ++i)
     worst = std::max(worst, std::abs(streamed[i] - expected[i]));
   EXPECT_LE(worst, 1);
-  for (size_t i = period - 8; i < period + 8; ++i) EXPECT_NEAR(streamed[i], expected[i], 1) << "at the seam, " << i;
+  for (size_t i = period - 8; i < period + 8; ++i)
+    EXPECT_NEAR(streamed[i], expected[i], 1) << "at the seam, " << i;
 }
 
 // Mixing adds the loop at the volume; paused, it adds nothing and picks up where it held.

@@ -1,5 +1,4 @@
 #include "platform/audio/sdl/MixerSoundSource.h"
-#include "platform/audio/sdl/MusicStream.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -11,6 +10,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio/sdl/MusicStream.h"
 
 namespace sh {
 namespace {
@@ -38,8 +39,8 @@ ChunkPtr LoadChunk(const AudioClip& clip, int rate, int channels) {
   if (!stream) return nullptr;
   Uint8* bytes = nullptr;
   int length = 0;
-  if (SDL_AudioStreamPut(stream, clip.samples.data(), static_cast<int>(clip.samples.size() * sizeof(int16_t))) ==
-          0 &&
+  if (SDL_AudioStreamPut(stream, clip.samples.data(),
+                         static_cast<int>(clip.samples.size() * sizeof(int16_t))) == 0 &&
       SDL_AudioStreamFlush(stream) == 0) {
     length = SDL_AudioStreamAvailable(stream);
     bytes = length > 0 ? static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(length))) : nullptr;
@@ -55,7 +56,9 @@ ChunkPtr LoadChunk(const AudioClip& clip, int rate, int channels) {
   return ChunkPtr(chunk);
 }
 
-void SDLCALL MixMusic(void* music, Uint8* stream, int bytes) { static_cast<MusicStream*>(music)->Mix(stream, bytes); }
+void SDLCALL MixMusic(void* music, Uint8* stream, int bytes) {
+  static_cast<MusicStream*>(music)->Mix(stream, bytes);
+}
 
 class MixerSoundSource final : public ISoundSource {
  public:

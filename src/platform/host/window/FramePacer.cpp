@@ -13,8 +13,9 @@ constexpr double kSlack = 0.0005;
 FramePacer::FramePacer(double intervalSeconds) { SetInterval(intervalSeconds); }
 
 void FramePacer::SetInterval(double intervalSeconds) {
-  interval_ = std::isfinite(intervalSeconds) && intervalSeconds > 0.0 ? std::clamp(intervalSeconds, 1.0 / 500.0, 0.25)
-                                                                       : 1.0 / 60.0;
+  interval_ = std::isfinite(intervalSeconds) && intervalSeconds > 0.0
+                  ? std::clamp(intervalSeconds, 1.0 / 500.0, 0.25)
+                  : 1.0 / 60.0;
 }
 
 double FramePacer::WaitAfterPresent(double now) {

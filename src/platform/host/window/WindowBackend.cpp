@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <deque>
+#include <string>
 #include <thread>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "platform/engine/Scene.h"
 #include "platform/render/RenderComponents.h"
@@ -142,7 +142,8 @@ std::pair<Vec3, Vec3> CutBand(const MeshRecord& r, float otherOffset) {
   if (lo.z > hi.z) return {Vec3(0.0f), Vec3(-1.0f)};  // no part of the mesh in the band
   Vec3 worldLo(1e30f), worldHi(-1e30f);
   for (int i = 0; i < 8; ++i) {
-    const Vec3 p(r.clipFrame * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f));
+    const Vec3 p(r.clipFrame *
+                 Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f));
     worldLo = glm::min(worldLo, p);
     worldHi = glm::max(worldHi, p);
   }
@@ -248,10 +249,9 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
     };
     const size_t now = uiTags.size(), before = lastUiTags.size();
     const auto same = [&](size_t i, size_t j) {
-      return uiTags[i] == lastUiTags[j] &&
-             std::equal(reinterpret_cast<const char*>(&uiVertices[i * 4]),
-                        reinterpret_cast<const char*>(&uiVertices[i * 4 + 4]),
-                        reinterpret_cast<const char*>(&lastUiVertices[j * 4]));
+      return uiTags[i] == lastUiTags[j] && std::equal(reinterpret_cast<const char*>(&uiVertices[i * 4]),
+                                                      reinterpret_cast<const char*>(&uiVertices[i * 4 + 4]),
+                                                      reinterpret_cast<const char*>(&lastUiVertices[j * 4]));
     };
     if (now == before) {
       for (size_t i = 0; i < now; ++i)
@@ -273,7 +273,8 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
   return !whole;
 }
 
-bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before, const std::vector<uint16_t>& after,
+bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before,
+                                           const std::vector<uint16_t>& after,
                                            const std::vector<PixelBox>& rects) {
   // The map keeps the depth nearest the light at each texel. Where it went from a to b, only
   // points with a depth between a and b were shadowed and now are not, or the other way
@@ -329,7 +330,8 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
           r.worldHi = glm::max(r.worldHi, w);
         }
         for (int i = 0; i < 8; ++i) {
-          const Vec3 p(lightView * Vec4((i & 1) ? r.worldHi.x : r.worldLo.x, (i & 2) ? r.worldHi.y : r.worldLo.y,
+          const Vec3 p(lightView * Vec4((i & 1) ? r.worldHi.x : r.worldLo.x,
+                                        (i & 2) ? r.worldHi.y : r.worldLo.y,
                                         (i & 4) ? r.worldHi.z : r.worldLo.z, 1.0f));
           r.lightLo = glm::min(r.lightLo, p);
           r.lightHi = glm::max(r.lightHi, p);
@@ -355,8 +357,8 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
       worldHi = glm::max(worldHi, p);
     }
     for (const Receiver& r : receivers) {
-      if (r.lightHi.x < lo.x || r.lightLo.x > hi.x || r.lightHi.y < lo.y || r.lightLo.y > hi.y || r.lightHi.z < lo.z ||
-          r.lightLo.z > hi.z)
+      if (r.lightHi.x < lo.x || r.lightLo.x > hi.x || r.lightHi.y < lo.y || r.lightLo.y > hi.y ||
+          r.lightHi.z < lo.z || r.lightLo.z > hi.z)
         continue;
       const Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
       if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
@@ -367,7 +369,8 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
 
 bool GlRenderer::State::FinishChanges(int width, int height, int width3d) {
   // A pixel of the scaled 3D view reaches the screen pixels about it when scaled up.
-  const float margin = std::ceil(2.0f * static_cast<float>(width) / static_cast<float>(std::max(width3d, 1))) + 2.0f;
+  const float margin =
+      std::ceil(2.0f * static_cast<float>(width) / static_cast<float>(std::max(width3d, 1))) + 2.0f;
   for (PixelBox& b : changedScreen) b = Grown(b, margin);
   changedScreen.insert(changedScreen.end(), uiChanged.begin(), uiChanged.end());
   uiChanged.clear();

@@ -214,8 +214,8 @@ FrameView ViewOf(const Camera* camera, int width, int height) {
 namespace {
 
 // A screen rectangle (y down) as GL's scissor box (y up) of a target `scale` times the screen.
-void Scissor(const PixelBox& b, int screenHeight, float scaleX, float scaleY, int targetWidth, int targetHeight,
-             int grow) {
+void Scissor(const PixelBox& b, int screenHeight, float scaleX, float scaleY, int targetWidth,
+             int targetHeight, int grow) {
   const int x0 = std::max(0, static_cast<int>(std::floor(b.x0 * scaleX)) - grow);
   const int x1 = std::min(targetWidth, static_cast<int>(std::ceil(b.x1 * scaleX)) + grow);
   const int y0 = std::max(0, static_cast<int>(std::floor((screenHeight - b.y1) * scaleY)) - grow);
@@ -329,7 +329,8 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     for (const PixelBox& b : rects) {
       if (part)
         Scissor(b, height, static_cast<float>(targetWidth) / static_cast<float>(width),
-                static_cast<float>(targetHeight) / static_cast<float>(height), targetWidth, targetHeight, grow);
+                static_cast<float>(targetHeight) / static_cast<float>(height), targetWidth, targetHeight,
+                grow);
       draw();
     }
     glDisable(GL_SCISSOR_TEST);
@@ -398,7 +399,8 @@ double GlRenderer::State::Clock() const {
       return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   }
 #endif
-  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -9,7 +9,6 @@
 //   GlChanges.cpp     what changed since the last frame: the parts of the screen to draw again
 //   GlRenderer.cpp    the frame: quality, passes in order, resolve and present, read-back
 #include <SDL_ttf.h>
-#include "platform/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +19,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/render/gl/GlApi.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/EventSystem.h"
 

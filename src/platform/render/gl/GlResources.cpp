@@ -181,7 +181,8 @@ GLuint CreateMipmappedTexture(int width, int height, std::vector<uint8_t> level)
 // Splits triangles [begin, end) of `order` at the median of their centres along the longest
 // side, `depth` times, and adds a box for each group.
 void SplitParts(const std::vector<Vec3>& positions, const std::vector<uint32_t>& indices,
-                std::vector<uint32_t>& order, size_t begin, size_t end, int depth, std::vector<MeshPart>& out) {
+                std::vector<uint32_t>& order, size_t begin, size_t end, int depth,
+                std::vector<MeshPart>& out) {
   MeshPart box{Vec3(1e30f), Vec3(-1e30f)};
   Vec3 centreLo(1e30f), centreHi(-1e30f);
   const auto centre = [&](uint32_t t) {

@@ -77,10 +77,10 @@ void GlRenderer::State::Gather(const Scene& scene, const FrameView& view) {
   // Stable, so that meshes at the same depth keep their order from frame to frame and a
   // frame drawn again only in part matches what a whole one would show.
   std::stable_sort(opaque.begin(), opaque.end(),
-            [](const DrawEntry& a, const DrawEntry& b) { return a.depth < b.depth; });
+                   [](const DrawEntry& a, const DrawEntry& b) { return a.depth < b.depth; });
   // See-through objects blend over what lies behind them, so they go far to near.
   std::stable_sort(transparent.begin(), transparent.end(),
-            [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
+                   [](const DrawEntry& a, const DrawEntry& b) { return a.depth > b.depth; });
 }
 
 void GlRenderer::State::UseMeshProgram(const Program& p, const Mat4& viewProjection, Vec3 eye,
