@@ -17,6 +17,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+# shellcheck source=window-common.sh
+source "$here/window-common.sh"
 game="$root/build/release/spoolhaven"
 baseline=""
 cores="2,3"
@@ -46,20 +48,8 @@ for binary in "$game" ${baseline:+"$baseline"}; do
   [[ -x $binary ]] || { echo "WindowMemory: no game at $binary (cmake --build --preset release)" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/spoolhaven-memory-XXXXXX)
-display=""
-for n in $(seq 90 160); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-done
-[[ -n $display ]] || { echo "WindowMemory: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
-
-printf '{"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:10","Filament Type:2","Filament Length:6","Profit:5","Number Of Printers:%d","Speed Of Sale:5"],"currentLevel":3,"currentCoins":0.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":2}' \
-  "$printers" >"$work/save"
-printf 'tap Canvas/Windows/DailyReward/Panel/Close\n' >"$work/close.txt"
+start_display WindowMemory
+workshop_save "$printers" >"$work/save"
 
 # One run: prints "peak-mb rss-mb anonymous-mb files-mb".
 run() {  # binary seconds cache-folder
@@ -97,7 +87,6 @@ warm() {  # binary folder
 warm "$game" "$work/warm-game"
 [[ -n $baseline ]] && warm "$baseline" "$work/warm-baseline"
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : "-")}'; }
 echo "memory after ${seconds} s, ${printers} printers, ${size}, cores ${cores}: peak / resident / anonymous / files, MB"
 for ((i = 1; i <= runs; ++i)); do
   if [[ -n $baseline ]]; then
@@ -112,6 +101,6 @@ done
 for who in baseline game; do
   [[ -f $work/$who.txt ]] || continue
   printf '%-8s median: peak %s, resident %s, anonymous %s, files %s\n' "$who" \
-    "$(awk '{print $1}' "$work/$who.txt" | median)" "$(awk '{print $2}' "$work/$who.txt" | median)" \
-    "$(awk '{print $3}' "$work/$who.txt" | median)" "$(awk '{print $4}' "$work/$who.txt" | median)"
+    "$(column_median 1 <"$work/$who.txt")" "$(column_median 2 <"$work/$who.txt")" \
+    "$(column_median 3 <"$work/$who.txt")" "$(column_median 4 <"$work/$who.txt")"
 done

@@ -23,6 +23,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+# shellcheck source=window-common.sh
+source "$here/window-common.sh"
 game="$root/build/release/spoolhaven"
 baseline=""
 peer="$root/../shared/peers/godot"
@@ -72,22 +74,7 @@ done
 [[ -x $game ]] || { echo "WindowVsPeer: no game at $game (cmake --build --preset release)" >&2; exit 1; }
 [[ -f $peer/project.godot ]] || { echo "WindowVsPeer: no peer project in $peer" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/spoolhaven-vs-peer-XXXXXX)
-display=""
-for n in $(seq 90 160); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-done
-[[ -n $display ]] || { echo "WindowVsPeer: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
-
-save() {  # printers
-  printf '{"musicVolume":1.0,"vibration":true,"upgradesLevels":["Printing Speed:10","Filament Type:2","Filament Length:6","Profit:5","Number Of Printers:%d","Speed Of Sale:5"],"currentLevel":3,"currentCoins":0.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":2}' "$1"
-}
-# The workshop as the player sees it: today's reward window closed.
-printf 'tap Canvas/Windows/DailyReward/Panel/Close\n' >"$work/close.txt"
+start_display WindowVsPeer
 
 # One game run: prints "median p99 cpu-per-frame first-frame peak-mb cpu-per-second".
 run_game() {  # binary printers seconds [extra args...]
@@ -95,7 +82,7 @@ run_game() {  # binary printers seconds [extra args...]
   shift 3
   local dir="$work/data-$RANDOM$RANDOM"
   mkdir -p "$dir"
-  save "$count" >"$dir/LocalFileName"
+  workshop_save "$count" >"$dir/LocalFileName"
   [[ -d $work/warm/program-cache ]] && cp -r "$work/warm/program-cache" "$dir/"
   DISPLAY=$display SPOOLHAVEN_FRAME_STATS=1 SDL_AUDIODRIVER=dummy taskset -c "$cores" "$binary" --width "$width" \
     --height "$height" --seconds "$secs" --data-dir "$dir" --script "$work/close.txt" "$@" >/dev/null 2>"$dir/err" || true
@@ -147,7 +134,7 @@ run_idle() {  # binary seconds [extra args...]; BATTERY_SAVER=1 turns the game's
   shift 2
   local dir="$work/idle-$RANDOM$RANDOM"
   mkdir -p "$dir"
-  save 1 >"$dir/LocalFileName"
+  workshop_save 1 >"$dir/LocalFileName"
   if [[ -n ${BATTERY_SAVER:-} ]]; then
     printf '{"ints":{"SettingsBatterySaver":1}}' >"$dir/preferences.json"
     from=13
@@ -178,8 +165,6 @@ run_idle() {  # binary seconds [extra args...]; BATTERY_SAVER=1 turns the game's
     if (t1 - t0 < 1) { print "failed"; exit } printf "%.1f\n", (b - a) * 1000 / k / (t1 - t0) }'
 }
 
-median() { sort -g | awk '{a[NR] = $1} END { if (NR == 0) print "nan"; else print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
-column_median() { awk -v c="$1" '$1 != "failed" {print $c}' | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 
 echo "game: $game ($quality)   peer: $peer   cores: $cores   size: $size   display: $display"
@@ -189,7 +174,7 @@ echo
 
 # Warm-up: compiles the game's programs into a cache the timed runs start from.
 mkdir -p "$work/warm"
-save 1 >"$work/warm/LocalFileName"
+workshop_save 1 >"$work/warm/LocalFileName"
 cold=$(DISPLAY=$display SPOOLHAVEN_FRAME_STATS=1 SDL_AUDIODRIVER=dummy taskset -c "$cores" "$game" --width "$width" \
   --height "$height" --seconds 0 --data-dir "$work/warm" $(quality_args) 2>&1 >/dev/null |
   sed -n 's/.*first-frame-ms=\([0-9.]*\).*/\1/p' | tail -1)
