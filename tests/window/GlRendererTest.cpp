@@ -274,6 +274,49 @@ TEST_F(GlRendererTest, RunsOfTheSameKindOfElementGoOutInOneDraw) {
   EXPECT_TRUE(IsRed(kWidth / 2 - 100.0f / 4, kHeight / 2)) << "order and placement kept";
 }
 
+TEST_F(GlRendererTest, QuadsOfAKindShareADrawWhereNothingBetweenOverlapsThem) {
+  const auto add = [&](const std::string& name, Vec2 at, Vec2 size, Color color, float radius) -> SceneObject& {
+    SceneObject& o = scene_.CreateObject(name, canvas_);
+    o.AddComponent<RectTransform>().sizeDelta = size;
+    o.transform.localPosition = Vec3(at, 0.0f);
+    Image& image = o.AddComponent<Image>();
+    image.color = color;
+    image.cornerRadius = radius;
+    return o;
+  };
+  // A row of cards, each a rounded panel with a square on it: in the painter's order the
+  // two kinds alternate, but no card overlaps another.
+  std::vector<SceneObject*> squares;
+  for (int i = 0; i < 8; ++i) {
+    const Vec2 at(-420.0f + 120.0f * static_cast<float>(i), 400.0f);
+    add("Card" + std::to_string(i), at, {100, 100}, Color(0.2f, 0.2f, 0.8f, 1.0f), 20.0f);
+    squares.push_back(&add("Square" + std::to_string(i), at, {40, 40}, kRed, 0.0f));
+  }
+  // Three that overlap in turn: the last, a square again, stays on top of the rounded one.
+  add("Under", {0, -200}, {200, 200}, kRed, 0.0f);
+  add("Middle", {0, -200}, {160, 160}, Color(0, 0, 1, 1), 10.0f);
+  add("Top", {0, -200}, {80, 80}, Color(0, 1, 0, 1), 0.0f);
+  Draw();
+  // The backdrop, the cards' panels, their squares with Under, Middle, Top (in order 19).
+  EXPECT_EQ(renderer_->Stats().drawCalls, 5);
+  const float cx = kWidth / 2.0f, cy = kHeight / 2.0f - 50.0f;
+  EXPECT_GT(At(cx, cy).g, 0.9f) << "Top over Middle";
+  EXPECT_GT(At(cx + 15, cy).b, 0.9f) << "Middle over Under";
+  EXPECT_TRUE(IsRed(cx + 23, cy)) << "Under";
+  EXPECT_TRUE(IsRed(cx - 105 + 30 * 3, kHeight / 2.0f + 100.0f)) << "a square on its card";
+
+  // One square moves: the frame is drawn in the part it left and reached, and there only
+  // the batches with a quad in that part are drawn.
+  squares[3]->transform.localPosition.x += 8.0f;
+  Draw();
+  ASSERT_FALSE(renderer_->Stats().wholeFrame);
+  EXPECT_EQ(renderer_->Stats().drawCalls, 3) << "the backdrop, the panels and the squares";
+  const std::vector<uint8_t> part = pixels_;
+  renderer_->RedrawAll();
+  Draw();
+  EXPECT_TRUE(part == pixels_) << "the same picture as a whole frame";
+}
+
 TEST_F(GlRendererTest, QualityLevelsSetMultisamplingAndTheShadowMap) {
   ASSERT_TRUE(renderer_->SetQuality(QualityLevel::High));
   AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));

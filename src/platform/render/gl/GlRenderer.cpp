@@ -370,7 +370,17 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
   glViewport(0, 0, width, height);
   s.UploadUi();
-  each(width, height, 0, [&] { s.DrawUiBatches(width, height); });
+  if (part) {
+    // The UI's batches know where their quads lie: each rectangle gets only those that reach it.
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& b : rects) {
+      Scissor(b, height, 1.0f, 1.0f, width, height, 0);
+      s.DrawUiBatches(width, height, &b);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    s.DrawUiBatches(width, height, nullptr);
+  }
 
   BlitColor(s.frame.fbo, 0, width, height, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -6,6 +6,7 @@
 //   GlShadowPass.cpp  the shadow map: casters culled and the light's box fitted to the view
 //   GlScenePass.cpp   the 3D view: culling, opaque front to back, the backdrop, see-through
 //   GlUiPass.cpp      the UI: covered items dropped, quads batched per program and texture
+//                     where the painter's order allows
 //   GlChanges.cpp     what changed since the last frame: the parts of the screen to draw again
 //   GlRenderer.cpp    the frame: quality, passes in order, resolve and present, read-back
 #include <SDL_ttf.h>
@@ -261,10 +262,13 @@ struct UiVertex {
   float position[2], local[2], size[2], uv[2], color[4], shape[4];
 };
 
+// Quads drawn with one program and texture: uiDrawVertices' quads firstQuad onwards.
 struct UiBatch {
   UiProgram program;
   GLuint texture;
   int firstQuad, quads;
+  PixelBox bounds;  // of its quads' pixels
+  int lastQuad;     // while batching: the last quad (by uiVertices) that joined it
 };
 
 // What a UI quad draws with, beside its vertices.
@@ -312,9 +316,15 @@ struct GlRenderer::State {
   Mat4 lightView{1.0f}, shadowProjection{1.0f};
   float shadowTexelSize = 1.0f, shadowFarthest = 0.0f, shadowDepthNear = 0.0f, shadowDepthFar = 1.0f;
   Vec2 shadowCorner{0.0f};
-  std::vector<gl::UiVertex> uiVertices;
+  // This frame's quads in the painter's order (what GlChanges compares), and as drawn: in
+  // batches, each quad moved back to an earlier batch of its kind when it overlaps nothing
+  // drawn in between.
+  std::vector<gl::UiVertex> uiVertices, uiDrawVertices;
   std::vector<gl::UiBatch> uiBatches;
   std::vector<gl::UiQuadTag> uiTags;
+  std::vector<GLuint> uiTextureIds;
+  std::vector<gl::PixelBox> uiBoxes, uiDrawBoxes;  // where each quad's pixels lie, in either order
+  std::vector<int> uiPrevious;  // while batching, per quad: the quad before it in its batch
   uint64_t textureSerial = 0;
 
   // What the last frame drew, to find what changed since (GlChanges.cpp).
@@ -397,15 +407,18 @@ struct GlRenderer::State {
   // GlUiPass.cpp
   // Marks the items hidden under a later opaque one; true when one covers the whole screen.
   bool FindCovered(const std::vector<UiDrawItem>& items, int width, int height);
-  // Makes this frame's quads (uiVertices, uiBatches, uiTags).
+  // Makes this frame's quads (uiVertices, uiTags, uiBoxes) and sorts them into batches.
   void BuildUi(const std::vector<UiDrawItem>& items, const gl::FrameLight& light);
+  void BatchUi();
   void AddImage(const UiDrawItem& item, const gl::FrameLight& light);
   void AddText(const UiDrawItem& item);
   void AddQuad(gl::UiProgram program, const gl::GpuTexture* texture, Vec2 min, Vec2 size, Vec4 uv,
                const Color& color, Vec4 shape);
-  // Uploads the quads; DrawUiBatches then draws them (once per scissor rectangle).
+  // Uploads the quads; DrawUiBatches then draws them, or only those that reach `clip`
+  // (screen pixels) when it is not null: once per changed rectangle, a batch none of whose
+  // quads reach the rectangle costs nothing, not even a change of program or texture.
   void UploadUi();
-  void DrawUiBatches(int width, int height);
+  void DrawUiBatches(int width, int height, const gl::PixelBox* clip);
 };
 
 }  // namespace sh

@@ -1,6 +1,9 @@
 // The UI, on top of the 3D view at the screen's full resolution. Items hidden under a later
-// opaque rectangle are not drawn at all; the rest become quads, and runs of quads with the
-// same program and texture go to the GPU as one draw. Each element kind has a program of
+// opaque rectangle are not drawn at all; the rest become quads, and quads with the same
+// program and texture go to the GPU as one draw where the painter's order allows it. A
+// software renderer pays for every change of program or texture between draws (it keeps a
+// copy of its fragment state per change, about 31 KB under llvmpipe), and a frame drawn in
+// parts draws per part only the batches that reach it. Each element kind has a program of
 // its own, so a plain rectangle never pays for the rounded-corner or the text path.
 #include <algorithm>
 #include <cmath>
@@ -73,13 +76,10 @@ bool GlRenderer::State::FindCovered(const std::vector<UiDrawItem>& items, int wi
 
 void GlRenderer::State::AddQuad(UiProgram program, const GpuTexture* gpuTexture, Vec2 min, Vec2 size, Vec4 uv,
                                 const Color& color, Vec4 shape) {
-  const GLuint texture = gpuTexture ? gpuTexture->id : 0;
   uiTags.push_back({program, gpuTexture ? gpuTexture->serial : 0});
-  const int quad = static_cast<int>(uiVertices.size() / 4);
-  if (!uiBatches.empty() && uiBatches.back().program == program && uiBatches.back().texture == texture)
-    ++uiBatches.back().quads;
-  else
-    uiBatches.push_back({program, texture, quad, 1});
+  uiTextureIds.push_back(gpuTexture ? gpuTexture->id : 0);
+  // A pixel about the quad to spare: what it covers lies inside this box whatever the rounding.
+  uiBoxes.push_back({min.x - 1.0f, min.y - 1.0f, min.x + size.x + 1.0f, min.y + size.y + 1.0f});
   static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& c : kCorners) {
     UiVertex v;
@@ -136,8 +136,9 @@ void GlRenderer::State::AddText(const UiDrawItem& item) {
 
 void GlRenderer::State::BuildUi(const std::vector<UiDrawItem>& items, const FrameLight& light) {
   uiVertices.clear();
-  uiBatches.clear();
   uiTags.clear();
+  uiTextureIds.clear();
+  uiBoxes.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     if (uiCovered[i]) continue;
     if (items[i].kind == UiDrawItem::Kind::Image)
@@ -146,6 +147,60 @@ void GlRenderer::State::BuildUi(const std::vector<UiDrawItem>& items, const Fram
       AddText(items[i]);
   }
   stats.uiQuads = static_cast<int>(uiVertices.size() / 4);
+  BatchUi();
+}
+
+void GlRenderer::State::BatchUi() {
+  // Only quads that share pixels have to keep the painter's order between them. Each quad
+  // joins the latest batch of its program and texture unless a quad of a batch after that
+  // one overlaps it (then it starts a batch of its own at the end): the buttons of a row go
+  // out in one draw and their labels in another, where in order they would alternate.
+  uiBatches.clear();
+  const int quads = static_cast<int>(uiTags.size());
+  uiPrevious.assign(quads, -1);
+  const auto overlapsBatch = [&](const UiBatch& batch, const PixelBox& box) {
+    if (!batch.bounds.Overlaps(box)) return false;
+    for (int q = batch.lastQuad; q >= 0; q = uiPrevious[q])
+      if (uiBoxes[q].Overlaps(box)) return true;
+    return false;
+  };
+  for (int q = 0; q < quads; ++q) {
+    const PixelBox& box = uiBoxes[q];
+    const UiProgram program = uiTags[q].program;
+    const GLuint texture = uiTextureIds[q];
+    int target = -1;
+    for (int b = static_cast<int>(uiBatches.size()); b-- > 0;) {
+      const UiBatch& batch = uiBatches[b];
+      if (batch.program == program && batch.texture == texture) {
+        target = b;
+        break;
+      }
+      if (overlapsBatch(batch, box)) break;
+    }
+    if (target < 0) {
+      target = static_cast<int>(uiBatches.size());
+      uiBatches.push_back({program, texture, 0, 0, PixelBox{}, -1});
+    }
+    UiBatch& batch = uiBatches[target];
+    uiPrevious[q] = batch.lastQuad;
+    batch.lastQuad = q;
+    batch.bounds.Add(box);
+    ++batch.quads;
+  }
+  // The quads in batch order, each batch's in the painter's.
+  uiDrawVertices.resize(uiVertices.size());
+  uiDrawBoxes.resize(uiBoxes.size());
+  int first = 0;
+  for (UiBatch& batch : uiBatches) {
+    batch.firstQuad = first;
+    first += batch.quads;
+    int at = first;
+    for (int q = batch.lastQuad; q >= 0; q = uiPrevious[q]) {
+      --at;
+      std::copy_n(&uiVertices[static_cast<size_t>(q) * 4], 4, &uiDrawVertices[static_cast<size_t>(at) * 4]);
+      uiDrawBoxes[at] = uiBoxes[q];
+    }
+  }
 }
 
 void GlRenderer::State::UploadUi() {
@@ -163,11 +218,11 @@ void GlRenderer::State::UploadUi() {
                  indices.data(), GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
-               uiVertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiDrawVertices.size() * sizeof(UiVertex)),
+               uiDrawVertices.data(), GL_STREAM_DRAW);
 }
 
-void GlRenderer::State::DrawUiBatches(int width, int height) {
+void GlRenderer::State::DrawUiBatches(int width, int height, const PixelBox* clip) {
   if (uiBatches.empty()) return;
   glBindVertexArray(uiVao);
   glDisable(GL_DEPTH_TEST);
@@ -180,6 +235,15 @@ void GlRenderer::State::DrawUiBatches(int width, int height) {
   const Program* current = nullptr;
   GLuint boundTexture = 0;
   for (const UiBatch& b : uiBatches) {
+    // From the first of its quads that reach the rectangle to the last; the scissor cuts
+    // away what lies between.
+    int from = b.firstQuad, to = b.firstQuad + b.quads;
+    if (clip) {
+      if (!b.bounds.Overlaps(*clip)) continue;
+      while (from < to && !uiDrawBoxes[from].Overlaps(*clip)) ++from;
+      while (to > from && !uiDrawBoxes[to - 1].Overlaps(*clip)) --to;
+      if (from == to) continue;
+    }
     const Program& p = programs.Ui(b.program);
     if (current != &p) {
       current = &p;
@@ -193,8 +257,8 @@ void GlRenderer::State::DrawUiBatches(int width, int height) {
       boundTexture = b.texture;
       glBindTexture(GL_TEXTURE_2D, b.texture);
     }
-    glDrawElements(GL_TRIANGLES, b.quads * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, (to - from) * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(from) * 6 * sizeof(uint32_t)));
     ++stats.drawCalls;
   }
   glDepthMask(GL_TRUE);
