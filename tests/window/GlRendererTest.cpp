@@ -218,6 +218,33 @@ TEST_F(GlRendererTest, ATextThatChangesEveryFrameDoesNotPileUpTextures) {
   EXPECT_GE(renderer_->Stats().texts, 1u);
 }
 
+TEST_F(GlRendererTest, TextsShareOneDrawAndTheRoomsOfOldTextsAreTakenAgain) {
+  // A large counter that changes every few frames, and a label beside it: a hundred texts
+  // in turn, more than the atlas holds at once, so it goes on only by reusing rooms.
+  SceneObject& counter = Centered("Counter", {500, 200});
+  counter.transform.localPosition = Vec3(-250, 0, 0);
+  Text& count = counter.AddComponent<Text>();
+  count.fontSize = 160;
+  count.color = kRed;
+  SceneObject& label = Centered("Label", {500, 200});
+  label.transform.localPosition = Vec3(250, 0, 0);
+  Text& name = label.AddComponent<Text>();
+  name.text = "Coins";
+  name.fontSize = 160;
+  for (int frame = 0; frame < 400; ++frame) {
+    count.text = "$" + std::to_string(1000 + frame / 4);
+    renderer_->Render(scene_, kWidth, kHeight);
+  }
+  renderer_->RedrawAll();
+  Draw();
+  EXPECT_EQ(renderer_->Stats().drawCalls, 2) << "the backdrop and both texts in one draw";
+  int red = 0;
+  for (int y = 220; y < 260; ++y)
+    for (int x = 0; x < kWidth / 2; ++x) red += IsRed(x, y);
+  EXPECT_GT(red, 100) << "the counter's glyphs";
+  EXPECT_LT(renderer_->Stats().texts, 60u);
+}
+
 TEST_F(GlRendererTest, OnlyWhatTheCameraSeesIsDrawnAndOnlyWhatCastsIntoItIsInTheShadowMap) {
   AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));
   AddBox("Seen", Vec3(0));

@@ -132,7 +132,8 @@ void GlRenderer::State::Shutdown() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [key, t] : pictures) glDeleteTextures(1, &t.id);
-  for (auto& [key, t] : texts) glDeleteTextures(1, &t.id);
+  for (auto& [key, t] : texts) FreeText(t);
+  textAtlas.Release();
   if (TTF_WasInit())
     for (auto& [key, f] : fonts)
       if (f.font) TTF_CloseFont(f.font);

@@ -139,6 +139,36 @@ struct TextKeyHash {
 
 struct TextTexture : GpuTexture {
   int pad = 0;  // empty pixels around the glyphs, room for the outline
+  // Where its texels lie in `id`: all of it, or a room of the text atlas (whose corner and
+  // size, border included, are kept to give the room back).
+  Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+  bool inAtlas = false;
+  int roomX = 0, roomY = 0, roomWidth = 0, roomHeight = 0;
+};
+
+// Rooms for texts in one texture, so that the texts drawn one after another share a texture
+// and a draw. Shelves of one height each hold rooms that are given back and taken again as
+// texts come and go (a counter that changes at every sale). Each room keeps a border of
+// empty texels round its text, so filtering never reaches a neighbour; the texture's other
+// texels are never written or read.
+struct TextAtlas {
+  // Powers of two, so that texel corners are exact in the quads' texture coordinates.
+  static constexpr int kWidth = 1024, kHeight = 512;
+  struct Span {
+    int x, width;
+  };
+  struct Shelf {
+    int y, height;
+    std::vector<Span> free;  // by x, none touching another
+  };
+  GLuint id = 0;
+  std::vector<Shelf> shelves;
+  int rows = 0;  // taken by shelves, from the top
+
+  // A free room of at least width x height texels; false when there is none.
+  bool Take(int width, int height, int& x, int& y);
+  void Give(int x, int y, int width);
+  void Release();
 };
 
 struct FontKey {
@@ -306,6 +336,7 @@ struct GlRenderer::State {
   std::unordered_map<uint64_t, gl::GpuMesh> meshes;
   std::unordered_map<const Picture*, gl::PictureTexture> pictures;
   std::unordered_map<gl::TextKey, gl::TextTexture, gl::TextKeyHash> texts;
+  gl::TextAtlas textAtlas;
   std::unordered_map<gl::FontKey, gl::Font, gl::FontKeyHash> fonts;
   bool fontsMissingLogged = false;
 
@@ -363,6 +394,7 @@ struct GlRenderer::State {
   void RenderIcon(const Mesh& m, Color color, const gl::FrameLight& light, GLuint texture);
   TTF_Font* FontFor(int pixels, bool bold);
   const gl::TextTexture* TextFor(const UiDrawItem& item, int pixels);
+  void FreeText(gl::TextTexture& t);
   void Sweep();
 
   // GlScenePass.cpp

@@ -93,6 +93,64 @@ int QuantizeTextSize(float pixels) {
   return static_cast<int>(std::round(clamped / step) * step);
 }
 
+bool TextAtlas::Take(int width, int height, int& x, int& y) {
+  if (width > kWidth || height > kHeight) return false;
+  // Shelves in steps of 8 rows: the few sizes of text each find their own.
+  const int rowsNeeded = (height + 7) / 8 * 8;
+  const auto takeFrom = [&](Shelf& shelf) {
+    for (auto span = shelf.free.begin(); span != shelf.free.end(); ++span) {
+      if (span->width < width) continue;
+      x = span->x;
+      y = shelf.y;
+      span->x += width;
+      span->width -= width;
+      if (span->width == 0) shelf.free.erase(span);
+      return true;
+    }
+    return false;
+  };
+  for (Shelf& shelf : shelves)
+    if (shelf.height == rowsNeeded && takeFrom(shelf)) return true;
+  // An empty shelf a little taller will do.
+  for (Shelf& shelf : shelves)
+    if (shelf.height > rowsNeeded && shelf.height <= rowsNeeded * 2 && shelf.free.size() == 1 &&
+        shelf.free[0].width == kWidth && takeFrom(shelf))
+      return true;
+  if (rows + rowsNeeded > kHeight) return false;
+  shelves.push_back({rows, rowsNeeded, {{0, kWidth}}});
+  rows += rowsNeeded;
+  return takeFrom(shelves.back());
+}
+
+void TextAtlas::Give(int x, int y, int width) {
+  const auto shelf = std::find_if(shelves.begin(), shelves.end(), [&](const Shelf& s) { return s.y == y; });
+  if (shelf == shelves.end()) return;
+  auto at = std::lower_bound(shelf->free.begin(), shelf->free.end(), x,
+                             [](const Span& s, int value) { return s.x < value; });
+  at = shelf->free.insert(at, {x, width});
+  // Joined with the free spans it touches.
+  if (at + 1 != shelf->free.end() && at->x + at->width == (at + 1)->x) {
+    at->width += (at + 1)->width;
+    shelf->free.erase(at + 1);
+  }
+  if (at != shelf->free.begin() && (at - 1)->x + (at - 1)->width == at->x) {
+    (at - 1)->width += at->width;
+    shelf->free.erase(at);
+  }
+  // Empty shelves at the bottom give their rows back.
+  while (!shelves.empty() && shelves.back().free.size() == 1 && shelves.back().free[0].width == kWidth) {
+    rows -= shelves.back().height;
+    shelves.pop_back();
+  }
+}
+
+void TextAtlas::Release() {
+  if (id) glDeleteTextures(1, &id);
+  id = 0;
+  shelves.clear();
+  rows = 0;
+}
+
 }  // namespace gl
 
 namespace {
@@ -105,6 +163,8 @@ constexpr uint64_t kPictureKeepFrames = 600;
 constexpr uint64_t kTextKeepFrames = 90;
 constexpr uint64_t kFontKeepFrames = 1800;
 constexpr uint64_t kSweepEvery = 30;
+// Taller texts (rows of them, a big title) get a texture of their own.
+constexpr int kAtlasTallest = 128;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -416,8 +476,42 @@ const TextTexture* GlRenderer::State::TextFor(const UiDrawItem& item, int pixels
     SDL_UnlockSurface(s);
   }
   const std::vector<uint8_t> rg = WithDarkEdge(coverage, t.width, t.height, halo);
-  t.id = CreateTexture(t.width, t.height, GL_RG8, GL_RG, rg.data(), false);
+  // Into a room of the atlas with an empty border of one texel, or, when none is free (or
+  // the text is too large for one), into a texture of its own.
+  int x = 0, y = 0;
+  t.roomWidth = t.width + 2;
+  t.roomHeight = t.height + 2;
+  if (!textAtlas.id) {
+    textAtlas.id = CreateTexture(TextAtlas::kWidth, TextAtlas::kHeight, GL_RG8, GL_RG, nullptr, false);
+    if (!textAtlas.id) textAtlas.Release();
+  }
+  if (textAtlas.id && t.roomHeight <= kAtlasTallest && textAtlas.Take(t.roomWidth, t.roomHeight, x, y)) {
+    std::vector<uint8_t> room(static_cast<size_t>(t.roomWidth) * t.roomHeight * 2, 0);
+    for (int row = 0; row < t.height; ++row)
+      std::copy_n(&rg[static_cast<size_t>(row) * t.width * 2], static_cast<size_t>(t.width) * 2,
+                  &room[(static_cast<size_t>(row + 1) * t.roomWidth + 1) * 2]);
+    glBindTexture(GL_TEXTURE_2D, textAtlas.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, t.roomWidth, t.roomHeight, GL_RG, GL_UNSIGNED_BYTE, room.data());
+    t.id = textAtlas.id;
+    t.inAtlas = true;
+    t.roomX = x;
+    t.roomY = y;
+    constexpr float kU = 1.0f / TextAtlas::kWidth, kV = 1.0f / TextAtlas::kHeight;
+    t.uv = Vec4((x + 1) * kU, (y + 1) * kV, (x + 1 + t.width) * kU, (y + 1 + t.height) * kV);
+  } else {
+    t.id = CreateTexture(t.width, t.height, GL_RG8, GL_RG, rg.data(), false);
+  }
   return &texts.emplace(lookupKey, std::move(t)).first->second;
+}
+
+void GlRenderer::State::FreeText(TextTexture& t) {
+  if (t.inAtlas)
+    textAtlas.Give(t.roomX, t.roomY, t.roomWidth);
+  else if (t.id)
+    glDeleteTextures(1, &t.id);
+  t.id = 0;
+  t.inAtlas = false;
 }
 
 void GlRenderer::State::Sweep() {
@@ -443,7 +537,14 @@ void GlRenderer::State::Sweep() {
     }
   };
   sweepTextures(pictures, kPictureKeepFrames, [](const PictureTexture& t) { return t.owner.expired(); });
-  sweepTextures(texts, kTextKeepFrames, [](const TextTexture&) { return false; });
+  for (auto it = texts.begin(); it != texts.end();) {
+    if (frameNumber - it->second.lastUsed <= kTextKeepFrames) {
+      ++it;
+      continue;
+    }
+    FreeText(it->second);
+    it = texts.erase(it);
+  }
   for (auto it = fonts.begin(); it != fonts.end();) {
     if (frameNumber - it->second.lastUsed <= kFontKeepFrames) {
       ++it;

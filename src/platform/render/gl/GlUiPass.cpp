@@ -131,7 +131,7 @@ void GlRenderer::State::AddText(const UiDrawItem& item) {
   const float x = glm::mix(item.rect.min.x - pad, item.rect.max.x + pad - size.x, anchor);
   Vec2 min(x, item.rect.Center().y - size.y * 0.5f);
   if (scale == 1.0f) min = glm::round(min);  // whole pixels keep small glyphs sharp
-  AddQuad(UiProgram::Text, t, min, size, Vec4(0, 0, 1, 1), item.color, Vec4(0.0f, 1.0f, 0.0f, 0.0f));
+  AddQuad(UiProgram::Text, t, min, size, t->uv, item.color, Vec4(0.0f, 1.0f, 0.0f, 0.0f));
 }
 
 void GlRenderer::State::BuildUi(const std::vector<UiDrawItem>& items, const FrameLight& light) {
