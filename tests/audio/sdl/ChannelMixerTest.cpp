@@ -33,9 +33,9 @@ TEST(ChannelMixerTest, AddsTheChannelsAndClipsAtTheEffectsVolume) {
     int16_t a, b, expected;
   };
   const Case cases[] = {
-      {1.0f, 1000, -300, 700},        {1.0f, 20000, 20000, 32767},  {1.0f, -20000, -20000, -32768},
-      {1.0f, 32767, -32768, -1},      {0.5f, 20000, 20000, 20000},  {0.5f, -32768, -32768, -32768},
-      {0.25f, 1001, 3, 250},          {0.0f, 30000, 30000, 0},      {7.0f, 20000, 20000, 32767},
+      {1.0f, 1000, -300, 700},   {1.0f, 20000, 20000, 32767}, {1.0f, -20000, -20000, -32768},
+      {1.0f, 32767, -32768, -1}, {0.5f, 20000, 20000, 20000}, {0.5f, -32768, -32768, -32768},
+      {0.25f, 1001, 3, 250},     {0.0f, 30000, 30000, 0},     {7.0f, 20000, 20000, 32767},
       {-1.0f, 5000, 5000, 0},
   };
   for (const Case& c : cases) {
@@ -49,7 +49,7 @@ TEST(ChannelMixerTest, AddsTheChannelsAndClipsAtTheEffectsVolume) {
 }
 
 TEST(ChannelMixerTest, VolumeTakesSdlsScale) {
-  const std::pair<float, int> cases[] = {{0.0f, 0},   {0.004f, 1},  {0.25f, 32}, {0.5f, 64},
+  const std::pair<float, int> cases[] = {{0.0f, 0},   {0.004f, 1}, {0.25f, 32}, {0.5f, 64},
                                          {1.0f, 128}, {7.0f, 128}, {-1.0f, 0},  {std::nanf(""), 0}};
   ChannelMixer mixer(1);
   EXPECT_EQ(mixer.Volume(), SDL_MIX_MAXVOLUME) << "full volume before anything sets it";

@@ -15,7 +15,8 @@ ChannelMixer::ChannelMixer(int channels)
 
 int ChannelMixer::Play(const uint8_t* samples, int bytes) {
   if (!samples || bytes <= 0 || channels_.empty()) return -1;
-  auto channel = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.left == 0; });
+  auto channel =
+      std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.left == 0; });
   if (channel == channels_.end())
     channel = std::min_element(channels_.begin(), channels_.end(),
                                [](const Channel& a, const Channel& b) { return a.started < b.started; });
@@ -28,7 +29,8 @@ void ChannelMixer::StopEffects() {
 }
 
 int ChannelMixer::Playing() const {
-  return static_cast<int>(std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.left > 0; }));
+  return static_cast<int>(
+      std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.left > 0; }));
 }
 
 void ChannelMixer::SetVolume(float volume) {

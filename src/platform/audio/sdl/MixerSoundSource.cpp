@@ -27,9 +27,11 @@ class DeviceLock {
 std::vector<uint8_t> Convert(const AudioClip& clip, const SDL_AudioSpec& spec) {
   std::vector<uint8_t> bytes;
   if (clip.samples.empty() || clip.sampleRate <= 0) return bytes;
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, spec.format, spec.channels, spec.freq);
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, spec.format, spec.channels, spec.freq);
   if (!stream) return bytes;
-  if (SDL_AudioStreamPut(stream, clip.samples.data(), static_cast<int>(clip.samples.size() * sizeof(int16_t))) == 0 &&
+  if (SDL_AudioStreamPut(stream, clip.samples.data(),
+                         static_cast<int>(clip.samples.size() * sizeof(int16_t))) == 0 &&
       SDL_AudioStreamFlush(stream) == 0) {
     const int frame = static_cast<int>(sizeof(int16_t)) * spec.channels;
     const int available = SDL_AudioStreamAvailable(stream) / frame * frame;
