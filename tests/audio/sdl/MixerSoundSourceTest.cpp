@@ -38,8 +38,8 @@ TEST_F(MixerSoundSourceTest, PlaysMoreOverlappingEffectsThanItHasChannels) {
   EXPECT_EQ(source->PlayCounts(), expected);
 }
 
-// The device's own thread plays the effects out: a flood fills every channel, and they come
-// free again as the device consumes them. Closing with effects and music playing is clean.
+// The device's own thread plays the effects out: a flood takes no more than the channels, and
+// they come free again as the device consumes them. Closing with sound playing is clean.
 TEST_F(MixerSoundSourceTest, TheDevicePlaysTheEffectsOut) {
   EXPECT_EQ(source->Spec().format, AUDIO_S16SYS);
   EXPECT_GT(source->Spec().freq, 0);
