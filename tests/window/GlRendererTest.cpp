@@ -302,7 +302,8 @@ TEST_F(GlRendererTest, RunsOfTheSameKindOfElementGoOutInOneDraw) {
 }
 
 TEST_F(GlRendererTest, QuadsOfAKindShareADrawWhereNothingBetweenOverlapsThem) {
-  const auto add = [&](const std::string& name, Vec2 at, Vec2 size, Color color, float radius) -> SceneObject& {
+  const auto add = [&](const std::string& name, Vec2 at, Vec2 size, Color color,
+                       float radius) -> SceneObject& {
     SceneObject& o = scene_.CreateObject(name, canvas_);
     o.AddComponent<RectTransform>().sizeDelta = size;
     o.transform.localPosition = Vec3(at, 0.0f);
