@@ -6,14 +6,12 @@ uniform mat4 uLightViewProjection;
 #ifdef CLIP
 uniform float uClipOffset;
 uniform mat4 uClipFrame;  // world to the clipping frame
-out float vHeight;
-flat out float vClipOffset;
+out float vCut;  // how far below the cut
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
 #ifdef CLIP
-  vHeight = (uClipFrame * vec4(world.xyz, 1.0)).z;
-  vClipOffset = uClipOffset;
+  vCut = uClipOffset - (uClipFrame * vec4(world.xyz, 1.0)).z;
 #endif
   gl_Position = uLightViewProjection * world;
 }

@@ -1,6 +1,5 @@
 // The object on the print bed casts only what is printed of it.
-in float vHeight;
-flat in float vClipOffset;
+in float vCut;
 void main() {
-  if (vHeight > vClipOffset) discard;
+  if (vCut < 0.0) discard;
 }

@@ -15,8 +15,7 @@ flat out vec4 vColor;
 uniform vec4 uInteriorColor;
 uniform float uClipOffset;
 uniform mat4 uClipFrame;  // world to the clipping frame
-out float vHeight;        // along z of the clipping frame: affine in the world, so exact
-flat out float vClipOffset;
+out float vCut;  // how far below the cut, along z of the clipping frame: affine in the world
 flat out vec4 vInteriorColor;
 flat out vec3 vCap;       // the cut's face, facing along the frame's z, in the world
 #endif
@@ -33,8 +32,7 @@ void main() {
   vNormal = n;
   vColor = uColor;
 #ifdef CLIP
-  vHeight = (uClipFrame * vec4(world.xyz, 1.0)).z;
-  vClipOffset = uClipOffset;
+  vCut = uClipOffset - (uClipFrame * vec4(world.xyz, 1.0)).z;
   vInteriorColor = uInteriorColor;
   vCap = normalize(vec3(uClipFrame[0][2], uClipFrame[1][2], uClipFrame[2][2]));
 #endif

@@ -4,8 +4,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 flat in vec4 vColor;  // both rgb linear
 flat in vec4 vInteriorColor;
-in float vHeight;     // along z of the clipping frame
-flat in float vClipOffset;
+in float vCut;        // how far below the cut, along z of the clipping frame
 flat in vec3 vCap;
 #ifdef SHADOWS
 in vec3 vLight;
@@ -22,7 +21,7 @@ void main() {
   // The cut edge comes out of the fragment shader, not from triangle edges, so multisampling
   // alone would leave it jagged: its coverage goes out as alpha, which the multisampled
   // target turns into samples (alpha to coverage is on for this material only).
-  float edge = clamp((vClipOffset - vHeight) / max(fwidth(vHeight), 1e-6) + 0.5, 0.0, 1.0);
+  float edge = clamp(vCut / max(fwidth(vCut), 1e-6) + 0.5, 0.0, 1.0);
   if (edge < uEdgeCut) discard;
   vec3 l = -uLightDirection;
   vec3 c;
