@@ -209,6 +209,22 @@ async function run() {
     await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, mobile: true });
     writeFileSync(join(outDir, "browser.png"), shot);
     const variety = pictureVariety(shot);
+    // The Esc above was a real key press, which lets the page start its sound: the buffers
+    // the game's mixer hands SDL's Web Audio output carry the music.
+    const sound = (await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+      (async () => {
+        const sdl = Module.SDL2;
+        let peak = 0;
+        for (let i = 0; i < 40; i++) {
+          const buffer = sdl?.audio?.currentOutputBuffer;
+          for (let c = 0; buffer && c < buffer.numberOfChannels; c++)
+            for (const v of buffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return { state: sdl?.audioContext?.state, peak };
+      })()` })).result.value;
+    check(sound?.state === "running" && sound.peak > 0.001,
+          `the page plays the game's sound (${sound?.state}, peak ${sound?.peak?.toFixed(3)} of the last buffers)`);
     check(canvas === `${phone.width * dense}x${phone.height * dense}`,
           `the canvas has as many pixels as the screen at density ${dense} (${canvas})`);
     check(variety.colours > 40 && variety.commonest < 0.9,

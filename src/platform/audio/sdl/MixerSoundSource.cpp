@@ -1,178 +1,152 @@
 #include "platform/audio/sdl/MixerSoundSource.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <map>
-#include <memory>
-#include <unordered_map>
-#include <vector>
-
-#include "platform/audio/sdl/MusicStream.h"
+#include <utility>
 
 namespace sh {
 namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunkSize = 1024;  // ~23 ms: short enough that a tap is heard with it
-// Effects overlap on this many channels; the music plays beside them, through the mixer's
-// music hook, so an effect never takes it over.
-constexpr int kEffectChannels = 15;
+constexpr int kBufferFrames = 1024;  // ~23 ms: short enough that a tap is heard with it
 
-int MixerVolume(float volume) { return static_cast<int>(ClampVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
+// Holds the device's lock for a scope: the callback neither runs meanwhile nor is halfway.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
 
-struct ChunkFree {
-  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+ private:
+  SDL_AudioDeviceID device_;
 };
-using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
 
-// The clip in the device's format, in a buffer of exactly its size (SDL_mixer's own loader
-// keeps the converter's working buffer, two to eight times larger).
-ChunkPtr LoadChunk(const AudioClip& clip, int rate, int channels) {
-  if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+// The mono clip in the device's format, whole frames only, in a buffer of exactly its size
+// (a converter's own working buffer is two to eight times larger).
+std::vector<uint8_t> Convert(const AudioClip& clip, const SDL_AudioSpec& spec) {
+  std::vector<uint8_t> bytes;
+  if (clip.samples.empty() || clip.sampleRate <= 0) return bytes;
   SDL_AudioStream* stream =
-      SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, AUDIO_S16SYS, static_cast<Uint8>(channels), rate);
-  if (!stream) return nullptr;
-  Uint8* bytes = nullptr;
-  int length = 0;
+      SDL_NewAudioStream(AUDIO_S16SYS, 1, clip.sampleRate, spec.format, spec.channels, spec.freq);
+  if (!stream) return bytes;
   if (SDL_AudioStreamPut(stream, clip.samples.data(),
                          static_cast<int>(clip.samples.size() * sizeof(int16_t))) == 0 &&
       SDL_AudioStreamFlush(stream) == 0) {
-    length = SDL_AudioStreamAvailable(stream);
-    bytes = length > 0 ? static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(length))) : nullptr;
-    if (bytes) length = SDL_AudioStreamGet(stream, bytes, length);
+    const int frame = static_cast<int>(sizeof(int16_t)) * spec.channels;
+    const int available = SDL_AudioStreamAvailable(stream) / frame * frame;
+    if (available > 0) {
+      bytes.resize(static_cast<size_t>(available));
+      const int got = SDL_AudioStreamGet(stream, bytes.data(), available);
+      bytes.resize(got > 0 ? static_cast<size_t>(got / frame * frame) : 0);
+    }
   }
   SDL_FreeAudioStream(stream);
-  Mix_Chunk* chunk = bytes && length > 0 ? Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(length)) : nullptr;
-  if (!chunk) {
-    SDL_free(bytes);
-    return nullptr;
-  }
-  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
-  return ChunkPtr(chunk);
+  bytes.shrink_to_fit();
+  return bytes;
 }
-
-void SDLCALL MixMusic(void* music, Uint8* stream, int bytes) {
-  static_cast<MusicStream*>(music)->Mix(stream, bytes);
-}
-
-class MixerSoundSource final : public ISoundSource {
- public:
-  MixerSoundSource() : startedAt_(static_cast<size_t>(Mix_AllocateChannels(kEffectChannels)), 0) {
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&rate_, &format, &channels_) == 0) {
-      rate_ = kFrequency;
-      channels_ = kChannels;
-    }
-    ApplyVolumes();
-  }
-
-  ~MixerSoundSource() override {
-    Mix_HaltChannel(-1);
-    Mix_HookMusic(nullptr, nullptr);
-    music_.reset();
-    chunks_.clear();  // before the device closes
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-
-  void PlayOneShot(const AudioClipPtr& clip) override {
-    if (!clip) return;
-    ++counts_[clip->name];
-    if (Mix_Chunk* chunk = ChunkFor(clip)) Play(*chunk);
-  }
-
-  const std::map<std::string, int>& PlayCounts() const override { return counts_; }
-
-  void SetEffectsVolume(float volume) override {
-    levels_.effectsVolume = ClampVolume(volume);
-    ApplyVolumes();
-  }
-
-  void SetMusicVolume(float volume) override {
-    levels_.musicVolume = ClampVolume(volume);
-    if (music_) music_->SetVolume(levels_.musicVolume);
-  }
-
-  void PlayMusicLoop(const AudioClipPtr& clip) override {
-    // Once the hook is taken away the audio thread is done with the old stream.
-    Mix_HookMusic(nullptr, nullptr);
-    music_.reset();
-    levels_.music = clip ? clip->name : "";
-    if (!clip) return;
-    auto music = std::make_unique<MusicStream>(clip, rate_, channels_);
-    if (!music->Ok()) return;
-    music->SetVolume(levels_.musicVolume);
-    music->SetPaused(levels_.musicPaused);
-    music_ = std::move(music);
-    Mix_HookMusic(&MixMusic, music_.get());
-  }
-
-  void SetMusicPaused(bool paused) override {
-    levels_.musicPaused = paused;
-    if (music_) music_->SetPaused(paused);
-  }
-
-  MixerLevels Levels() const override { return levels_; }
-
- private:
-  void ApplyVolumes() const {
-    for (int channel = 0; channel < static_cast<int>(startedAt_.size()); ++channel)
-      Mix_Volume(channel, MixerVolume(levels_.effectsVolume));
-  }
-
-  // The clip is kept alive beside its chunk, so its address cannot be reused by another.
-  struct Cached {
-    AudioClipPtr clip;
-    ChunkPtr chunk;
-  };
-
-  Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
-    auto found = chunks_.find(clip.get());
-    if (found == chunks_.end())
-      found = chunks_.emplace(clip.get(), Cached{clip, LoadChunk(*clip, rate_, channels_)}).first;
-    return found->second.chunk.get();
-  }
-
-  // A free channel if there is one; otherwise the effect that has played longest gives way.
-  void Play(Mix_Chunk& chunk) {
-    int channel = Mix_PlayChannel(-1, &chunk, 0);
-    if (channel < 0 && !startedAt_.empty()) {
-      const auto oldest = std::min_element(startedAt_.begin(), startedAt_.end());
-      channel = static_cast<int>(oldest - startedAt_.begin());
-      Mix_HaltChannel(channel);
-      channel = Mix_PlayChannel(channel, &chunk, 0);
-    }
-    if (channel >= 0 && static_cast<size_t>(channel) < startedAt_.size()) startedAt_[channel] = ++playSerial_;
-  }
-
-  int rate_ = kFrequency, channels_ = kChannels;
-  std::unordered_map<const AudioClip*, Cached> chunks_;
-  std::unique_ptr<MusicStream> music_;
-  std::vector<uint64_t> startedAt_;  // per channel: the serial of the effect started on it
-  uint64_t playSerial_ = 0;
-  std::map<std::string, int> counts_;
-  MixerLevels levels_;
-};
 
 }  // namespace
 
-std::unique_ptr<ISoundSource> CreateMixerSoundSource(std::string& error) {
+void SDLCALL MixerSoundSource::Fill(void* mixer, Uint8* out, int bytes) {
+  static_cast<ChannelMixer*>(mixer)->Mix(out, bytes);
+}
+
+MixerSoundSource::~MixerSoundSource() {
+  // Closing waits for the audio thread, so nothing plays from the samples freed after it.
+  if (device_) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerSoundSource::PlayOneShot(const AudioClipPtr& clip) {
+  if (!clip) return;
+  ++counts_[clip->name];
+  const std::vector<uint8_t>& samples = SamplesFor(clip);
+  if (samples.empty()) return;
+  DeviceLock lock(device_);
+  mixer_.Play(samples.data(), static_cast<int>(samples.size()));
+}
+
+void MixerSoundSource::SetEffectsVolume(float volume) {
+  levels_.effectsVolume = ClampVolume(volume);
+  DeviceLock lock(device_);
+  mixer_.SetVolume(levels_.effectsVolume);
+}
+
+void MixerSoundSource::SetMusicVolume(float volume) {
+  levels_.musicVolume = ClampVolume(volume);
+  if (music_) music_->SetVolume(levels_.musicVolume);
+}
+
+void MixerSoundSource::PlayMusicLoop(const AudioClipPtr& clip) {
+  levels_.music = clip ? clip->name : "";
+  std::unique_ptr<MusicStream> music;
+  if (clip) {
+    music = std::make_unique<MusicStream>(clip, spec_.freq, spec_.channels);
+    if (music->Ok()) {
+      music->SetVolume(levels_.musicVolume);
+      music->SetPaused(levels_.musicPaused);
+    } else {
+      music.reset();
+    }
+  }
+  {
+    DeviceLock lock(device_);
+    mixer_.SetMusic(music.get());
+    std::swap(music_, music);
+  }
+  // The loop before, if any, is freed here, where the callback can no longer reach it.
+}
+
+void MixerSoundSource::SetMusicPaused(bool paused) {
+  levels_.musicPaused = paused;
+  if (music_) music_->SetPaused(paused);
+}
+
+int MixerSoundSource::PlayingEffects() const {
+  DeviceLock lock(device_);
+  return mixer_.Playing();
+}
+
+int MixerSoundSource::EffectsVolume() const {
+  DeviceLock lock(device_);
+  return mixer_.Volume();
+}
+
+const MusicStream* MixerSoundSource::Music() const {
+  DeviceLock lock(device_);
+  return mixer_.Music();
+}
+
+const std::vector<uint8_t>& MixerSoundSource::SamplesFor(const AudioClipPtr& clip) {
+  auto found = cache_.find(clip.get());
+  if (found == cache_.end()) found = cache_.emplace(clip.get(), Cached{clip, Convert(*clip, spec_)}).first;
+  return found->second.samples;
+}
+
+std::unique_ptr<MixerSoundSource> CreateMixerSoundSource(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("audio: ") + SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkSize) != 0) {
-    error = std::string("audio: ") + Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+  std::unique_ptr<MixerSoundSource> source(new MixerSoundSource());
+  SDL_AudioSpec want{};
+  want.freq = kFrequency;
+  want.format = AUDIO_S16SYS;
+  want.channels = kChannels;
+  want.samples = kBufferFrames;
+  want.callback = &MixerSoundSource::Fill;
+  want.userdata = &source->mixer_;
+  // The rate and the channel count may be the device's own; the samples stay 16-bit.
+  source->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &source->spec_,
+                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (source->device_ == 0) {
+    error = std::string("audio: ") + SDL_GetError();
+    return nullptr;  // the source's destructor quits the subsystem again
   }
+  SDL_PauseAudioDevice(source->device_, 0);
   error.clear();
-  return std::make_unique<MixerSoundSource>();
+  return source;
 }
 
 }  // namespace sh

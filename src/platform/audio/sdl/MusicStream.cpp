@@ -1,7 +1,5 @@
 #include "platform/audio/sdl/MusicStream.h"
 
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -41,7 +39,7 @@ void MusicStream::Read(uint8_t* out, int bytes) {
 
 void MusicStream::Mix(uint8_t* out, int bytes) {
   if (paused_.load()) return;
-  const int volume = static_cast<int>(volume_.load() * MIX_MAX_VOLUME + 0.5f);
+  const int volume = static_cast<int>(volume_.load() * SDL_MIX_MAXVOLUME + 0.5f);
   while (bytes > 0) {
     const int n = std::min(bytes, static_cast<int>(sizeof block_));
     Read(block_, n);

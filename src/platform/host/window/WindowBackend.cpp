@@ -1,7 +1,7 @@
 // The window host's device side: an SDL2 window with a GL 3.3 core context, the mouse (or
 // the first finger) as the one touch the game knows, lifecycle events, the GL renderer,
-// SDL_mixer sound and PNG screenshots. Frames are paced to the display's refresh rate, and
-// a minimised or hidden window draws nothing while the game goes on ticking.
+// sound on SDL's own audio device and PNG screenshots. Frames are paced to the display's
+// refresh rate, and a minimised or hidden window draws nothing while the game goes on ticking.
 // The browser build runs the same file on SDL2's Emscripten video, with a WebGL 2 canvas.
 #include <SDL.h>
 #include <SDL_ttf.h>
