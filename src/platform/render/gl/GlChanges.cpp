@@ -66,13 +66,6 @@ PixelBox ProjectCorners(const Mat4& toClip, const Vec3 (&corners)[8], int width,
   return box;
 }
 
-PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height) {
-  Vec3 corners[8];
-  for (int i = 0; i < 8; ++i)
-    corners[i] = Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-  return ProjectCorners(viewProjection, corners, width, height);
-}
-
 PixelBox Grown(PixelBox b, float by) {
   if (b.Empty()) return b;
   b.x0 -= by;
@@ -169,6 +162,17 @@ MeshRecord RecordOf(const DrawEntry& e) {
 }
 
 }  // namespace
+
+namespace gl {
+
+PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height) {
+  Vec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+  return ProjectCorners(viewProjection, corners, width, height);
+}
+
+}  // namespace gl
 
 bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, int width, int height) {
   changedScreen.clear();

@@ -25,13 +25,15 @@ struct ProgramParts {
   const char* name;
   std::vector<const char*> vertex, fragment;
   bool shadows;
+  bool clip = false;  // cut along z of a clipping frame (the object on the print bed)
 };
 
-std::string Preamble(bool es, bool shadows, int taps) {
+std::string Preamble(bool es, bool shadows, int taps, bool clip) {
   std::string text = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                           "precision highp sampler2DShadow;\n"
                         : "#version 330 core\n";
   if (shadows) text += "#define SHADOWS 1\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+  if (clip) text += "#define CLIP 1\n";
   return text;
 }
 
@@ -218,13 +220,17 @@ const char* const kMeshNames[][2] = {
     {"lit", "lit-shadows"}, {"printing", "printing-shadows"}, {"unlit", "unlit-shadows"}};
 
 ProgramParts MeshParts(int kind, bool shadows) {
-  return {kMeshNames[kind][shadows ? 1 : 0], {"mesh.vert"}, {"common.glsl", kMeshFragments[kind]}, shadows};
+  return {kMeshNames[kind][shadows ? 1 : 0],
+          {"mesh.vert"},
+          {"common.glsl", kMeshFragments[kind]},
+          shadows,
+          kind == static_cast<int>(MeshProgram::Printing)};
 }
 
 // Links one program, from the cache when it holds it; 0 with `error` set when it does not build.
 GLuint BuildOne(const ProgramParts& parts, int shadowTaps, BinaryCache& cache, int& fromCache, int& compiled,
                 std::string& error) {
-  const std::string preamble = Preamble(!GlIsDesktop(), parts.shadows, shadowTaps);
+  const std::string preamble = Preamble(!GlIsDesktop(), parts.shadows, shadowTaps, parts.clip);
   const std::string vertex = Compose(preamble, parts.vertex), fragment = Compose(preamble, parts.fragment);
   const std::string path = cache.Enabled() ? cache.PathFor(parts.name, vertex, fragment) : "";
   GLuint id = cache.Enabled() ? cache.Load(path) : 0;
@@ -254,7 +260,7 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
   for (int kind = 0; kind < static_cast<int>(MeshProgram::Count); ++kind)
     slots.push_back({&mesh[kind][1], MeshParts(kind, true)});
   slots.push_back({&depth, {"depth", {"depth.vert"}, {"depth.frag"}, false}});
-  slots.push_back({&depthClip, {"depth-clip", {"depth.vert"}, {"depth_clip.frag"}, false}});
+  slots.push_back({&depthClip, {"depth-clip", {"depth.vert"}, {"depth_clip.frag"}, false, true}});
   slots.push_back({&backdrop, {"backdrop", {"backdrop.vert"}, {"common.glsl", "backdrop.frag"}, false}});
   slots.push_back(
       {&ui[static_cast<int>(UiProgram::Solid)], {"ui-solid", {"ui.vert"}, {"ui_solid.frag"}, false}});

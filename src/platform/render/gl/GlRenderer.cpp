@@ -214,14 +214,17 @@ FrameView ViewOf(const Camera* camera, int width, int height) {
 
 namespace {
 
-// A screen rectangle (y down) as GL's scissor box (y up) of a target `scale` times the screen.
-void Scissor(const PixelBox& b, int screenHeight, float scaleX, float scaleY, int targetWidth,
-             int targetHeight, int grow) {
+// A screen rectangle (y down) as GL's scissor box (y up) of a target `scale` times the screen;
+// returns the box it set.
+PixelBox Scissor(const PixelBox& b, int screenHeight, float scaleX, float scaleY, int targetWidth,
+                 int targetHeight, int grow) {
   const int x0 = std::max(0, static_cast<int>(std::floor(b.x0 * scaleX)) - grow);
   const int x1 = std::min(targetWidth, static_cast<int>(std::ceil(b.x1 * scaleX)) + grow);
   const int y0 = std::max(0, static_cast<int>(std::floor((screenHeight - b.y1) * scaleY)) - grow);
   const int y1 = std::min(targetHeight, static_cast<int>(std::ceil((screenHeight - b.y0) * scaleY)) + grow);
   glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+  return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(std::max(x1, x0)),
+          static_cast<float>(std::max(y1, y0))};
 }
 
 }  // namespace
@@ -325,13 +328,14 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
   // scissor test keeping it inside (clears and blits obey the scissor too).
   const std::vector<PixelBox> whole(1);
   const std::vector<PixelBox>& rects = part ? s.changedScreen : whole;
+  PixelBox scissor;  // the box the current draw is kept inside, when drawn in part
   const auto each = [&](int targetWidth, int targetHeight, int grow, auto&& draw) {
     if (part) glEnable(GL_SCISSOR_TEST);
     for (const PixelBox& b : rects) {
       if (part)
-        Scissor(b, height, static_cast<float>(targetWidth) / static_cast<float>(width),
-                static_cast<float>(targetHeight) / static_cast<float>(height), targetWidth, targetHeight,
-                grow);
+        scissor = Scissor(b, height, static_cast<float>(targetWidth) / static_cast<float>(width),
+                          static_cast<float>(targetHeight) / static_cast<float>(height), targetWidth,
+                          targetHeight, grow);
       draw();
     }
     glDisable(GL_SCISSOR_TEST);
@@ -340,7 +344,10 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     const bool shadows = key.shadows;
     if (shadows && !shadowDrawn) s.DrawShadowMap(s.changedShadow, true);
     const int samples = key.samples;
-    const auto scene3d = [&] { s.DrawScene(view, light, lightViewProjection, shadows, w, h); };
+    if (part) s.PlaceOnScreen(view, w, h);
+    const auto scene3d = [&] {
+      s.DrawScene(view, light, lightViewProjection, shadows, w, h, part ? &scissor : nullptr);
+    };
     if (samples <= 1 && w == width && h == height) {
       // Nothing to resolve or scale: the 3D view goes straight into the frame.
       s.scene3d.Release();

@@ -210,6 +210,10 @@ struct PixelBox {
   bool Overlaps(const PixelBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
 };
 
+// The screen rectangle (y down) of a world box seen through `viewProjection`, cut to the
+// screen; the parts behind the camera's near plane are cut off first (GlChanges.cpp).
+PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height);
+
 struct DrawEntry {
   const MeshRenderer* renderer;
   const GpuMesh* mesh;
@@ -219,7 +223,9 @@ struct DrawEntry {
   Vec3 worldMin, worldMax;  // the mesh's bounds in the world
   float depth;              // distance from the camera to the nearest point of the bounds
   bool visible;             // inside the camera's frustum
-  PixelBox screen{};        // where its bounds fall on the screen (set once the frame is known)
+  // Where its bounds fall in the 3D view's target (pixels, y up as GL's scissor box), set
+  // for a frame drawn in part (PlaceOnScreen).
+  PixelBox screen{};
 };
 
 // A part of a visible mesh, its bounds in the world and in the light's view: where a
@@ -400,8 +406,12 @@ struct GlRenderer::State {
   // GlScenePass.cpp
   // Collects the meshes to draw; those outside the view are counted in stats but not kept.
   void Gather(const Scene& scene, const gl::FrameView& view);
+  // Sets each visible mesh's box in the 3D view's target of `width` x `height`.
+  void PlaceOnScreen(const gl::FrameView& view, int width, int height);
+  // Draws the view; with `inside` (the scissor box, target pixels, y up) only the meshes
+  // whose box (PlaceOnScreen) reaches it.
   void DrawScene(const gl::FrameView& view, const gl::FrameLight& light, const Mat4& lightViewProjection,
-                 bool shadows, int width, int height);
+                 bool shadows, int width, int height, const gl::PixelBox* inside = nullptr);
   void UseMeshProgram(const gl::Program& p, const Mat4& viewProjection, Vec3 eye, const gl::FrameLight& light,
                       const Mat4& lightViewProjection, float vignette, int width, int height);
   void DrawMesh(const gl::Program& p, const Material& material, const SceneObject* clipFrame,

@@ -2,6 +2,9 @@
 // to back so the depth test rejects hidden pixels before they are shaded; the backdrop then
 // fills only the pixels no mesh covered; see-through meshes blend last, far to near.
 // Alpha to coverage (the soft cut edge of the printing object) is on for that material only.
+// What differs from mesh to mesh goes to the vertex stage (mesh.vert), so the fragment
+// stage's state changes only with the program; a frame drawn in part leaves out, for each
+// changed rectangle, the meshes whose screen box misses it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -138,8 +141,20 @@ void GlRenderer::State::DrawMesh(const Program& p, const Material& m, const Scen
   ++stats.drawCalls;
 }
 
+void GlRenderer::State::PlaceOnScreen(const FrameView& view, int width, int height) {
+  for (std::vector<DrawEntry>* list : {&opaque, &transparent})
+    for (DrawEntry& e : *list) {
+      if (!e.visible) continue;
+      const PixelBox b = ScreenBoxOf(view.viewProjection, e.worldMin, e.worldMax, width, height);
+      e.screen = b.Empty() ? PixelBox{}
+                           : PixelBox{b.x0, static_cast<float>(height) - b.y1, b.x1,
+                                      static_cast<float>(height) - b.y0};
+    }
+}
+
 void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light,
-                                  const Mat4& lightViewProjection, bool shadows, int width, int height) {
+                                  const Mat4& lightViewProjection, bool shadows, int width, int height,
+                                  const PixelBox* inside) {
   constexpr float kVignette = 0.28f;
   glViewport(0, 0, width, height);
   glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
@@ -155,6 +170,13 @@ void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light
   // Each program gets the frame's uniforms once, when it is first used.
   std::array<bool, static_cast<int>(MeshProgram::Count)> ready{};
   const Program* current = nullptr;
+  // Switched only where the material changes: each switch is new fragment state.
+  bool coverageOn = false;
+  const auto coverage = [&](bool on) {
+    if (on == coverageOn) return;
+    coverageOn = on;
+    on ? glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE) : glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  };
   auto draw = [&](const DrawEntry& e) {
     const MeshProgram kind = ProgramOf(e.renderer->material.Shader());
     const Program& p = programs.Mesh(kind, shadows);
@@ -168,14 +190,22 @@ void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light
         glUseProgram(p.id);
       }
     }
-    const bool coverage = kind == MeshProgram::Printing && samples3d > 1;
-    if (coverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    coverage(kind == MeshProgram::Printing && samples3d > 1);
     DrawMesh(p, e.renderer->material, e.clipFrame, *e.mesh, e.model);
-    if (coverage) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  };
+  // Drawn once per changed rectangle, a mesh that cannot reach it is left out: it would
+  // colour no pixel there, yet a software rasteriser would still bin it and store its state.
+  // A triangle covers only pixels its box reaches; the margin absorbs rounding.
+  const auto reaches = [&](const DrawEntry& e) {
+    if (!inside) return true;
+    const PixelBox& b = e.screen;
+    return b.x0 - 2.0f < inside->x1 && inside->x0 < b.x1 + 2.0f && b.y0 - 2.0f < inside->y1 &&
+           inside->y0 < b.y1 + 2.0f;
   };
   for (const DrawEntry& e : opaque)
-    if (e.visible) draw(e);
+    if (e.visible && reaches(e)) draw(e);
 
+  coverage(false);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glUseProgram(programs.backdrop.id);
@@ -191,7 +221,9 @@ void GlRenderer::State::DrawScene(const FrameView& view, const FrameLight& light
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  for (const DrawEntry& e : transparent) draw(e);
+  for (const DrawEntry& e : transparent)
+    if (reaches(e)) draw(e);
+  coverage(false);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

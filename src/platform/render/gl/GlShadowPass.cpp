@@ -94,6 +94,11 @@ bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Ma
     casters.push_back({&e, texels});
   }
   if (casters.empty()) return false;
+  // The map keeps the nearest depth whatever the order, so the casters go by program: each
+  // change of program between draws costs a software rasteriser a copy of its state.
+  std::stable_partition(casters.begin(), casters.end(), [](const Caster& c) {
+    return c.entry->renderer->material.Shader() != ShaderKind::Printing;
+  });
   this->lightView = lightView;
   shadowTexelSize = texel;
   shadowCorner = lo;

@@ -1,7 +1,5 @@
 // The object on the print bed casts only what is printed of it.
-in vec3 vWorld;
-uniform float uClipOffset;
-uniform mat4 uClipFrame;
+in float vCut;
 void main() {
-  if ((uClipFrame * vec4(vWorld, 1.0)).z > uClipOffset) discard;
+  if (vCut < 0.0) discard;
 }

@@ -2,10 +2,10 @@
 // highlight and a rim. Back faces are culled, so every fragment faces the camera's side.
 in vec3 vWorld;
 in vec3 vNormal;
+flat in vec4 vColor;  // rgb linear, alpha as given
 #ifdef SHADOWS
 in vec3 vLight;
 #endif
-uniform vec4 uColor;           // rgb linear, alpha as given
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;      // linear, times intensity
 uniform vec3 uSky;             // linear ambient from above
@@ -17,7 +17,7 @@ void main() {
   vec3 l = -uLightDirection;
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uCameraPosition - vWorld);
-  vec3 base = uColor.rgb;
+  vec3 base = vColor.rgb;
 #ifdef SHADOWS
   float shadow = Shadow(vLight);
 #else
@@ -30,5 +30,5 @@ void main() {
   float specular = Pow48(max(dot(n, h), 0.0)) * 0.2 * shadow * step(0.0, ndl);
   float rim = Pow3(1.0 - max(dot(n, v), 0.0)) * 0.22;
   vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
-  fragColor = vec4(ToDisplay(Shoulder(c)) * Vignette(), uColor.a);
+  fragColor = vec4(ToDisplay(Shoulder(c)) * Vignette(), vColor.a);
 }

@@ -2,13 +2,13 @@
 // frame; the inside, seen through the cut, is "_InteriorColor" shaded as a flat cap.
 in vec3 vWorld;
 in vec3 vNormal;
+flat in vec4 vColor;  // both rgb linear
+flat in vec4 vInteriorColor;
+in float vCut;        // how far below the cut, along z of the clipping frame
+flat in vec3 vCap;
 #ifdef SHADOWS
 in vec3 vLight;
 #endif
-uniform vec4 uColor;           // both rgb linear
-uniform vec4 uInteriorColor;
-uniform float uClipOffset;
-uniform mat4 uClipFrame;       // world to the clipping frame
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -21,8 +21,7 @@ void main() {
   // The cut edge comes out of the fragment shader, not from triangle edges, so multisampling
   // alone would leave it jagged: its coverage goes out as alpha, which the multisampled
   // target turns into samples (alpha to coverage is on for this material only).
-  float height = (uClipFrame * vec4(vWorld, 1.0)).z;
-  float edge = clamp((uClipOffset - height) / max(fwidth(height), 1e-6) + 0.5, 0.0, 1.0);
+  float edge = clamp(vCut / max(fwidth(vCut), 1e-6) + 0.5, 0.0, 1.0);
   if (edge < uEdgeCut) discard;
   vec3 l = -uLightDirection;
   vec3 c;
@@ -41,14 +40,14 @@ void main() {
     vec3 h = normalize(l + v);
     float specular = Pow48(max(dot(n, h), 0.0)) * 0.2 * shadow * step(0.0, ndl);
     float rim = Pow3(1.0 - max(dot(n, v), 0.0)) * 0.22;
-    c = uColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
-    alpha = uColor.a;
+    c = vColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uSky * rim;
+    alpha = vColor.a;
   } else {
     // Seen through the cut: the flat cap of a solid object, facing along the frame's z.
-    vec3 cap = normalize(vec3(uClipFrame[0][2], uClipFrame[1][2], uClipFrame[2][2]));
+    vec3 cap = vCap;
     float diffuse = max((dot(cap, l) + 0.2) / 1.2, 0.0);
-    c = uInteriorColor.rgb * (mix(uGround, uSky, cap.y * 0.5 + 0.5) + uLightColor * diffuse * 0.85);
-    alpha = uInteriorColor.a;
+    c = vInteriorColor.rgb * (mix(uGround, uSky, cap.y * 0.5 + 0.5) + uLightColor * diffuse * 0.85);
+    alpha = vInteriorColor.a;
   }
   fragColor = vec4(ToDisplay(Shoulder(c)) * Vignette(), alpha * edge);
 }

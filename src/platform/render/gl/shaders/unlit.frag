@@ -1,6 +1,4 @@
 // "_Color" as it is, no lighting.
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
+flat in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = vec4(uColor.rgb * Vignette(), uColor.a); }
+void main() { fragColor = vec4(vColor.rgb * Vignette(), vColor.a); }
