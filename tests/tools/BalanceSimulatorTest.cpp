@@ -37,7 +37,9 @@ TEST(BalanceSimulator, ANewGameBuysInOrderAndEndsWithWhatItEarned) {
     EXPECT_LE(run.purchases[i - 1].time, run.purchases[i].time);
   std::map<std::string, int> last;
   for (const balance::Purchase& p : run.purchases) {
-    if (last.contains(p.upgrade)) EXPECT_EQ(p.level, last[p.upgrade] + 1) << p.upgrade;
+    if (last.contains(p.upgrade)) {
+      EXPECT_EQ(p.level, last[p.upgrade] + 1) << p.upgrade;
+    }
     last[p.upgrade] = p.level;
   }
   ASSERT_GE(run.levelUps.size(), 2u);
