@@ -9,10 +9,13 @@
 #
 #   bench/WindowVsPeer.sh [--game PATH] [--baseline-game PATH] [--peer DIR] [--cores 6,7]
 #       [--size 540x960] [--runs 3] [--seconds 15] [--printers "1 10 50"] [--quality auto]
-#       [--idle-seconds 20] [--idle-cores all] [--idle-saver]
+#       [--idle-seconds 20] [--idle-cores all] [--idle-saver] [--game-max-fps N]
 # --idle-saver adds runs at rest with the game's battery saver on, measured from 13 s, once
 # the window has been left alone for the 10 s the saver waits (the runs last that much longer).
 # --quality none passes no --quality (for builds from before the option).
+# The game paces its frames to the display's 60 Hz; the peer, without vertical sync under Xvfb,
+# draws as fast as it can. --game-max-fps 500 lets the game's timed runs draw back to back too
+# (its quality still fitted to 60 Hz), so that the frame times compare what a frame costs.
 #
 # Needs Xvfb and godot3 (installed here with apt-get when missing; only this benchmark uses
 # it). CPU per frame counts all threads of the process from the end of its first frame to its
@@ -39,6 +42,7 @@ quality_args() { [[ $quality == none ]] || echo "--quality $quality"; }
 idle=20
 idle_cores=all  # the window at rest runs unpinned by default, as a player's does
 idle_saver=0
+max_fps=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --game) game=$2 ;;
@@ -53,6 +57,7 @@ while [[ $# -gt 0 ]]; do
     --idle-seconds) idle=$2 ;;
     --idle-cores) idle_cores=$2 ;;
     --idle-saver) idle_saver=1; shift; continue ;;
+    --game-max-fps) max_fps=$2 ;;
     *) echo "WindowVsPeer: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -167,7 +172,7 @@ run_idle() {  # binary seconds [extra args...]; BATTERY_SAVER=1 turns the game's
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 
-echo "game: $game ($quality)   peer: $peer   cores: $cores   size: $size   display: $display"
+echo "game: $game ($quality${max_fps:+, at most $max_fps frames a second})   peer: $peer   cores: $cores   size: $size   display: $display"
 echo "runs: $runs, alternated (peer then game) at every printer count; game runs ${seconds}s each, the peer 600 frames"
 echo "load when starting: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
@@ -183,7 +188,7 @@ for p in $printers; do : >"$work/game-$p"; : >"$work/peer-$p"; done
 for r in $(seq "$runs"); do
   for p in $printers; do
     run_peer >>"$work/peer-$p"
-    run_game "$game" "$p" "$seconds" $(quality_args) >>"$work/game-$p"
+    run_game "$game" "$p" "$seconds" $(quality_args) ${max_fps:+--max-fps "$max_fps"} >>"$work/game-$p"
   done
 done
 

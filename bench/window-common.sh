@@ -7,15 +7,18 @@
 start_display() {
   local name=$1 n
   work=$(mktemp -d "/tmp/spoolhaven-$name-XXXXXX")
-  display=""
-  for n in $(seq 90 160); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-  done
-  [[ -n $display ]] || { echo "$name: no free X display" >&2; exit 1; }
-  Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and says which (two benchmarks started together would
+  # otherwise both take the first free number, and the first to end would close the other's).
+  Xvfb -displayfd 3 -screen 0 1080x1920x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
+  for n in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || { echo "$name: Xvfb did not start" >&2; kill $xvfb 2>/dev/null; rm -rf "$work"; exit 1; }
+  display=":$(head -1 "$work/display")"
   trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-  sleep 1
   printf 'tap Canvas/Windows/DailyReward/Panel/Close\n' >"$work/close.txt"
 }
 

@@ -40,6 +40,7 @@ struct Options {
   std::string policy = "cheapest";
   std::optional<std::string> report;
   std::optional<std::string> quality;
+  int maxFps = 0;
 };
 
 // The preference that holds the drawing quality the player chose ("low" ... "auto").
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
   app.add_option("--quality", o.quality,
                  "Drawing quality: low, medium, high or auto (fitted to the device); remembered")
       ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
+  app.add_option("--max-fps", o.maxFps,
+                 "Frames a second at most (default: the display's refresh rate; above it only where "
+                 "the display has no vertical sync, as under Xvfb)")
+      ->check(CLI::Range(4, 500));
   app.add_flag("--verbose", o.verbose, "Echo the debug log to stderr");
   app.add_option("--balance", o.balanceHours,
                  "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
       if (app.count("--height") == 0) window.height = remembered->height;
     }
     if (o.quality) window.quality = *sh::ParseQualityLevel(*o.quality);
+    window.maxFps = o.maxFps;
     window.programCacheFolder = sh::ResolveDataFolder(o.dataDir) + "/program-cache";
     backend = sh::CreateWindowBackend(window, error);
     if (!backend) {

@@ -102,6 +102,7 @@ TEST_F(CommandLine, MistakesGetAClearMessageAndTheirExitCode) {
       {"--headless --no-such-option", 2, "Usage"},
       {"--headless --seconds -5", 2, "--seconds"},
       {"--headless --quality ultra", 2, "--quality"},
+      {"--headless --max-fps 1000", 2, "--max-fps"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -56,6 +56,9 @@ struct WindowOptions {
   int minWidth = 270;
   int minHeight = 480;
   QualityLevel quality = QualityLevel::Auto;
+  // Frames a second at most; 0 paces frames to the display's refresh rate. The automatic
+  // quality still fits its frame budget to the display.
+  int maxFps = 0;
   // Where the renderer keeps its compiled programs between runs; empty keeps none.
   std::string programCacheFolder;
 };

@@ -83,7 +83,7 @@ class WindowBackend final : public IHostBackend {
   FramePacer pacer_{1.0 / 60.0};
   static constexpr uint64_t kReturnHeapAfter = 30, kReturnHeapEvery = 60;  // frames
   uint64_t drawn_ = 0;
-  double displayInterval_ = 1.0 / 60.0;
+  double frameInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
   // front, frames come at the slower rate until the next one.
   static constexpr double kIdleAfterSeconds = 10.0;
@@ -174,10 +174,12 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
       display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
           ? mode.refresh_rate
           : 60.0;
-  pacer_ = FramePacer(1.0 / refresh);
-  displayInterval_ = pacer_.Interval();
+  // The quality is fitted to the display's interval whatever the cap, so a cap above the
+  // refresh rate measures what the same frames cost drawn back to back.
+  render.frameBudgetSeconds = FramePacer(1.0 / refresh).Interval();
+  pacer_ = FramePacer(options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / refresh);
+  frameInterval_ = pacer_.Interval();
   lastInput_ = Seconds();
-  render.frameBudgetSeconds = pacer_.Interval();
   renderer_ = GlRenderer::Create(render, error);
   if (!renderer_) {
     error = "OpenGL: " + error;
@@ -427,7 +429,7 @@ void WindowBackend::Present(const Scene& scene) {
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.
   const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;
-  pacer_.SetInterval(idle ? kIdleInterval : displayInterval_);
+  pacer_.SetInterval(idle ? std::max(kIdleInterval, frameInterval_) : frameInterval_);
   if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0) {
     if (idle)
       // Any event ends the wait: the frame that answers a touch comes at once.
