@@ -40,7 +40,8 @@ constexpr int kBells[kBars * kBeatsPerBar * 2] = {
 };
 
 // Adds a voice into the loop, wrapping past the end to the start, so the tail of the last
-// bar sounds under the first one again.
+// bar sounds under the first one again. The voice is asked for its samples in order, one a
+// call, with the time since it started.
 template <class Wave>
 void AddWrapped(std::vector<double>& out, double start, double seconds, Wave wave) {
   const size_t first = static_cast<size_t>(start * kSampleRate);
@@ -49,37 +50,74 @@ void AddWrapped(std::vector<double>& out, double start, double seconds, Wave wav
     out[(first + i) % out.size()] += wave(static_cast<double>(i) / kSampleRate);
 }
 
-double Sine(double hz, double t) { return std::sin(2.0 * std::numbers::pi * hz * t); }
+// sin(2 pi hz t) at t = 0, 1/rate, 2/rate, ...: each sample turns (sin, cos) by one step's
+// angle, four multiplications instead of a call to std::sin (the loop is made before the
+// first frame, and those calls were a fifth of the start-up's time). Over the longest voice
+// it drifts from std::sin by about 1e-11, far below the last bit of a 16-bit sample.
+class Sine {
+ public:
+  explicit Sine(double hz)
+      : stepSin_(std::sin(2.0 * std::numbers::pi * hz / kSampleRate)),
+        stepCos_(std::cos(2.0 * std::numbers::pi * hz / kSampleRate)) {}
+  double Next() {
+    const double value = sin_;
+    sin_ = value * stepCos_ + cos_ * stepSin_;
+    cos_ = cos_ * stepCos_ - value * stepSin_;
+    return value;
+  }
+
+ private:
+  double stepSin_, stepCos_;
+  double sin_ = 0.0, cos_ = 1.0;
+};
+
+// exp(-perSecond t) at the same times, one multiplication a sample.
+class Decay {
+ public:
+  explicit Decay(double perSecond) : factor_(std::exp(-perSecond / kSampleRate)) {}
+  double Next() {
+    const double value = value_;
+    value_ *= factor_;
+    return value;
+  }
+
+ private:
+  double factor_;
+  double value_ = 1.0;
+};
 
 // A pad voice: slow swell, long hold, slow release; two slightly detuned sines for width.
 void AddPad(std::vector<double>& out, double start, int note, double gain) {
   constexpr double kAttack = 0.9, kHold = kBar - 0.2, kRelease = 1.6;
   const double hz = Hz(note);
-  AddWrapped(out, start, kHold + kRelease, [=](double t) {
-    const double swell = t < kAttack ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / kAttack) : 1.0;
-    const double fade =
-        t < kHold ? 1.0 : std::exp(-3.5 * (t - kHold) / kRelease) * (1.0 - (t - kHold) / kRelease);
-    return gain * swell * fade * (0.5 * Sine(hz * 0.998, t) + 0.5 * Sine(hz * 1.002, t));
-  });
+  AddWrapped(out, start, kHold + kRelease,
+             [=, low = Sine(hz * 0.998), high = Sine(hz * 1.002)](double t) mutable {
+               const double swell = t < kAttack ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / kAttack) : 1.0;
+               const double fade =
+                   t < kHold ? 1.0 : std::exp(-3.5 * (t - kHold) / kRelease) * (1.0 - (t - kHold) / kRelease);
+               return gain * swell * fade * (0.5 * low.Next() + 0.5 * high.Next());
+             });
 }
 
 // A soft bell: a sine with a quiet octave above, dying away over about two seconds.
 void AddBell(std::vector<double>& out, double start, int note, double gain) {
   const double hz = Hz(note);
-  AddWrapped(out, start, 2.4, [=](double t) {
-    const double attack = std::min(t / 0.006, 1.0);
-    const double tail = std::min((2.4 - t) / 0.05, 1.0);
-    return gain * attack * tail * std::exp(-2.2 * t) *
-           (Sine(hz, t) + 0.18 * Sine(hz * 2.0, t) * std::exp(-4.0 * t));
-  });
+  AddWrapped(out, start, 2.4,
+             [=, tone = Sine(hz), octave = Sine(hz * 2.0), decay = Decay(2.2),
+              octaveDecay = Decay(4.0)](double t) mutable {
+               const double attack = std::min(t / 0.006, 1.0);
+               const double tail = std::min((2.4 - t) / 0.05, 1.0);
+               return gain * attack * tail * decay.Next() *
+                      (tone.Next() + 0.18 * octave.Next() * octaveDecay.Next());
+             });
 }
 
 void AddBass(std::vector<double>& out, double start, int note, double gain) {
   const double hz = Hz(note);
-  AddWrapped(out, start, kBar + 0.6, [=](double t) {
+  AddWrapped(out, start, kBar + 0.6, [=, tone = Sine(hz), decay = Decay(0.5)](double t) mutable {
     const double attack = std::min(t / 0.08, 1.0);
     const double tail = std::min((kBar + 0.6 - t) / 0.3, 1.0);
-    return gain * attack * tail * std::exp(-0.5 * t) * Sine(hz, t);
+    return gain * attack * tail * decay.Next() * tone.Next();
   });
 }
 
