@@ -81,8 +81,11 @@ class WindowBackend final : public IHostBackend {
   Uint64 lastCounter_ = 0;
   bool minimised_ = false, focused_ = true, background_ = false, hidden_ = false;
   FramePacer pacer_{1.0 / 60.0};
-  static constexpr uint64_t kReturnHeapAfter = 30, kReturnHeapEvery = 60;  // frames
+  // The free heap goes back after the first frames, then once a second whatever the rate.
+  static constexpr uint64_t kReturnHeapAfter = 30;  // frames
+  static constexpr double kReturnHeapEvery = 1.0;   // seconds
   uint64_t drawn_ = 0;
+  double heapReturned_ = 0.0;
   double frameInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
   // front, frames come at the slower rate until the next one.
@@ -425,7 +428,11 @@ void WindowBackend::Present(const Scene& scene) {
     SDL_GL_SwapWindow(window_);
   // The first frames leave the start-up's and the driver's compiling behind as free heap, and
   // the driver's blocks of each frame, freed in another order than made, leave holes.
-  if (++drawn_ % kReturnHeapEvery == kReturnHeapAfter) ReturnFreeHeap();
+  if (++drawn_ >= kReturnHeapAfter &&
+      (drawn_ == kReturnHeapAfter || Seconds() - heapReturned_ >= kReturnHeapEvery)) {
+    ReturnFreeHeap();
+    heapReturned_ = Seconds();
+  }
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.
   const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;
