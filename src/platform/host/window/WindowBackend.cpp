@@ -428,10 +428,11 @@ void WindowBackend::Present(const Scene& scene) {
     SDL_GL_SwapWindow(window_);
   // The first frames leave the start-up's and the driver's compiling behind as free heap, and
   // the driver's blocks of each frame, freed in another order than made, leave holes.
-  if (++drawn_ >= kReturnHeapAfter &&
-      (drawn_ == kReturnHeapAfter || Seconds() - heapReturned_ >= kReturnHeapEvery)) {
+  const double now = Seconds();
+  if (++drawn_ == kReturnHeapAfter ||
+      (drawn_ > kReturnHeapAfter && now - heapReturned_ >= kReturnHeapEvery)) {
     ReturnFreeHeap();
-    heapReturned_ = Seconds();
+    heapReturned_ = now;
   }
 #ifndef __EMSCRIPTEN__
   // The browser paces a page's frames itself; a wait there would stall the page.

@@ -516,43 +516,33 @@ void GlRenderer::State::FreeText(TextTexture& t) {
 
 void GlRenderer::State::Sweep() {
   if (frameNumber % kSweepEvery != 0) return;
-  for (auto it = meshes.begin(); it != meshes.end();) {
-    if (frameNumber - it->second.lastUsed <= kMeshKeepFrames) {
-      ++it;
-      continue;
-    }
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
-    it = meshes.erase(it);
-  }
-  auto sweepTextures = [this](auto& cache, uint64_t keep, auto&& gone) {
+  // Drops the entries of `cache` unused for more than `keep` frames, or `gone`, freeing each
+  // with `release`.
+  const auto sweep = [this](auto& cache, uint64_t keep, auto&& gone, auto&& release) {
     for (auto it = cache.begin(); it != cache.end();) {
       if (frameNumber - it->second.lastUsed <= keep && !gone(it->second)) {
         ++it;
         continue;
       }
-      if (it->second.id) glDeleteTextures(1, &it->second.id);
+      release(it->second);
       it = cache.erase(it);
     }
   };
-  sweepTextures(pictures, kPictureKeepFrames, [](const PictureTexture& t) { return t.owner.expired(); });
-  for (auto it = texts.begin(); it != texts.end();) {
-    if (frameNumber - it->second.lastUsed <= kTextKeepFrames) {
-      ++it;
-      continue;
-    }
-    FreeText(it->second);
-    it = texts.erase(it);
-  }
-  for (auto it = fonts.begin(); it != fonts.end();) {
-    if (frameNumber - it->second.lastUsed <= kFontKeepFrames) {
-      ++it;
-      continue;
-    }
-    if (it->second.font) TTF_CloseFont(it->second.font);
-    it = fonts.erase(it);
-  }
+  const auto never = [](const auto&) { return false; };
+  sweep(meshes, kMeshKeepFrames, never, [](auto& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  });
+  sweep(
+      pictures, kPictureKeepFrames, [](const auto& t) { return t.owner.expired(); },
+      [](auto& t) {
+        if (t.id) glDeleteTextures(1, &t.id);
+      });
+  sweep(texts, kTextKeepFrames, never, [this](auto& t) { FreeText(t); });
+  sweep(fonts, kFontKeepFrames, never, [](auto& f) {
+    if (f.font) TTF_CloseFont(f.font);
+  });
 }
 
 }  // namespace sh
