@@ -19,6 +19,7 @@
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/services/Clock.h"
+#include "platform/services/TransferService.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<sh::IHostBackend> backend;
+  std::unique_ptr<sh::ITransferService> transfer;
   if (o.headless) {
     backend = std::make_unique<sh::HeadlessBackend>();
   } else {
@@ -197,6 +199,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
       return 1;
     }
+#if SPOOLHAVEN_HAS_WINDOW
+    transfer = sh::CreateWindowTransferService();
+    session.transfer = transfer.get();
+#endif
   }
 
   std::string error;
