@@ -117,7 +117,7 @@ std::optional<SaveCodeContent> ReadCode(const std::string& text, std::string& er
     }
     hasRecord = hasRecord || file->kind == GameFile::Kind::Record;
     if (const std::string problem = file->check ? file->check(bytes) : ""; !problem.empty()) {
-      error = "This code holds a damaged game (" + std::string(name) + ": " + problem + "), so it was not read.";
+      error = "This code holds a damaged game\n(" + std::string(name) + ": " + problem + ").";
       return std::nullopt;
     }
   }
@@ -156,14 +156,14 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
   // The game it replaces, whole, where one tap brings it back.
   std::optional<std::string> record;
   if (!ReadIfThere(fs, PathOf(folder, GameFiles().front().name), record, error)) {
-    result.message = "The current game could not be read, so nothing was changed: " + error;
+    result.message = "The current game could not be read,\nso nothing was changed: " + error;
     return result;
   }
   if (record) {
     const auto current = ReadGame(fs, folder, now, false, error);
     const FsResult kept = current ? WriteBackup(fs, folder, kBeforeImport, *current) : FsResult::Fail(error);
     if (!kept) {
-      result.message = "The current game could not be kept aside, so nothing was changed: " + kept.message;
+      result.message = "The current game could not be kept aside,\nso nothing was changed: " + kept.message;
       return result;
     }
     result.keptAside = true;
@@ -177,7 +177,7 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
     if (file.kind == GameFile::Kind::Preferences) {
       std::optional<std::string> mine;
       if (!ReadIfThere(fs, PathOf(folder, file.name), mine, error)) {
-        result.message = "The current game could not be read, so nothing was changed: " + error;
+        result.message = "The current game could not be read,\nso nothing was changed: " + error;
         return result;
       }
       Entries entries = Keep(PreferenceEntries(bytes), false);
@@ -188,7 +188,7 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
   }
   const CommitOutcome outcome = CommitFiles(fs, folder, changes);
   if (!outcome.committed) {
-    result.message = "The game could not be replaced, so nothing was changed: " + outcome.message;
+    result.message = "The game could not be replaced,\nso nothing was changed: " + outcome.message;
     return result;
   }
   result.done = true;

@@ -35,8 +35,8 @@ inline constexpr size_t kMaxCodeBytes = 12u << 20;
 inline constexpr const char* kNoCode = "There is no code to import.";
 inline constexpr const char* kNotACode = "This is not a Spoolhaven save code.";
 inline constexpr const char* kDamaged =
-    "This code is damaged or incomplete. Copy it again, whole, and try once more.";
-inline constexpr const char* kNewer = "This code was made by a newer version of Spoolhaven. Update the game first.";
+    "This code is damaged or incomplete.\nCopy it again, whole, and try once more.";
+inline constexpr const char* kNewer = "This code was made by a newer version\nof Spoolhaven: update the game first.";
 inline constexpr const char* kTooLarge = "This code is too large to be a Spoolhaven save.";
 
 std::string Encode(const SaveCodeContent& content);

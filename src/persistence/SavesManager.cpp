@@ -100,7 +100,7 @@ void SavesManager::Tell(const std::string& text) {
 std::optional<SaveCodeContent> SavesManager::ExportNow(std::string& error) {
   if (SaveController* save = SaveController::Instance) {
     if (save->savingHeldBack) {
-      error = "Your saved game could not be read just now, so it cannot be exported.";
+      error = "Your saved game could not be read just now,\nso it cannot be exported.";
       return std::nullopt;
     }
     save->SaveGameValues();
@@ -137,7 +137,7 @@ void SavesManager::CopyCode() {
   lastExportedCode = save_code::Encode(*game);
   lastExportedMoney = transfer::Summarize(*game).money;
   ITransferService* device = Transfer();
-  Tell(device && device->CopyText(lastExportedCode) ? "The code is copied: paste it wherever you keep it."
+  Tell(device && device->CopyText(lastExportedCode) ? "The code is copied: keep it somewhere safe."
                                                     : "The code could not be copied.");
 }
 
@@ -150,11 +150,11 @@ void SavesManager::SaveFile() {
   lastExportedMoney = transfer::Summarize(*game).money;
   const std::string name = transfer::ExportFileName(services.clock->Now());
   if (ITransferService* device = Transfer(); device && device->OfferFile(name, lastExportedCode + "\n"))
-    return Tell("Saved as " + name + ".");
+    return Tell("Saved as " + name);
   const std::string folder = services.dataFolder + "/" + transfer::kExportFolder;
   FsResult written = services.fileSystem->CreateDirectories(folder);
   if (written) written = AtomicWriteFile(*services.fileSystem, folder + "/" + name, lastExportedCode + "\n");
-  Tell(written ? "Saved as " + folder + "/" + name + "." : "The file could not be saved: " + written.message);
+  Tell(written ? "Saved as\n" + folder + "/" + name : "The file could not be saved:\n" + written.message);
 }
 
 void SavesManager::PasteCode() {
@@ -177,7 +177,7 @@ void SavesManager::OpenFile() {
     const std::string_view ext = transfer::kCodeExtension;
     return n.size() <= ext.size() || n.compare(n.size() - ext.size(), ext.size(), ext) != 0;
   });
-  if (names.empty()) return Tell("Put a save file into " + folder + " to open it here.");
+  if (names.empty()) return Tell("Put a save file into\n" + folder + "\nto open it here.");
   // The names carry their time, so the last in order is the newest.
   const std::string newest = *std::max_element(names.begin(), names.end());
   FileRead read = ReadRetrying(*services.fileSystem, folder + "/" + newest, save_code::kMaxCodeBytes);
@@ -198,7 +198,7 @@ void SavesManager::ShowPreview(const std::string& text, const std::string& from)
   auto content = transfer::ReadCode(text, error);
   if (!content) {
     preview.reset();
-    return Tell(error + " Nothing was changed.");
+    return Tell(error + "\nNothing was changed.");
   }
   Preview shown;
   shown.code = transfer::Summarize(*content);
@@ -239,7 +239,7 @@ void SavesManager::UndoImport() {
 void SavesManager::Import(const SaveCodeContent& content, bool undo) {
   std::string error;
   // The game as it is now goes to the files first, so the copy kept aside is all of it.
-  if (!ExportNow(error)) return Tell(error + " Nothing was changed.");
+  if (!ExportNow(error)) return Tell(error + "\nNothing was changed.");
   Services& services = GetScene().GetServices();
   if (!services.reopen) return Tell("The game cannot be replaced while it runs here.");
   IFileSystem* fs = services.fileSystem;
@@ -252,7 +252,7 @@ void SavesManager::Import(const SaveCodeContent& content, bool undo) {
     NoticeForTheNextGame() =
         !result.done ? result.message
         : undo       ? "The game from before the import is back."
-                     : "Game imported. Settings, Saves, \"Undo import\" brings back the one it replaced.";
+                     : "Game imported.\n\"Undo import\" in Saves brings back the old one.";
     DebugLog::Log("Saves: " + (result.done ? std::string(undo ? "undid the import" : "imported a game")
                                            : "import refused: " + result.message));
   });
@@ -280,11 +280,11 @@ std::string SavesManager::KeepingLine() const {
     case StorageKeeping::Kept:
       return "Your saves are kept on this device, with backups.";
     case StorageKeeping::MayBeCleared:
-      return "This browser may clear your saves. Add the game to your home screen, and export a backup.";
+      return "This browser may clear your saves: add the game\nto your home screen, and export a backup.";
     case StorageKeeping::Unknown:
       break;
   }
-  return "Your saves are kept in this browser. Export a backup to be safe.";
+  return "Your saves are kept in this browser.\nExport a backup to be safe.";
 }
 
 }  // namespace sh
