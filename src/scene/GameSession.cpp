@@ -180,6 +180,8 @@ void GameSession::Reopen() {
   // The same game data built a moment ago: a failure here is a fault of the program.
   if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
   DebugLog::Log("The game was opened again from its files");
+  // Its first frame runs the start hooks, which load the record, as after a launch.
+  Frame();
 }
 
 bool GameSession::Frame() {
