@@ -11,7 +11,7 @@
 namespace sh {
 namespace {
 
-SaveCodeContent Sample() {
+SaveCodeContent SampleGame() {
   GameValues values;
   values.upgradesLevels = {"Printing Speed:12", "Number Of Printers:3"};
   values.currentCoins = 12345.67;
@@ -26,7 +26,7 @@ SaveCodeContent Sample() {
 }
 
 TEST(SaveCode, CarriesEveryByteAndReadsThroughLineBreaks) {
-  SaveCodeContent content = Sample();
+  SaveCodeContent content = SampleGame();
   content.files["odd.bin"] = std::string("a\0b\nfile x 3\nend 9\n\xff", 20);  // framing look-alikes
   content.files["empty"] = "";
   const std::string code = save_code::Encode(content);
@@ -43,7 +43,7 @@ TEST(SaveCode, CarriesEveryByteAndReadsThroughLineBreaks) {
 }
 
 TEST(SaveCode, EveryChangedCharacterIsRefused) {
-  const std::string code = save_code::Encode(Sample());
+  const std::string code = save_code::Encode(SampleGame());
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_:";
   int refused = 0;
   for (size_t at = 0; at < code.size(); ++at) {
@@ -58,7 +58,7 @@ TEST(SaveCode, EveryChangedCharacterIsRefused) {
 }
 
 TEST(SaveCode, RefusesWhatIsNotAWholeCodeWithAClearMessage) {
-  const std::string code = save_code::Encode(Sample());
+  const std::string code = save_code::Encode(SampleGame());
   // A newer version's code, checksummed as that version would.
   SaveCodeContent big;
   big.exportedAt = "2026-12-23T12:00:00+01:00";
@@ -70,7 +70,7 @@ TEST(SaveCode, RefusesWhatIsNotAWholeCodeWithAClearMessage) {
   } cases[] = {
       {"nothing", " \n", save_code::kNoCode},
       {"a text", "Hello, this is my save", save_code::kNotACode},
-      {"a save file pasted as it is", Sample().files["LocalFileName"], save_code::kNotACode},
+      {"a save file pasted as it is", SampleGame().files["LocalFileName"], save_code::kNotACode},
       {"the last character cut", code.substr(0, code.size() - 1), save_code::kDamaged},
       {"the first character cut", code.substr(1), save_code::kDamaged},
       {"half of it", code.substr(0, code.size() / 2), save_code::kDamaged},
@@ -91,21 +91,21 @@ TEST(SaveCode, AnImportReadsOnlyWholeGamesOfThisVersion) {
     EXPECT_FALSE(transfer::ReadCode(save_code::Encode(content), error));
     return error;
   };
-  SaveCodeContent damaged = Sample();
+  SaveCodeContent damaged = SampleGame();
   damaged.files["LocalFileName"] = R"({"currentCoins":"lots"})";
   EXPECT_NE(refusal(damaged).find("damaged game"), std::string::npos);
-  SaveCodeContent damagedPrefs = Sample();
+  SaveCodeContent damagedPrefs = SampleGame();
   damagedPrefs.files["preferences.json"] = R"({"ints":{"PlayGameCount":"x"}})";
   EXPECT_NE(refusal(damagedPrefs).find("damaged game"), std::string::npos);
-  SaveCodeContent newer = Sample();
+  SaveCodeContent newer = SampleGame();
   newer.files["workshop-of-tomorrow.json"] = "{}";
   EXPECT_EQ(refusal(newer), save_code::kNewer);
-  SaveCodeContent noRecord = Sample();
+  SaveCodeContent noRecord = SampleGame();
   noRecord.files.erase("LocalFileName");
   EXPECT_EQ(refusal(noRecord), save_code::kNotACode);
 
   std::string error;
-  const auto read = transfer::ReadCode(save_code::Encode(Sample()), error);
+  const auto read = transfer::ReadCode(save_code::Encode(SampleGame()), error);
   ASSERT_TRUE(read) << error;
   const GameSummary summary = transfer::Summarize(*read);
   EXPECT_EQ(summary.money, 12345.67);

@@ -17,7 +17,7 @@ namespace {
 const std::string kSaves = "Canvas/Windows/Saves/Panel/Body/";
 const std::string kPreview = "Canvas/Windows/ImportPreview/Panel/Body/Buttons/";
 
-std::string Record(double coins, int printers = 1) {
+std::string WindowRecord(double coins, int printers = 1) {
   GameValues values;
   values.upgradesLevels = {"Printing Speed:1",   "Filament Type:0",
                            "Filament Length:3",  "Profit:1",
@@ -48,7 +48,7 @@ class SavesWindow : public ::testing::Test {
 };
 
 TEST_F(SavesWindow, ACopiedCodeImportsToTheCentAndOneTapUndoesIt) {
-  game.WriteFile("LocalFileName", Record(12345.67));
+  game.WriteFile("LocalFileName", WindowRecord(12345.67));
   game.Launch();
   OpenSaves();
   game.Tap(kSaves + "Export/Code");
@@ -58,7 +58,7 @@ TEST_F(SavesWindow, ACopiedCodeImportsToTheCentAndOneTapUndoesIt) {
 
   // The player plays on, then pastes the earlier code: the preview shows both, nothing changes yet.
   game.Kill();
-  game.WriteFile("LocalFileName", Record(50000.5, 2));
+  game.WriteFile("LocalFileName", WindowRecord(50000.5, 2));
   game.Launch();
   OpenSaves();
   Device().CopyText(*code);
@@ -86,7 +86,7 @@ TEST_F(SavesWindow, ACopiedCodeImportsToTheCentAndOneTapUndoesIt) {
 }
 
 TEST_F(SavesWindow, AChangedCodeIsRefusedAndNothingChanges) {
-  game.WriteFile("LocalFileName", Record(777.25));
+  game.WriteFile("LocalFileName", WindowRecord(777.25));
   game.Launch();
   OpenSaves();
   game.Tap(kSaves + "Export/Code");
@@ -107,7 +107,7 @@ TEST_F(SavesWindow, AChangedCodeIsRefusedAndNothingChanges) {
 
 TEST_F(SavesWindow, TheImportedRewardMarksStand) {
   // The code's game claimed its daily reward an hour before the export; this device never did.
-  game.WriteFile("LocalFileName", Record(10));
+  game.WriteFile("LocalFileName", WindowRecord(10));
   game.Launch();
   game.Tap("Canvas/Windows/DailyReward/Panel/Body/Tiles/Row0/Tile0");
   OpenSaves();
@@ -134,7 +134,7 @@ TEST_F(SavesWindow, TheImportedRewardMarksStand) {
 }
 
 TEST_F(SavesWindow, BackupsComeWithTheTimePlayedAndEachImports) {
-  game.WriteFile("LocalFileName", Record(5));
+  game.WriteFile("LocalFileName", WindowRecord(5));
   game.Launch();
   game.Run(SavesManager::kBackupEverySeconds - 30);
   EXPECT_EQ(Saves()["backupsKept"], 0);
