@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "persistence/SaveController.h"
@@ -17,25 +18,27 @@ std::string CheckRecord(const std::string& bytes) {
   return ReadRecordBytes(bytes, error) ? "" : error;
 }
 
-// The preference store's own form, within its own limits: a file it would read whole.
+// The preference store's own form, within its own limits: a file it reads whole, skipping
+// nothing (PreferenceStore::Load keeps a file aside for any entry it skips).
 std::string CheckPreferences(const std::string& bytes) {
   if (bytes.size() > PreferenceStore::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
   const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
   if (!root.is_object()) return "not a preference file";
-  size_t keys = 0;
+  const auto isInt = [](const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
+    return value.is_number_integer() && value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX;
+  };
+  std::set<std::string> keys;  // one key in both parts is skipped by the store
   for (const auto& [section, entries] : root.items()) {
-    if ((section != "ints" && section != "strings") || !entries.is_object()) return "an unknown part " + section;
+    if ((section != "ints" && section != "strings") || !entries.is_object()) return "an unknown part";
     for (const auto& [key, value] : entries.items()) {
-      const bool fits = section == "ints"
-                            ? value.is_number_integer() && value.get<long long>() >= INT_MIN &&
-                                  value.get<long long>() <= INT_MAX
-                            : value.is_string() && value.get_ref<const std::string&>().size() <=
-                                                       PreferenceStore::kMaxTextBytes;
-      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes) return "a damaged entry " + key;
-      ++keys;
+      const bool fits = section == "ints" ? isInt(value)
+                                          : value.is_string() && value.get_ref<const std::string&>().size() <=
+                                                                     PreferenceStore::kMaxTextBytes;
+      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes || !keys.insert(key).second) return "a damaged entry";
     }
   }
-  return keys > PreferenceStore::kMaxKeys ? "too many entries" : "";
+  return keys.size() > PreferenceStore::kMaxKeys ? "too many entries" : "";
 }
 
 std::string CheckStatistics(const std::string& bytes) {
