@@ -41,8 +41,8 @@ std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std
   return text;
 }
 
-void PrintRow(std::FILE* out, const char* label, const std::string& code, const std::string& now) {
-  std::fprintf(out, "  %-20s %-27s %s\n", label, code.c_str(), now.c_str());
+void PrintRow(std::FILE* out, const std::string& label, const std::string& code, const std::string& now) {
+  std::fprintf(out, "  %-20s %-27s %s\n", label.c_str(), code.c_str(), now.c_str());
 }
 
 std::string Money(double money) {
@@ -52,24 +52,9 @@ std::string Money(double money) {
 }
 
 void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<GameSummary>& now) {
-  const auto mine = [&now](auto field) { return now ? field(*now) : std::string("-"); };
   PrintRow(out, "", "In the code", "Now");
   PrintRow(out, "Exported", code.exportedAt, "");
-  PrintRow(out, "Money", Money(code.money), mine([](const GameSummary& s) { return Money(s.money); }));
-  PrintRow(out, "Gems", std::to_string(code.gems), mine([](const GameSummary& s) { return std::to_string(s.gems); }));
-  PrintRow(out, "Level", std::to_string(code.level),
-           mine([](const GameSummary& s) { return std::to_string(s.level); }));
-  PrintRow(out, "Merge level", std::to_string(code.mergeLevel),
-           mine([](const GameSummary& s) { return std::to_string(s.mergeLevel); }));
-  PrintRow(out, "Merge objects", std::to_string(code.mergeObjects),
-           mine([](const GameSummary& s) { return std::to_string(s.mergeObjects); }));
-  for (const auto& [name, level] : code.upgrades) {
-    std::string current = "-";
-    if (now)
-      for (const auto& [otherName, otherLevel] : now->upgrades)
-        if (otherName == name) current = std::to_string(otherLevel);
-    PrintRow(out, name.c_str(), std::to_string(level), current);
-  }
+  for (const transfer::PreviewRow& row : transfer::PreviewRows(code, now, Money)) PrintRow(out, row.label, row.code, row.now);
 }
 
 }  // namespace

@@ -150,6 +150,29 @@ GameSummary Summarize(const SaveCodeContent& content) {
   return summary;
 }
 
+std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional<GameSummary>& now,
+                                    std::string (*money)(double)) {
+  const auto row = [&now](const char* label, const std::string& inCode, auto field) {
+    return PreviewRow{label, inCode, now ? field(*now) : "-"};
+  };
+  const auto count = [](auto n) { return std::to_string(n); };
+  std::vector<PreviewRow> rows = {
+      row("Money", money(code.money), [money](const GameSummary& s) { return money(s.money); }),
+      row("Gems", count(code.gems), [&](const GameSummary& s) { return count(s.gems); }),
+      row("Level", count(code.level), [&](const GameSummary& s) { return count(s.level); }),
+      row("Merge level", count(code.mergeLevel), [&](const GameSummary& s) { return count(s.mergeLevel); }),
+      row("Merge objects", count(code.mergeObjects), [&](const GameSummary& s) { return count(s.mergeObjects); }),
+  };
+  for (const auto& [name, level] : code.upgrades) {
+    std::string current = "-";
+    if (now)
+      for (const auto& [otherName, otherLevel] : now->upgrades)
+        if (otherName == name) current = count(otherLevel);
+    rows.push_back({name, count(level), current});
+  }
+  return rows;
+}
+
 ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming, DateTime now) {
   ImportResult result;
   std::string error;

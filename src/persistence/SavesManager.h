@@ -24,7 +24,7 @@ class SavesManager : public Component {
   struct Preview {
     SaveCodeContent content;
     GameSummary code;  // what the code holds
-    GameSummary now;   // the game as it is
+    std::optional<GameSummary> now;  // the game as it is; nullopt when it cannot be read
     std::string from;  // "code", "file", or the backup's slot
   };
   struct Backup {

@@ -153,7 +153,7 @@ nlohmann::json SavesState(const Scene&) {
     const GameSummary& code = saves->preview->code;
     preview = {{"from", saves->preview->from},     {"exportedAt", code.exportedAt}, {"money", code.money},
                {"gems", code.gems},                {"level", code.level},           {"mergeLevel", code.mergeLevel},
-               {"nowMoney", saves->preview->now.money}};
+               {"nowMoney", saves->preview->now ? nlohmann::json(saves->preview->now->money) : nlohmann::json(nullptr)}};
   }
   const ITransferService* device = saves->GetScene().GetServices().transfer;
   return {{"keeping", keeping},
