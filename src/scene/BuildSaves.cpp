@@ -24,31 +24,33 @@ constexpr float kHeadingHeight = 56.0f;
 constexpr float kPreviewRowHeight = 66.0f;
 
 kit::IconButton MakeWideButton(SceneObject& parent, const std::string& name, const kit::Place& place,
-                               const std::string& label, Color face = kit::color::kAmber) {
+                               const std::string& label, Color face = kit::color::kAmber,
+                               Color labelColor = kit::color::kInk) {
   kit::ButtonStyle style;
   style.face = face;
   style.label = label;
+  style.labelColor = labelColor;
   style.labelSize = kit::kBodySize;
   return kit::MakeButton(parent, name, place, style);
 }
 
-// Two buttons side by side in a strip `top` from the body's top.
+// The left or right half of a strip, a gap between the two.
+kit::Place Half(bool right) {
+  kit::Place half;
+  half.anchorMin = Vec2(right ? 0.5f : 0.0f, 0.0f);
+  half.anchorMax = Vec2(right ? 1.0f : 0.5f, 1.0f);
+  half.size = Vec2(-kGap, 0.0f);
+  half.position = Vec2((right ? 0.5f : -0.5f) * kGap, 0.0f);
+  return half;
+}
+
+// Two buttons side by side in a strip `top` from the body's top, named for what they do, for
+// scripts: Export/Code, Export/File, Import/Code, Import/File.
 void MakePair(SceneObject& body, const std::string& name, float top, const std::string& left,
               const std::string& right, Button*& leftButton, Button*& rightButton) {
   SceneObject& row = kit::MakeUi(body, name, kit::Place::TopStrip(kButtonHeight, top));
-  kit::Place half;
-  half.anchorMin = Vec2(0.0f, 0.0f);
-  half.anchorMax = Vec2(0.5f, 1.0f);
-  half.size = Vec2(-kGap, 0.0f);
-  half.position = Vec2(-kGap * 0.5f, 0.0f);
-  leftButton = MakeWideButton(row, "Left", half, left).button;
-  half.anchorMin.x = 0.5f;
-  half.anchorMax.x = 1.0f;
-  half.position.x = kGap * 0.5f;
-  rightButton = MakeWideButton(row, "Right", half, right).button;
-  // Named for what they do, for scripts: Export/Code, Export/File, Import/Code, Import/File.
-  leftButton->Owner().SetName("Code");
-  rightButton->Owner().SetName("File");
+  leftButton = MakeWideButton(row, "Code", Half(false), left).button;
+  rightButton = MakeWideButton(row, "File", Half(true), right).button;
 }
 
 void BuildPreviewWindow(BuildContext& ctx, SavesWindowUI& ui) {
@@ -82,17 +84,8 @@ void BuildPreviewWindow(BuildContext& ctx, SavesWindowUI& ui) {
     cells(row, ui.previewLabel[i], ui.previewCode[i], ui.previewNow[i], kit::color::kCoin);
   }
   SceneObject& buttons = kit::MakeUi(body, "Buttons", kit::Place::BottomStrip(kButtonHeight));
-  kit::Place half;
-  half.anchorMin = Vec2(0.0f, 0.0f);
-  half.anchorMax = Vec2(0.5f, 1.0f);
-  half.size = Vec2(-kGap, 0.0f);
-  half.position = Vec2(-kGap * 0.5f, 0.0f);
-  ui.cancel = MakeWideButton(buttons, "Cancel", half, "Cancel", kit::color::kTealDark).button;
-  if (ui.cancel->Owner().Find("Label")) ui.cancel->Owner().Find("Label")->GetComponent<Text>()->color = kit::color::kCream;
-  half.anchorMin.x = 0.5f;
-  half.anchorMax.x = 1.0f;
-  half.position.x = kGap * 0.5f;
-  ui.confirm = MakeWideButton(buttons, "Import", half, "Import", kit::color::kGreen).button;
+  ui.cancel = MakeWideButton(buttons, "Cancel", Half(false), "Cancel", kit::color::kTealDark, kit::color::kCream).button;
+  ui.confirm = MakeWideButton(buttons, "Import", Half(true), "Import", kit::color::kGreen).button;
 }
 
 kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWindowUI*& ui) {
@@ -112,9 +105,8 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
   MakePair(body, "Import", top, "Paste code", "Open file", ui->pasteCode, ui->openFile);
   top += kButtonHeight + kGap;
   ui->undo = MakeWideButton(body, "Undo", kit::Place::TopStrip(kButtonHeight, top, 120.0f), "Undo import",
-                            kit::color::kTeal)
+                            kit::color::kTeal, kit::color::kCream)
                  .button;
-  if (SceneObject* undoLabel = ui->undo->Owner().Find("Label")) undoLabel->GetComponent<Text>()->color = kit::color::kCream;
   top += kButtonHeight + kGap;
   ui->message = &kit::MakeText(body, "Message", kit::Place::TopStrip(kMessageHeight, top), "", kit::kSmallSize,
                                kit::color::kCoin, TextAlign::Center, false);
