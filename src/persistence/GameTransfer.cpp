@@ -176,12 +176,13 @@ std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional
 ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming, DateTime now) {
   ImportResult result;
   std::string error;
-  // The game it replaces, whole, where one tap brings it back.
-  std::optional<std::string> record;
-  if (!ReadIfThere(fs, PathOf(folder, GameFiles().front().name), record, error)) {
+  const auto unreadable = [&result, &error] {
     result.message = "The current game could not be read,\nso nothing was changed: " + error;
     return result;
-  }
+  };
+  // The game it replaces, whole, where one tap brings it back.
+  std::optional<std::string> record;
+  if (!ReadIfThere(fs, PathOf(folder, GameFiles().front().name), record, error)) return unreadable();
   if (record) {
     const auto current = ReadGame(fs, folder, now, false, error);
     const FsResult kept = current ? WriteBackup(fs, folder, kBeforeImport, *current) : FsResult::Fail(error);
@@ -199,10 +200,7 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
     if (found != incoming.files.end()) bytes = found->second;
     if (file.kind == GameFile::Kind::Preferences) {
       std::optional<std::string> mine;
-      if (!ReadIfThere(fs, PathOf(folder, file.name), mine, error)) {
-        result.message = "The current game could not be read,\nso nothing was changed: " + error;
-        return result;
-      }
+      if (!ReadIfThere(fs, PathOf(folder, file.name), mine, error)) return unreadable();
       Entries entries = Keep(PreferenceEntries(bytes), false);
       for (auto& entry : Keep(PreferenceEntries(mine), true)) entries.push_back(std::move(entry));
       bytes = PreferenceBytes(entries);

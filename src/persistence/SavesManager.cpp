@@ -130,30 +130,36 @@ bool SavesManager::KeepBackup() {
   return true;
 }
 
-void SavesManager::CopyCode() {
+std::optional<std::string> SavesManager::CodeNow() {
   std::string error;
   const auto game = ExportNow(error);
-  if (!game) return Tell(error);
+  if (!game) {
+    Tell(error);
+    return std::nullopt;
+  }
   lastExportedCode = save_code::Encode(*game);
   lastExportedMoney = transfer::Summarize(*game).money;
+  return lastExportedCode;
+}
+
+void SavesManager::CopyCode() {
+  const auto code = CodeNow();
+  if (!code) return;
   ITransferService* device = Transfer();
-  Tell(device && device->CopyText(lastExportedCode) ? "The code is copied: keep it somewhere safe."
-                                                    : "The code could not be copied.");
+  Tell(device && device->CopyText(*code) ? "The code is copied: keep it somewhere safe."
+                                         : "The code could not be copied.");
 }
 
 void SavesManager::SaveFile() {
-  std::string error;
-  const auto game = ExportNow(error);
-  if (!game) return Tell(error);
+  const auto code = CodeNow();
+  if (!code) return;
   const Services& services = GetScene().GetServices();
-  lastExportedCode = save_code::Encode(*game);
-  lastExportedMoney = transfer::Summarize(*game).money;
   const std::string name = transfer::ExportFileName(services.clock->Now());
-  if (ITransferService* device = Transfer(); device && device->OfferFile(name, lastExportedCode + "\n"))
+  if (ITransferService* device = Transfer(); device && device->OfferFile(name, *code + "\n"))
     return Tell("Saved as " + name);
   const std::string folder = services.dataFolder + "/" + transfer::kExportFolder;
   FsResult written = services.fileSystem->CreateDirectories(folder);
-  if (written) written = AtomicWriteFile(*services.fileSystem, folder + "/" + name, lastExportedCode + "\n");
+  if (written) written = AtomicWriteFile(*services.fileSystem, folder + "/" + name, *code + "\n");
   Tell(written ? "Saved as\n" + folder + "/" + name : "The file could not be saved:\n" + written.message);
 }
 
