@@ -51,9 +51,10 @@ double SavesManager::PlayedSeconds() const {
 void SavesManager::Start() {
   const Services& services = GetScene().GetServices();
   if (services.fileSystem) {
-    // A game killed while keeping a backup leaves its temporary file in the backup folder.
-    const std::string backups = services.dataFolder + "/" + transfer::kBackupFolder;
-    if (services.fileSystem->Exists(backups)) RemoveStaleTemporaryFiles(*services.fileSystem, backups);
+    // A game killed while keeping a backup or saving a file leaves its temporary file there.
+    for (const char* sub : {transfer::kBackupFolder, transfer::kExportFolder})
+      if (const std::string folder = services.dataFolder + "/" + sub; services.fileSystem->Exists(folder))
+        RemoveStaleTemporaryFiles(*services.fileSystem, folder);
     const auto recent = transfer::ReadBackup(*services.fileSystem, services.dataFolder, transfer::kRecent);
     playedAtLastBackup_ = recent ? StatisticsPlayed(*recent) : 0;
   }
