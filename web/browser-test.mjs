@@ -8,7 +8,7 @@
 // also saves a screenshot at density 2 and checks that it is not blank. The page asks the
 // browser to keep its saves; a workshop exported in the desktop game's saves window imports in
 // the page after a refused damaged code, the page keeps the replaced game as a backup in
-// IndexedDB, and the page's export imports back on the desktop, to the cent. The desktop game is
+// IndexedDB and a rotating backup of the imported one, and the page's export imports back on the desktop, to the cent. The desktop game is
 // $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
@@ -382,6 +382,8 @@ async function savesAcrossDevices(browser, tab) {
       musicVolume: 1, vibration: true, upgradesLevels: ["Printing Speed:7", "Filament Type:2", "Filament Length:4",
         "Profit:3", "Number Of Printers:2", "Speed Of Sale:1"], currentLevel: 4, currentCoins: 123456.78,
       currentGems: 9, currentMergeObjects: [1, 2], currentMergeLevel: 2 }));
+    // Fifteen minutes played: the game that plays it keeps a rotating backup at once.
+    writeFileSync(join(home, "statistics.json"), JSON.stringify({ secondsPlayed: 900, sales: 40 }));
     const saves = "Canvas/Windows/Saves/Panel/Body";
     writeFileSync(join(work, "export.txt"), script(`tap ${daily}/Body/Tiles/Row0/Tile0`, `tap ${claimed}/Body/Ok`,
       "tap Canvas/TopBar/SettingsButton", "tap Canvas/Windows/Settings/Panel/Body/SavesButton",
@@ -425,19 +427,30 @@ async function savesAcrossDevices(browser, tab) {
     check(imported?.money === exported.money && imported?.mergeObjects?.length === 2,
           `the desktop's workshop plays in the page, to the cent (${exported.money} -> ${imported?.money})`);
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    const backup = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+    const backups = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
       new Promise((resolve, reject) => {
         const open = indexedDB.open("/data");
         open.onerror = () => reject(String(open.error));
         open.onsuccess = () => {
-          const read = open.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA")
-            .get("/data/spoolhaven/backups/before-import.txt");
-          read.onsuccess = () => resolve(read.result ? new TextDecoder().decode(read.result.contents).slice(0, 18) : null);
-          read.onerror = () => reject(String(read.error));
+          const files = open.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA");
+          const starts = {};
+          let left = 2;
+          for (const slot of ["before-import", "recent"]) {
+            const read = files.get("/data/spoolhaven/backups/" + slot + ".txt");
+            read.onsuccess = () => {
+              starts[slot] = read.result ? new TextDecoder().decode(read.result.contents).slice(0, 18) : null;
+              if (--left === 0) resolve(starts);
+            };
+            read.onerror = () => reject(String(read.error));
+          }
         };
       })` });
-    check(backup.result?.value === "spoolhaven-save-1:" && imported?.savedGames?.canUndo,
-          `the page keeps the game it replaced as a backup in IndexedDB (${backup.result?.value ?? backup.exceptionDetails?.text})`);
+    const kept = backups.result?.value ?? {};
+    check(kept["before-import"] === "spoolhaven-save-1:" && imported?.savedGames?.canUndo,
+          `the page keeps the game it replaced as a backup in IndexedDB (${kept["before-import"] ?? backups.exceptionDetails?.text})`);
+    check(kept.recent === "spoolhaven-save-1:" &&
+          imported?.savedGames?.backups?.some((b) => b.slot === "recent" && b.money === exported.money),
+          `the page keeps a rotating backup of the imported game, fifteen minutes played, in IndexedDB (${kept.recent})`);
 
     // And back: the page's file imports on the desktop with the same money.
     const downloaded = reexported?.savedGames?.lastExport;
