@@ -184,7 +184,7 @@ void SavesManager::OpenFile() {
     const std::string_view ext = transfer::kCodeExtension;
     return n.size() <= ext.size() || n.compare(n.size() - ext.size(), ext.size(), ext) != 0;
   });
-  if (names.empty()) return Tell("Put a save file into\n" + folder + "\nto open it here.");
+  if (names.empty()) return Tell("Drop a save file on the window, or put one into\n" + folder + "\nto open it here.");
   // The names carry their time, so the last in order is the newest.
   const std::string newest = *std::max_element(names.begin(), names.end());
   FileRead read = ReadRetrying(*services.fileSystem, folder + "/" + newest, save_code::kMaxCodeBytes);
