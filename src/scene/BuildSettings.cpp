@@ -21,14 +21,16 @@ namespace sh {
 namespace {
 
 constexpr float kPanelWidth = 960.0f;
-constexpr float kRowHeight = 104.0f;
+// Rows a fingertip apart: a control's touch area (44 points, 122 canvas units on a phone 390
+// points wide) stays clear of the next row's.
+constexpr float kRowHeight = 112.0f;
 constexpr float kRowSpacing = 12.0f;
 constexpr float kHeadingHeight = 56.0f;
 constexpr float kControlHeight = 80.0f;
 constexpr float kFooterHeight = 132.0f;
 // Where the gear sits: centred in the gap between the money and the gem counters.
 constexpr float kGearSize = 112.0f;
-constexpr float kGearCentreX = 625.0f;
+constexpr float kGearCentreX = 540.0f;
 
 const Color kSwitchOff = Rgba(96, 104, 118);
 
@@ -62,14 +64,16 @@ kit::IconButton MakeSmallButton(SceneObject& parent, const std::string& name, fl
       parent, name, kit::Place::At(Vec2(1.0f, 0.5f), Vec2(width, kControlHeight), Vec2(-right, 0)), style);
 }
 
-SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name, const std::string& label) {
+// "-", the value, "+": `valueWidth` is the room the value's longest text needs.
+SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name, const std::string& label,
+                                      float valueWidth = 150.0f) {
   SceneObject& row = MakeRow(rows, name, label);
   SettingsWindowUI::Stepper stepper;
   stepper.up = MakeSmallButton(row, "Up", 96.0f, 20.0f, "+", kit::color::kAmber).button;
   stepper.value = &kit::MakeText(
-      row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(150.0f, kControlHeight), Vec2(-124, 0)), "",
+      row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(valueWidth, kControlHeight), Vec2(-124, 0)), "",
       kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
-  stepper.down = MakeSmallButton(row, "Down", 96.0f, 282.0f, "-", kit::color::kAmber).button;
+  stepper.down = MakeSmallButton(row, "Down", 96.0f, 132.0f + valueWidth, "-", kit::color::kAmber).button;
   return stepper;
 }
 
@@ -80,7 +84,7 @@ SettingsWindowUI::Switch MakeSwitch(SceneObject& rows, const std::string& name, 
   return {button.button, button.face, button.label};
 }
 
-constexpr int kSettingsRows = 8, kSettingsHeadings = 2;
+constexpr int kSettingsRows = 10, kSettingsHeadings = 3;
 constexpr float kSettingsRowsHeight = kSettingsRows * kRowHeight + kSettingsHeadings * kHeadingHeight +
                                       (kSettingsRows + kSettingsHeadings - 1) * kRowSpacing;
 
@@ -98,6 +102,9 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   ui.reminders[2] = MakeSwitch(rows, "DailyReminder", "Daily reward");
   MakeHeading(rows, "NumbersHeading", "Large numbers");
   ui.notation = MakeSwitch(rows, "Numbers", "Notation", 260.0f);
+  MakeHeading(rows, "ComfortHeading", "Reading and motion");
+  ui.textSize = MakeStepper(rows, "TextSize", "Text size", 210.0f);
+  ui.reducedMotion = MakeSwitch(rows, "ReducedMotion", "Reduced motion");
   ui.OnFace = kit::color::kGreen;
   ui.OffFace = kSwitchOff;
 }
@@ -211,7 +218,9 @@ nlohmann::json SettingsState(const Scene&) {
           {"vibration", s->GetVibration()},
           {"reminders", reminders},
           {"notation", SettingsManager::NotationName(s->GetNotation())},
-          {"batterySaver", s->GetBatterySaver()}};
+          {"batterySaver", s->GetBatterySaver()},
+          {"textSize", std::string(SettingsManager::kTextSizeNames[static_cast<size_t>(s->GetTextSize())])},
+          {"reducedMotion", s->GetReducedMotion()}};
 }
 
 nlohmann::json MixerState(const Scene& scene) {

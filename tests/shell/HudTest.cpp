@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/EconomyManager.h"
 #include "platform/ui/EventSystem.h"
@@ -77,12 +78,12 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
   // Whatever a build put on the canvas, the shade and the windows come last, under only the
-  // notice banner, which takes no touches.
+  // toast, the tap mark and the notice banner, which take no touches.
   const auto& layers = At("Canvas").Children();
-  ASSERT_GE(layers.size(), 3u);
-  EXPECT_EQ(layers[layers.size() - 3]->Name(), "WindowBackground");
-  EXPECT_EQ(layers[layers.size() - 2]->Name(), "Windows");
-  EXPECT_EQ(layers.back()->Name(), "Notice");
+  ASSERT_GE(layers.size(), 5u);
+  std::vector<std::string> top;
+  for (size_t i = layers.size() - 5; i < layers.size(); ++i) top.push_back(layers[i]->Name());
+  EXPECT_EQ(top, (std::vector<std::string>{"WindowBackground", "Windows", "Toast", "TapMark", "Notice"}));
   for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
     ScreenRect rect;
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
