@@ -6,11 +6,12 @@
 #include <string>
 
 #include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "core/IncomeModel.h"
 #include "core/NumberSystem.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "shell/SettingsManager.h"
-#include "shell/StatisticsManager.h"
 #include "shell/Toast.h"
 
 namespace sh {
@@ -94,7 +95,7 @@ namespace sh {
 namespace {
 
 // What the workshop earns a second now; the one place the counters ask.
-double IncomeNow() { return StatisticsManager::Instance ? StatisticsManager::Instance->IncomePerSecond() : 0.0; }
+double IncomeNow() { return GameManager::Instance ? income::IncomePerSecond(*GameManager::Instance) : 0.0; }
 
 std::string Grouped(std::string digits) {
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
