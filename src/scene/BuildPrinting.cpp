@@ -24,6 +24,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/QuietTaps.h"
+#include "shell/TapAnswer.h"
 #include "shell/Toast.h"
 
 namespace sh {
@@ -134,6 +135,14 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   style.labelSize = kit::kSmallSize;
   style.radius = 100.0f;
   booster.speedButton = kit::MakeButton(holder, "Boost", kit::Place::At({0.5f, 0}, {200, 200}), style).button;
+  // Under the button, a tap on the gauge or the factor tells what the taps have bought.
+  Image& gaugeArea = kit::MakePanel(holder, "GaugeArea", kit::Place::At({0.5f, 0}, {200, 122}, {0, 200}),
+                                    Color(0.0f), 0.0f, true);
+  gaugeArea.Owner().AddComponent<TapAnswer>().OnTap.AddListener([&booster, &scene = ctx.scene] {
+    const float factor = booster.currentSpeed;
+    Toast::Say(scene, factor > 1.0f ? "Printing " + BoostFactorLabel::FactorText(factor) + " faster for now"
+                                    : "Tap Boost to print faster for a while");
+  });
   Image& track = kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 0}, {180, 28}, {0, 222}),
                                 kit::color::kNavyDeep, 14);
   Image& fill = kit::MakePanel(track.Owner(), "Gauge", kit::Place::Fill(5), kit::color::kGem, 9);

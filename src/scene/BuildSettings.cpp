@@ -1,5 +1,6 @@
 // The settings and statistics: the managers that keep them, the gear on the HUD, the
 // settings window it opens, and the statistics window reached from there.
+#include <functional>
 #include <string>
 
 #include "core/GameManager.h"
@@ -9,10 +10,12 @@
 #include "rewards/NotificationsManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/RefusedTap.h"
 #include "shell/SettingsManager.h"
 #include "shell/SettingsWindowUI.h"
 #include "shell/StatisticsManager.h"
 #include "shell/StatisticsWindowUI.h"
+#include "shell/Toast.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
 #include "upgrades/UpgradeManagerUI.h"
@@ -77,6 +80,16 @@ SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name
   return stepper;
 }
 
+// A stepper's button at the end of its range is off; a tap on it still says where it stands.
+void SayAtTheEnds(const SettingsWindowUI::Stepper& stepper, std::function<std::string(const SettingsManager&)> line) {
+  for (Button* button : {stepper.down, stepper.up}) {
+    SceneObject& object = button->Owner();
+    object.AddComponent<RefusedTap>().OnRefused.AddListener([line, &object] {
+      if (SettingsManager::Instance) Toast::Say(object.GetScene(), line(*SettingsManager::Instance));
+    });
+  }
+}
+
 SettingsWindowUI::Switch MakeSwitch(SceneObject& rows, const std::string& name, const std::string& label,
                                     float width = 220.0f) {
   SceneObject& row = MakeRow(rows, name, label);
@@ -94,6 +107,8 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
   ui.music = MakeStepper(rows, "Music", "Music");
   ui.sound = MakeStepper(rows, "Sounds", "Sounds");
+  SayAtTheEnds(ui.music, [](const SettingsManager& s) { return "Music at " + std::to_string(s.GetMusicVolume()) + "%"; });
+  SayAtTheEnds(ui.sound, [](const SettingsManager& s) { return "Sounds at " + std::to_string(s.GetSoundVolume()) + "%"; });
   ui.vibration = MakeSwitch(rows, "Vibration", "Vibration");
   ui.batterySaver = MakeSwitch(rows, "BatterySaver", "Battery saver");
   MakeHeading(rows, "RemindersHeading", "Reminders");
@@ -104,6 +119,9 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   ui.notation = MakeSwitch(rows, "Numbers", "Notation", 260.0f);
   MakeHeading(rows, "ComfortHeading", "Reading and motion");
   ui.textSize = MakeStepper(rows, "TextSize", "Text size", 210.0f);
+  SayAtTheEnds(ui.textSize, [](const SettingsManager& s) {
+    return s.GetTextSize() == 0 ? std::string("The game's own text size") : std::string("The largest text size");
+  });
   ui.reducedMotion = MakeSwitch(rows, "ReducedMotion", "Reduced motion");
   ui.OnFace = kit::color::kGreen;
   ui.OffFace = kSwitchOff;

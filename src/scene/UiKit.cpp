@@ -149,6 +149,15 @@ Badge MakeBadge(SceneObject& parent, const std::string& name, float diameter) {
   return {&bubble.Owner(), &count};
 }
 
+SceneObject& MakeStillCue(SceneObject& button) {
+  const Badge cue = MakeBadge(button, "StillCue");
+  if (auto* face = cue.object->GetComponent<Image>()) face->color = color::kAmber;
+  cue.count->text = "!";
+  cue.count->color = color::kInk;
+  cue.object->SetActive(false);
+  return *cue.object;
+}
+
 WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::string& title, Vec2 panelSize,
                        Button* openButton) {
   SceneObject& root = MakeUi(*ctx.windows, name, Place::Fill());

@@ -16,6 +16,7 @@
 #include "shell/Burst.h"
 #include "shell/ScalePop.h"
 #include "shell/Shake.h"
+#include "shell/Toast.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
 #include "upgrades/UpgradeEffect.h"
 #include "upgrades/UpgradesManagerUI.h"
@@ -182,10 +183,19 @@ void UpgradeManagerUI::SetBuyable(bool buyable) {
 }
 
 void UpgradeManagerUI::OnRefusedTap() {
-  if (!upgradeItem || Level() >= MaxLevel()) return;
+  if (!upgradeItem) return;
+  const std::string name = Upgrade_NameText ? Upgrade_NameText->text : std::string();
+  if (Level() >= MaxLevel()) {
+    Toast::Say(GetScene(), name + " is at its highest level");
+    return;
+  }
   if (Upgrade_Price)
     if (auto* shake = Upgrade_Price->Owner().GetComponent<Shake>()) shake->Play();
   if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
+  // The shake says no; the line says how far off the money is.
+  const double money = EconomyManager::Instance ? EconomyManager::Instance->currentMoney : 0.0;
+  const double missing = std::max(PlannedPurchase().price - money, 0.0);
+  Toast::Say(GetScene(), "$" + NumberSystem::OutputTwoNumbers(missing) + " more for " + name);
 }
 
 }  // namespace sh

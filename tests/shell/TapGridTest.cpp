@@ -1,6 +1,6 @@
 // No silent tap: a grid of taps over the workshop and over every window (found by walking the
 // scene, so a window a feature adds later is tapped too) finds an answer on screen for each
-// one. The taps run in frames that advance no time, so what changes between before and after
+// one: while the finger is down (a button that goes down) or after it lifts. The taps run in frames that advance no time, so what changes between before and after
 // is the tap's doing; between taps the game runs on until the last answer has gone.
 #include <gtest/gtest.h>
 
@@ -74,9 +74,11 @@ TEST_F(TapGrid, EveryTapOnEveryScreenGetsAnAnswer) {
       if (!test::IsShown(view)) test::Show(view);
       scene.Frame(0.0);
       const std::string before = Picture();
-      test::TapStill(scene, p);
+      // A button that goes down under the finger answers while it is held.
+      bool pressedLook = false;
+      test::TapStill(scene, p, [&] { pressedLook = Picture() != before; });
       ++tapped;
-      if (Picture() == before)
+      if (!pressedLook && Picture() == before)
         silent.push_back(fmt::format("{}: ({:.0f}, {:.0f}) on {}", view.name, p.x, p.y, target));
     }
   }

@@ -68,7 +68,7 @@ SceneObject* ControlAt(Scene& scene, Vec2 point) {
   return nullptr;
 }
 
-void TapStill(Scene& scene, Vec2 point) {
+void TapStill(Scene& scene, Vec2 point, const std::function<void()>& whilePressed) {
   Input& input = scene.GetInput();
   const Vec2 screen = input.screenSize;
   const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Ended};
@@ -79,6 +79,7 @@ void TapStill(Scene& scene, Vec2 point) {
     input.touches[0].position = point;
     input.touches[0].phase = phase;
     scene.Frame(0.0);
+    if (phase == TouchPhase::Began && whilePressed) whilePressed();
   }
   input = Input{};
   input.screenSize = screen;

@@ -39,8 +39,9 @@ std::vector<SceneObject*> Controls(Scene& scene, SceneObject& root);
 SceneObject* ControlAt(Scene& scene, Vec2 point);
 
 // A tap at one screen point, in frames that advance no time, so nothing but the tap can
-// change the picture or the state between before and after.
-void TapStill(Scene& scene, Vec2 point);
+// change the picture or the state between before and after. `whilePressed`, if given, runs
+// between the press and the release.
+void TapStill(Scene& scene, Vec2 point, const std::function<void()>& whilePressed = {});
 // Everything the UI draws, as text: one line per picture or text, with its place, colour and
 // contents; two equal signatures are two equal pictures of the HUD and windows.
 std::string PictureSignature(const Scene& scene);
