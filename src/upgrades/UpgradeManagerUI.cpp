@@ -180,6 +180,9 @@ void UpgradeManagerUI::SetBuyable(bool buyable) {
   // Not a second, darker green: a button that cannot be pressed is plainly grey.
   if (auto* face = Upgrade_Button->Owner().GetComponent<Image>())
     face->color = buyable ? buyableFaceColor : unavailableFaceColor;
+  // The lock is for a price out of reach, not for an upgrade that has no more levels.
+  const bool locked = !buyable && upgradeItem && Level() < MaxLevel();
+  if (LockIcon && LockIcon->Owner().ActiveSelf() != locked) LockIcon->Owner().SetActive(locked);
 }
 
 void UpgradeManagerUI::OnRefusedTap() {
