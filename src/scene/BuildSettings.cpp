@@ -30,7 +30,8 @@ constexpr float kRowHeight = 112.0f;
 constexpr float kRowSpacing = 12.0f;
 constexpr float kHeadingHeight = 56.0f;
 constexpr float kControlHeight = 80.0f;
-constexpr float kFooterHeight = 132.0f;
+// The footer holds the statistics and saves buttons, a row's spacing below the last row.
+constexpr float kFooterHeight = 150.0f;
 // Where the gear sits: centred in the gap between the money and the gem counters.
 constexpr float kGearSize = 112.0f;
 constexpr float kGearCentreX = 540.0f;
