@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,13 +77,19 @@ float LineWidth(const Face& face, std::string_view line) {
 // once it holds more than a screenful of them many times over.
 constexpr size_t kCacheLimit = 4096;
 
+// Looked up by the text as it stands, so the texts of a frame that were measured before cost
+// no copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 }  // namespace
 
 Vec2 Measure(std::string_view text, float size, bool bold) {
-  static std::unordered_map<std::string, Vec2> cache[2];
+  static std::unordered_map<std::string, Vec2, TextHash, std::equal_to<>> cache[2];
   auto& sizes = cache[bold ? 1 : 0];
-  const std::string key(text);
-  auto found = sizes.find(key);
+  auto found = sizes.find(text);
   if (found == sizes.end()) {
     if (sizes.size() > kCacheLimit) sizes.clear();
     const Face& face = FaceFor(bold);
@@ -95,7 +102,7 @@ Vec2 Measure(std::string_view text, float size, bool bold) {
       start = end + 1;
     }
     const float height = face.lineSkip * static_cast<float>(lines) + face.ascent + face.descent;
-    found = sizes.emplace(key, Vec2(widest, height)).first;
+    found = sizes.emplace(std::string(text), Vec2(widest, height)).first;
   }
   return found->second * size;
 }
