@@ -1,5 +1,9 @@
 #include "scene/GameSession.h"
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -10,6 +14,7 @@
 #include "platform/services/SocialNetwork.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
@@ -30,6 +35,31 @@ constexpr int kMinWindowSide = 120;
 constexpr int kMaxWindowSide = 8192;
 
 bool UsableSide(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
+
+// Takes the data folder's lock, so that two games never play on one folder (the last writer
+// would win, and a reward could be paid into each). A folder on a file system without locks
+// is played unlocked; one whose lock cannot be taken for another reason is not played.
+enum class FolderLock { Held, Unsupported, Busy, Failed };
+FolderLock LockDataFolder(IFileSystem& fs, const std::string& path, std::optional<int>& handle, std::string& why) {
+  FsResult locked;
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+    IFileSystem::Handle taken = -1;
+    locked = fs.TryLock(path, taken);
+    if (locked) {
+      handle = taken;
+      return FolderLock::Held;
+    }
+    if (locked.error == EWOULDBLOCK) return FolderLock::Busy;
+    if (locked.error == ENOLCK || locked.error == ENOSYS || locked.error == EOPNOTSUPP || locked.error == EINVAL)
+      break;
+  }
+  why = locked.message;
+  const bool readOnly = locked.error == EROFS || locked.error == EACCES || locked.error == EPERM;
+  const bool unsupported = locked.error == ENOLCK || locked.error == ENOSYS || locked.error == EOPNOTSUPP ||
+                           locked.error == EINVAL;
+  return readOnly || unsupported ? FolderLock::Unsupported : FolderLock::Failed;
+}
 
 }  // namespace
 
@@ -55,6 +85,8 @@ GameSession::GameSession(IHostBackend& backend, GameConfig config)
 GameSession::~GameSession() {
   // Components observe the services; the scene goes first.
   scene_.reset();
+  if (deferredSync_) deferredSync_->Flush();
+  if (folderLock_ && fs_) fs_->Close(*folderLock_);
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
@@ -81,6 +113,23 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     error = "data folder " + s.dataFolder_ + " cannot be created: " + made.message;
     return nullptr;
   }
+  // Before anything is read or written: one game per data folder.
+  std::string lockProblem;
+  switch (LockDataFolder(*s.fs_, s.dataFolder_ + "/" + kLockFileName, s.folderLock_, lockProblem)) {
+    case FolderLock::Held:
+      break;
+    case FolderLock::Busy:
+      error = std::string(kAlreadyOpen) + " on its data folder " + s.dataFolder_ +
+              " (another window, or a game started from a terminal). Close that one first; this one changed nothing.";
+      return nullptr;
+    case FolderLock::Unsupported:
+      DebugLog::Log("The data folder could not be locked (" + lockProblem + "); playing without its lock");
+      break;
+    case FolderLock::Failed:
+      error = "the data folder " + s.dataFolder_ + " cannot be locked now (" + lockProblem +
+              "); nothing was changed, try again";
+      return nullptr;
+  }
   // A game killed in the middle of a save leaves its temporary file behind; the file it was
   // replacing is whole, so the litter goes before anything is read.
   if (const int stale = RemoveStaleTemporaryFiles(*s.fs_, s.dataFolder_); stale > 0)
@@ -97,7 +146,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   }
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
+  s.deferredSync_ = std::make_unique<DeferredSync>(*s.fs_, options.syncClock);
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, s.deferredSync_.get());
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;
@@ -131,6 +181,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   services.dataFolder = s.dataFolder_;
   services.prefs = s.prefs_.get();
   services.saveFacility = s.saveFacility_.get();
+  services.deferredSync = s.deferredSync_.get();
   services.sound = &backend.Sound();
   services.clock = s.clock_.get();
   services.notifications = s.notifications_;
@@ -158,13 +209,14 @@ bool GameSession::Frame() {
     scripted_.pop_front();
   }
   input.screenSize = backend_.ScreenSize();
-  if (events.pause) scene_->SendApplicationPause(true);
+  if (events.pause) Background();
   if (events.resume) scene_->SendApplicationPause(false);
   if (events.quit) windowClosed_ = true;
 
   backend_.SetBatterySaver(SettingsManager::Instance && SettingsManager::Instance->GetBatterySaver());
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
   if (notifications_) notifications_->Poll(clock_->Now());
+  deferredSync_->FlushDue();
   input.backPressed = false;
   return !windowClosed_;
 }
@@ -235,7 +287,12 @@ void GameSession::Swipe(float dx) {
     if (!Frame()) break;
 }
 
-void GameSession::Background() { scene_->SendApplicationPause(true); }
+// A game in the background may be ended without another frame (a phone does so): what it
+// saved is made durable now.
+void GameSession::Background() {
+  scene_->SendApplicationPause(true);
+  deferredSync_->Flush();
+}
 void GameSession::Foreground() { scene_->SendApplicationPause(false); }
 
 void GameSession::AdvanceClock(double seconds) {
@@ -246,6 +303,7 @@ void GameSession::Quit() {
   if (quit_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
+  deferredSync_->Flush();
   const Vec2 window = backend_.WindowSize();
   const WindowSize size{static_cast<int>(window.x), static_cast<int>(window.y)};
   if (!backend_.HasWindow() || !UsableSide(size.width) || !UsableSide(size.height)) return;

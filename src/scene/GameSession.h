@@ -3,6 +3,7 @@
 // one Frame() function, so the same loop serves the desktop, the headless host, scripts,
 // tests and benchmarks.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 namespace sh {
 
 class IFileSystem;
+class DeferredSync;
 class PreferenceStore;
 class SaveFacility;
 class IClock;
@@ -39,6 +41,9 @@ struct SessionOptions {
   // The device's reminder service, kept by the caller (a phone's alarm and notification
   // service); default: the desktop's, with its list in the data folder.
   INotificationService* notifications = nullptr;
+  // The real-time clock (seconds, never going back) that spaces the saves' fsyncs at most a
+  // second apart (platform/storage/DeferredSync.h); default: the monotonic system clock.
+  std::function<double()> syncClock;
 };
 
 // A window size in window units.
@@ -54,9 +59,14 @@ class GameSession {
   static std::optional<WindowSize> RememberedWindowSize(const std::optional<std::string>& dataDir);
 
   // Builds the services and the main scene (creation hooks run); the first frame runs the
-  // start hooks. Null with `error` set when the assets are bad or the data folder unusable.
+  // start hooks. Null with `error` set when the assets are bad, the data folder unusable, or
+  // another game holds the data folder (kAlreadyOpen starts `error` then). The session holds
+  // the data folder's lock until it is destroyed.
   static std::unique_ptr<GameSession> Create(const SessionOptions& options, IHostBackend& backend,
                                              std::string& error);
+  static constexpr const char* kAlreadyOpen = "Spoolhaven is already open";
+  // The lock file in the data folder.
+  static constexpr const char* kLockFileName = "spoolhaven.lock";
   ~GameSession();
 
   Scene& GetScene() { return *scene_; }
@@ -98,6 +108,8 @@ class GameSession {
   GameConfig config_;
   std::string dataFolder_;
   IFileSystem* fs_ = nullptr;
+  std::optional<int> folderLock_;
+  std::unique_ptr<DeferredSync> deferredSync_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<SaveFacility> saveFacility_;
   std::unique_ptr<IClock> clock_;

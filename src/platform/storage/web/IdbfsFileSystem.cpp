@@ -99,6 +99,12 @@ class IdbfsFileSystem final : public IFileSystem {
   FsResult OpenForWrite(const std::string& path, Handle& handle) override {
     return real_.OpenForWrite(path, handle);
   }
+  FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return real_.CreateExclusive(path, modeOf, handle);
+  }
+  // Two tabs of the page share one IndexedDB; the lock between them is the page's Web Lock
+  // (LockDataInThisTab), so the in-memory folder needs none of its own.
+  FsResult TryLock(const std::string& path, Handle& handle) override { return real_.TryLock(path, handle); }
   FsResult Write(Handle handle, const void* data, size_t size) override {
     return real_.Write(handle, data, size);
   }
