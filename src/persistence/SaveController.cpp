@@ -45,17 +45,18 @@ void SaveController::LoadGameValues() {
   keptAside_ = false;
   SaveFacility* facility = GetScene().GetServices().saveFacility;
   if (!facility) return DataWasLoaded(std::nullopt, SaveResult::Error, "No save facility");
-  facility->Load(
-      fullPath,
-      [this](std::optional<nlohmann::ordered_json> json, SaveResult result, const std::string& message) {
-        DataWasLoaded(ReadRecord(json), result, message);
-      },
-      encrypt);
   // The newest notice is the one shown: the most telling goes last.
   const Services& services = GetScene().GetServices();
   if (services.notifications && services.notifications->Unreadable()) NoticeUI::Tell(kRemindersUnreadableNotice, true);
   if (services.prefs && services.prefs->Unreadable()) NoticeUI::Tell(kPreferencesUnreadableNotice, true);
-  if (facility->LastLoadUnreadable()) HoldBackSaving();
+  facility->Load(
+      fullPath,
+      [this, facility](std::optional<nlohmann::ordered_json> json, SaveResult result, const std::string& message) {
+        // Held back before the record is applied: a new game's first golden wait is a reward too.
+        if (facility->LastLoadUnreadable()) HoldBackSaving();
+        DataWasLoaded(ReadRecord(json), result, message);
+      },
+      encrypt);
 }
 
 // The file may hold the player's whole progress and merely failed to read this time: this

@@ -13,7 +13,7 @@ namespace sh::test {
 namespace {
 
 constexpr double kHour = 3600.0;
-constexpr double kDay = 24 * kHour;
+constexpr double kDaySeconds = 24 * kHour;
 
 int DailyAvailable(GameHarness& game) { return game.State()["dailyReward"]["available"].get<int>(); }
 std::string GoldenLabel(GameHarness& game) { return game.State()["goldenPrinter"]["claimLabel"]; }
@@ -21,21 +21,21 @@ double OfflinePaid(GameHarness& game) { return game.State()["offlineEarnings"]["
 
 // What the player is offered at a launch: the golden label after a few ticks, the daily day,
 // the time away paid.
-struct Offers {
+struct LaunchOffers {
   std::string golden;
   int daily;
   double paid;
 };
-Offers OffersNow(GameHarness& game) {
+LaunchOffers OffersAtLaunch(GameHarness& game) {
   RunFixedTicks(game, 3);
   return {GoldenLabel(game), DailyAvailable(game), OfflinePaid(game)};
 }
 
 // Quits and launches again at `when` on the clock, wherever that lies.
-void RelaunchAt(GameHarness& game, DateTime when) { game.Relaunch((when - game.Now()).TotalSeconds()); }
+void RelaunchAtTime(GameHarness& game, DateTime when) { game.Relaunch((when - game.Now()).TotalSeconds()); }
 
 // Claimed day 2 at T, armed the golden printer at T (ready at T + 12 h), left at T + 60 s.
-PrefsFile PlayedAt(DateTime t) {
+PrefsFile PlayedAtTime(DateTime t) {
   PrefsFile prefs;
   prefs.ints["PlayGameCount"] = 2;
   prefs.strings["PlayDateOld"] = DateTimeText::Format(t);
@@ -51,37 +51,37 @@ TEST(ClockRoundTrips, BackAndForthAgainPaysNothingEarly) {
     double back;  // seconds the clock goes back at the second launch
   };
   for (const Case c : {Case{"1 s", 1}, Case{"30 s", 30}, Case{"13 h", 13 * kHour}, Case{"25 h", 25 * kHour},
-                       Case{"3 days", 3 * kDay}}) {
+                       Case{"3 days", 3 * kDaySeconds}}) {
     SCOPED_TRACE(std::string("back by ") + c.name);
     GameHarness game;
     const DateTime t = game.nextLaunchAt;
-    PlayedAt(t).WriteTo(game);
+    PlayedAtTime(t).WriteTo(game);
     game.WriteFile("LocalFileName", kStartedGame);
 
     game.nextLaunchAt = t + TimeSpan::FromSeconds(60 - c.back);
     game.Launch();
-    Offers offers = OffersNow(game);
+    LaunchOffers offers = OffersAtLaunch(game);
     EXPECT_EQ(offers.golden, "Waiting");
     EXPECT_EQ(offers.daily, 0);
     EXPECT_EQ(offers.paid, 0.0);
     game.Run(60);
 
     // Forward again, two minutes after the first game was left.
-    RelaunchAt(game, t + TimeSpan::FromSeconds(180));
-    offers = OffersNow(game);
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(180));
+    offers = OffersAtLaunch(game);
     EXPECT_EQ(offers.golden, "Waiting");
     EXPECT_EQ(offers.daily, 0);
     EXPECT_EQ(offers.paid, 0.0) << "two minutes away pay nothing, however the clock went meanwhile";
 
     // Each at its time, no sooner.
-    RelaunchAt(game, t + TimeSpan::FromSeconds(12 * kHour - 30));
-    EXPECT_EQ(OffersNow(game).golden, "Waiting");
-    RelaunchAt(game, t + TimeSpan::FromSeconds(12 * kHour + 30));
-    EXPECT_EQ(OffersNow(game).golden, "Open");
-    RelaunchAt(game, t + TimeSpan::FromSeconds(kDay - 30));
-    EXPECT_EQ(OffersNow(game).daily, 0);
-    RelaunchAt(game, t + TimeSpan::FromSeconds(kDay + 30));
-    EXPECT_EQ(OffersNow(game).daily, 3);
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(12 * kHour - 30));
+    EXPECT_EQ(OffersAtLaunch(game).golden, "Waiting");
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(12 * kHour + 30));
+    EXPECT_EQ(OffersAtLaunch(game).golden, "Open");
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(kDaySeconds - 30));
+    EXPECT_EQ(OffersAtLaunch(game).daily, 0);
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(kDaySeconds + 30));
+    EXPECT_EQ(OffersAtLaunch(game).daily, 3);
   }
 }
 
@@ -90,7 +90,7 @@ TEST(ClockRoundTrips, BackAndForthAgainPaysNothingEarly) {
 TEST(ClockRoundTrips, ARestartOnAClockThatWentBackWaitsAFullWaitFromTheLatestTimeSeen) {
   GameHarness game;
   const DateTime t = game.nextLaunchAt;
-  PrefsFile prefs = PlayedAt(t + TimeSpan::FromHours(-12));
+  PrefsFile prefs = PlayedAtTime(t + TimeSpan::FromHours(-12));
   prefs.strings["GoldenPrinterOpened"] = prefs.strings["GoldenPrinterTimer"];
   prefs.strings["LastTimeOnline"] = DateTimeText::Format(t);
   prefs.WriteTo(game);
@@ -98,13 +98,13 @@ TEST(ClockRoundTrips, ARestartOnAClockThatWentBackWaitsAFullWaitFromTheLatestTim
 
   game.nextLaunchAt = t + TimeSpan::FromHours(-24);
   game.Launch();
-  ASSERT_EQ(OffersNow(game).golden, "Restart");
+  ASSERT_EQ(OffersAtLaunch(game).golden, "Restart");
   game.Tap(kGoldenButton);
   game.Tap(kClaim);
-  RelaunchAt(game, t + TimeSpan::FromSeconds(12 * kHour - 30));
-  EXPECT_EQ(OffersNow(game).golden, "Waiting");
-  RelaunchAt(game, t + TimeSpan::FromSeconds(12 * kHour + 30));
-  EXPECT_EQ(OffersNow(game).golden, "Open");
+  RelaunchAtTime(game, t + TimeSpan::FromSeconds(12 * kHour - 30));
+  EXPECT_EQ(OffersAtLaunch(game).golden, "Waiting");
+  RelaunchAtTime(game, t + TimeSpan::FromSeconds(12 * kHour + 30));
+  EXPECT_EQ(OffersAtLaunch(game).golden, "Open");
 }
 
 TEST(StoredTimesAhead, WithinAWeekTheyAreKeptBeyondItTheyCountAsNow) {
@@ -125,17 +125,17 @@ TEST(StoredTimesAhead, WithinAWeekTheyAreKeptBeyondItTheyCountAsNow) {
     SCOPED_TRACE(c.name);
     GameHarness game;
     const DateTime t = game.nextLaunchAt;
-    PlayedAt(t + c.ahead).WriteTo(game);
+    PlayedAtTime(t + c.ahead).WriteTo(game);
     game.WriteFile("LocalFileName", kStartedGame);
     game.Launch();
-    const Offers now = OffersNow(game);
+    const LaunchOffers now = OffersAtLaunch(game);
     EXPECT_EQ(now.golden, "Waiting");
     EXPECT_EQ(now.daily, 0);
     EXPECT_EQ(now.paid, 0.0);
-    RelaunchAt(game, t + TimeSpan::FromSeconds(12 * kHour + 60));
-    EXPECT_EQ(OffersNow(game).golden, c.goldenAfterOneWait);
-    RelaunchAt(game, t + TimeSpan::FromSeconds(kDay + 60));
-    EXPECT_EQ(OffersNow(game).daily, c.dailyNextDay);
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(12 * kHour + 60));
+    EXPECT_EQ(OffersAtLaunch(game).golden, c.goldenAfterOneWait);
+    RelaunchAtTime(game, t + TimeSpan::FromSeconds(kDaySeconds + 60));
+    EXPECT_EQ(OffersAtLaunch(game).daily, c.dailyNextDay);
   }
 }
 
@@ -152,7 +152,7 @@ TEST(StoredTimesAhead, AClockThatWentBackPaysTimeAwayOnlyForTheTimeReallyAway) {
   game.nextLaunchAt = t + TimeSpan::FromHours(-24);
   game.Launch();
   EXPECT_EQ(OfflinePaid(game), 0.0);
-  RelaunchAt(game, t + TimeSpan::FromSeconds(600));
+  RelaunchAtTime(game, t + TimeSpan::FromSeconds(600));
   const double tenMinutes = OfflinePaid(game);
   EXPECT_GT(tenMinutes, 0.0);
   // Ten minutes of income, not two hours: the launch in between stored its time of leaving on
