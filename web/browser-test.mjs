@@ -4,7 +4,8 @@
 // would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
 // Esc and the back gesture close a window, a hidden tab and a page being left save at once
 // (the first checked by killing the browser), a reload finds the save, a damaged save is kept
-// aside, and after a first visit the page plays without a network (the service worker). It
+// aside, a second tab waits while the first plays, and after a first visit the page plays
+// without a network (the service worker). It
 // also saves a screenshot at density 2 and checks that it is not blank.
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
@@ -76,9 +77,9 @@ class Browser {
 }
 
 // One tab: its console lines, in order, and a way to wait for one.
-async function openTab(browser) {
+async function openTab(browser, targetId) {
   const { targetInfos } = await browser.send("Target.getTargets");
-  const page = targetInfos.find((t) => t.type === "page");
+  const page = targetInfos.find((t) => t.type === "page" && (!targetId || t.targetId === targetId));
   const { sessionId } = await browser.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
   const tab = {
     lines: [],
@@ -327,6 +328,27 @@ async function run() {
     const files = (await tab.send("Runtime.evaluate", { returnByValue: true,
       expression: "FS.readdir('/data/spoolhaven').filter((n) => n.includes('.corrupt-')).length" })).result.value;
     check(files >= 1, `the copy kept aside is in the page's data folder (${files})`);
+
+    // 7. Two tabs of the page on one IndexedDB: the second says the game is already open and
+    //    waits; it starts once the first is gone, and the first's progress is what it finds.
+    await tab.open({ now: "2026-03-02T10:27:00", script: script("wait 1", "state", "wait 300") });
+    await tab.waitFor(() => tab.states().length >= 1, 60, "the first tab playing");
+    const secondUrl = `${baseUrl}?${new URLSearchParams({ now: "2026-03-02T10:28:00", script: script("wait 1", "state") })}`;
+    const { targetId } = await browser.send("Target.createTarget", { url: "about:blank", background: false });
+    const second = await openTab(browser, targetId);
+    await second.send("Page.navigate", { url: secondUrl });
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const waiting = (await second.send("Runtime.evaluate", { returnByValue: true,
+      expression: "document.getElementById('status').textContent" })).result.value;
+    check(/already open/.test(waiting) && !second.lines.some((l) => l.startsWith("page: first-frame")),
+          `a second tab says the game is already open and does not start (${waiting})`);
+    await tab.send("Page.navigate", { url: "about:blank" });
+    const started = await second.waitFor((l) => l.startsWith("page: script-done"), 60, "the second tab's start")
+      .catch((e) => e.message);
+    check(String(started).startsWith("page: script-done") &&
+          level(firstRow(second.states()[0])) === level(after),
+          `it starts once the first tab is gone, on the same save (${firstRow(second.states()[0])?.level})`);
+    await browser.send("Target.closeTarget", { targetId });
 
     // 6. Without a network the page still opens and plays, from the service worker's copy.
     const worker = (await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true,

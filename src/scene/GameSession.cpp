@@ -147,7 +147,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
   s.deferredSync_ = std::make_unique<DeferredSync>(*s.fs_, options.syncClock);
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, s.deferredSync_.get());
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, options.deferSyncs ? s.deferredSync_.get() : nullptr);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;

@@ -44,6 +44,8 @@ struct SessionOptions {
   // The real-time clock (seconds, never going back) that spaces the saves' fsyncs at most a
   // second apart (platform/storage/DeferredSync.h); default: the monotonic system clock.
   std::function<double()> syncClock;
+  // False: every save durable at once, as before the fsyncs were gathered (a benchmark's baseline).
+  bool deferSyncs = true;
 };
 
 // A window size in window units.

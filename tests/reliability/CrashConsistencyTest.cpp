@@ -133,7 +133,7 @@ class Lane {
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
-      if (name == "LocalFileName" || name == "LocalFileName.newer" || name == "preferences.json" ||
+      if (name == "LocalFileName" || name == "LocalFileName.newer-1" || name == "LocalFileName.newer-2" || name == "preferences.json" ||
           name == "notifications.json" || name == "statistics.json" || name == "spoolhaven.lock")
         continue;
       EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;

@@ -37,8 +37,7 @@ inline std::string RecordWithCoins(double coins) {
 inline std::optional<std::string> NewestContent(const FakeFileSystem& fs, const std::string& path,
                                                 bool durable = false) {
   FakeFileSystem copy;
-  const std::string newer = path + kNewerCopySuffix;
-  for (const std::string& file : {path, newer})
+  for (const std::string& file : {path, NewerCopyPath(path, 0), NewerCopyPath(path, 1)})
     if (const auto content = durable ? fs.DurableContent(file) : fs.Content(file)) copy.SetFile(file, *content);
   return ReadNewest(copy, path, 64u << 20).content;
 }

@@ -161,7 +161,7 @@ class GameWriter final : public RecordWriter {
   FakeFileSystem& Fs() override { return game_.fs; }
   void Reset() override {
     game_.fs.Restart();
-    game_.fs.Remove(std::string(kFakeSavePath) + kNewerCopySuffix);
+    for (int slot = 0; slot < kNewerCopies; ++slot) game_.fs.Remove(NewerCopyPath(kFakeSavePath, slot));
     game_.fs.SetFile(kFakeSavePath, RecordWithCoins(kSavedCoins));
   }
   void Prepare() override {
@@ -231,19 +231,19 @@ TEST(PowerCut, AtEveryCallBoundaryOfASaveOrAFlushTheOldOrTheNewRecordSurvives) {
     Step step;
     int calls;
   };
-  for (const Case c : {Case{"durable save", Step::DurableSave, 6}, Case{"gathered save", Step::GatheredSave, 5},
-                       Case{"flush", Step::Flush, 7}}) {
+  for (const Case c : {Case{"durable save", Step::DurableSave, 6}, Case{"gathered save", Step::GatheredSave, 4},
+                       Case{"flush", Step::Flush, 8}}) {
     for (const Stop stop : {Stop::PowerCut, Stop::Crash}) {
       SCOPED_TRACE(std::string(c.name) + (stop == Stop::PowerCut ? ", power cut" : ", kill"));
       GameWriter writer(c.step);
       int calls = 0;
       const auto faults = StopAtEveryBoundary(writer, stop, calls);
       EXPECT_TRUE(faults.empty()) << faults.front();
-      // Durable: open, write, sync, close, rename, folder sync (and the removal of a newer copy
-      // that an earlier stop may have left). Gathered: the save file read for the newer copy's
-      // mark, open, write, close, rename. Flush: the durable six and the newer copy's removal.
+      // Durable: open, write, sync, close, rename, folder sync (and the removal of the two newer
+      // copies that an earlier stop may have left). Gathered: the save file read for the newer
+      // copy's mark, open, write, close. Flush: the durable six and the removal of both copies.
       EXPECT_GE(calls, c.calls);
-      EXPECT_LE(calls, c.calls + 1);
+      EXPECT_LE(calls, c.calls + 2);
     }
   }
 }
@@ -288,7 +288,8 @@ TEST(GatheredSyncs, ABurstOfSavesCostsOneSyncASecondAndThePauseSyncsAtOnce) {
   game.LetASecondPass();
   EXPECT_EQ(syncs(), 1);
   EXPECT_EQ(game.DurableCoins(), money);
-  EXPECT_FALSE(game.fs.Content(std::string(kFakeSavePath) + kNewerCopySuffix)) << "the newer copy goes";
+  for (int slot = 0; slot < kNewerCopies; ++slot)
+    EXPECT_FALSE(game.fs.Content(NewerCopyPath(kFakeSavePath, slot))) << "the newer copies go";
 
   const double beforePause = game.EarnAndSave(7);
   game.session->Background();

@@ -13,7 +13,7 @@ using Op = FakeFileSystem::Op;
 
 const std::string kSyncFolder = "/data";
 const std::string kSyncPath = kSyncFolder + "/LocalFileName";
-const std::string kSyncNewer = kSyncPath + kNewerCopySuffix;
+const std::string kSyncNewer = NewerCopyPath(kSyncPath, 1);  // the first gathered save's
 
 // A device with the durable file "one" and a newer copy "two" written on top of it.
 struct SyncDevice {
@@ -31,6 +31,14 @@ TEST(DeferredSync, TheNewerCopyIsReadOnlyWhenWholeAndWrittenOnTopOfTheFileAsItIs
   SyncDevice device;
   ASSERT_EQ(ReadNewest(device.fs, kSyncPath, 1024).content, "two");
   const std::string whole = *device.fs.Content(kSyncNewer);
+  // The next save goes to the other copy, written over in place, and wins by its generation.
+  ASSERT_TRUE(device.sync.Write(kSyncPath, "three!"));
+  EXPECT_EQ(ReadNewest(device.fs, kSyncPath, 1024).content, "three!");
+  ASSERT_TRUE(device.sync.Write(kSyncPath, "4"));
+  EXPECT_EQ(ReadNewest(device.fs, kSyncPath, 1024).content, "4") << "a shorter copy over a longer one";
+  // A kill in the middle of writing one copy leaves the other whole.
+  device.fs.SetFile(kSyncNewer, device.fs.Content(kSyncNewer)->substr(0, 30));
+  EXPECT_EQ(ReadNewest(device.fs, kSyncPath, 1024).content, "three!");
   struct Case {
     const char* name;
     std::optional<std::string> newer;  // nullopt: removed
@@ -60,7 +68,7 @@ TEST(DeferredSync, TheNewerCopyIsReadOnlyWhenWholeAndWrittenOnTopOfTheFileAsItIs
       EXPECT_EQ(read.error, ReadError::Missing);
   }
   // A newer copy that is there but cannot be read may hold the newest progress.
-  device.fs.FailAll(Op::Read, EIO, kNewerCopySuffix);
+  device.fs.FailAll(Op::Read, EIO, ".newer-");
   EXPECT_EQ(ReadNewest(device.fs, kSyncPath, 1024).error, ReadError::Io);
 }
 
@@ -77,7 +85,7 @@ TEST(DeferredSync, AFlushPutsTheNewestContentIntoTheFileAndRemovesTheCopyInOneFo
   EXPECT_FALSE(device.fs.DurableContent(kSyncNewer));
   std::vector<std::string> calls;
   for (const auto& call : device.fs.Calls()) calls.push_back(FakeFileSystem::OpName(call.op));
-  EXPECT_EQ(calls, (std::vector<std::string>{"Open", "Write", "Sync", "Close", "Rename", "Remove", "SyncDir"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Open", "Write", "Sync", "Close", "Rename", "Remove", "Remove", "SyncDir"}));
 }
 
 // A flush that fails (the disk filled up) keeps the newest content pending and kill-safe in

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kMountPoint = "/data";
 // Where the build preloads assets/ into the page's file system (web/CMakeLists.txt).
 constexpr const char* kAssetDir = "/assets";
+constexpr const char* kAlreadyOpenInAnotherTab =
+    "Spoolhaven is already open in another tab or window of this browser. It starts here once that one is closed.";
 
 struct Options {
   std::string scriptText;
@@ -233,7 +235,9 @@ int main(int argc, char** argv) {
     }
     page.script = std::move(*parsed);
   }
-  // The game starts once the saved files are back from IndexedDB; the runtime stays alive.
-  sh::MountIndexedDbFolder(kMountPoint, StartGame);
+  // The game starts once this tab holds the saved files (another tab of the page may have
+  // them) and they are back from IndexedDB; the runtime stays alive.
+  sh::LockSavedFilesForThisTab([] { sh::MountIndexedDbFolder(kMountPoint, StartGame); },
+                               [] { sh::TellPage("waiting", kAlreadyOpenInAnotherTab); });
   return 0;
 }

@@ -6,15 +6,20 @@
 //
 // How. The file itself (`path`) is only ever replaced durably: a temporary file, fsync, rename,
 // folder fsync (AtomicWriteFile). A change that comes less than a second after the last such
-// replacement goes to a newer copy beside the file, `<path>.newer`, which is replaced atomically
-// (a temporary file and a rename) but not synced: the kernel keeps what a killed process wrote,
-// so the next launch finds it, while a power cut may leave the newer copy empty, garbled, old
-// or gone, and never touches the file. The newer copy names the content of the file it follows
-// (by a hash) and carries a hash of its own bytes, so ReadNewest takes it only when it is whole
-// and was written on top of the file as it is now. Making the file durable writes the newest
-// content into it and removes the newer copy before the folder's fsync, so both land together.
+// replacement goes to one of two newer copies beside the file, `<path>.newer-1` and
+// `<path>.newer-2`, in turn, written over in place and not synced: the kernel keeps what a
+// killed process wrote, so the next launch finds it (a kill in the middle of one leaves the
+// other whole), while a power cut may leave them empty, garbled, old or gone, and never touches
+// the file. (In place, because ext4 answers a rename over a file with a flush of its data: 3 ms
+// a save on this machine's disk, against 5 us.) Each newer copy carries a generation, the hash
+// of the file's content it was written on top of, and a hash of itself, so ReadNewest takes the
+// latest one that is whole and follows the file as it is now. Making the file durable writes
+// the newest content into it and removes the newer copies before the folder's fsync, so that
+// all of it lands together.
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,13 +27,15 @@
 
 namespace sh {
 
-inline constexpr const char* kNewerCopySuffix = ".newer";
+inline constexpr int kNewerCopies = 2;
+// `<path>.newer-1` or `<path>.newer-2` (slot 0 or 1).
+std::string NewerCopyPath(const std::string& path, int slot);
 
-// The newest content of `path`: its newer copy when that is whole and follows the file's
+// The newest content of `path`: its latest newer copy that is whole and follows the file's
 // content, else the file's own. Errors as ReadRetrying: the file, or a newer copy that is
-// there, failing to read is an I/O error (then the newest content is not known). `fromNewer`,
-// when given, tells which of the two the content came from.
-FileRead ReadNewest(IFileSystem& fs, const std::string& path, size_t maxBytes, bool* fromNewer = nullptr);
+// there, failing to read is an I/O error (then the newest content is not known). `source`,
+// when given, is set to the path the content came from.
+FileRead ReadNewest(IFileSystem& fs, const std::string& path, size_t maxBytes, std::string* source = nullptr);
 
 class DeferredSync {
  public:
@@ -70,8 +77,9 @@ class DeferredSync {
   struct File {
     std::string newest;  // while pending
     bool pending = false;
-    bool newerCopyMayExist = true;  // a copy of an earlier run may be there
-    double lastTry = -1e300;        // the last durable write, or a failed try at one
+    bool newerCopiesMayExist = true;      // copies of an earlier run may be there
+    std::optional<uint64_t> generation;  // of the latest newer copy; read from them once
+    double lastTry = -1e300;             // the last durable write, or a failed try at one
     FsResult lastFlush;
   };
   FsResult WriteDurably(const std::string& path, File& file, std::string_view bytes);

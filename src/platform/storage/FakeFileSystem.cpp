@@ -113,6 +113,27 @@ FsResult FakeFileSystem::OpenForWrite(const std::string& path, Handle& handle) {
   return result;
 }
 
+FsResult FakeFileSystem::OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) {
+  if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
+  FsResult result;
+  if (const int fault = TakeFault(Op::Open, path)) {
+    result = Failure("open", path, fault);
+  } else if (!IsFolder(ParentFolder(path)) || IsFolder(path)) {
+    result = Failure("open", path, IsFolder(path) ? EISDIR : ENOENT);
+  } else {
+    auto [entry, created] = entries_.try_emplace(path, nextInode_);
+    if (created) {
+      ++nextInode_;
+      const auto original = entries_.find(modeOf);
+      inodes_[entry->second].mode = original != entries_.end() ? inodes_[original->second].mode : 0644;
+    }
+    handle = nextHandle_++;
+    handles_[handle] = {entry->second, path};
+  }
+  Leave();
+  return result;
+}
+
 FsResult FakeFileSystem::CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) {
   if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
   FsResult result;
@@ -164,7 +185,11 @@ FsResult FakeFileSystem::Write(Handle handle, const void* data, size_t size) {
   } else {
     const int fault = TakeFault(Op::Write, path);
     const size_t taken = fault ? size / 2 : size;
-    inodes_[open->second.inode].data.append(static_cast<const char*>(data), taken);
+    std::string& bytes = inodes_[open->second.inode].data;
+    size_t& offset = open->second.offset;
+    if (bytes.size() < offset) bytes.resize(offset, '\0');
+    bytes.replace(offset, std::min(taken, bytes.size() - offset), static_cast<const char*>(data), taken);
+    offset += taken;
     if (fault) result = Failure("write", path, fault);
   }
   Leave();

@@ -11,7 +11,8 @@
 //   volatile entries. SyncDirectory(dir) makes the volatile entries of that folder's
 //   direct children durable (adds, replaces and drops durable entries to match).
 // - Opening an existing file truncates its volatile bytes only; the truncation is lost
-//   in a cut like any unsynced change.
+//   in a cut like any unsynced change. OpenForOverwrite keeps them, and its writes go over
+//   them from the start (each write at the handle's offset, as the real one).
 // - Folders exist once CreateDirectories made them and are durable at once; "/" and "."
 //   always exist. A file can only be created in an existing folder (ENOENT otherwise).
 // - PowerCut(): the volatile entries become the durable ones, every inode's bytes become
@@ -51,6 +52,8 @@ class FakeFileSystem final : public IFileSystem {
   bool Exists(const std::string& path) override;
   FileRead Read(const std::string& path, size_t maxBytes) override;
   FsResult OpenForWrite(const std::string& path, Handle& handle) override;
+  // Counted and failed as an Open; the bytes stay, and writes go over them from the start.
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override;
   // Counted and failed as an Open; EEXIST when any entry is at `path`.
   FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override;
   FsResult Write(Handle handle, const void* data, size_t size) override;
@@ -123,6 +126,7 @@ class FakeFileSystem final : public IFileSystem {
     int inode;
     std::string path;
     bool lock = false;
+    size_t offset = 0;  // where the next write goes
   };
   struct Fault {
     Op op;

@@ -50,16 +50,11 @@ class PosixFileSystem final : public IFileSystem {
   }
 
   FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override {
-    struct stat original {};
-    const bool keepMode = !modeOf.empty() && ::stat(modeOf.c_str(), &original) == 0 && S_ISREG(original.st_mode);
-    const mode_t mode = keepMode ? (original.st_mode & 0777) : 0644;
-    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return Failure("open", path, errno);
-    // The umask narrowed the bits at the open; the original's are what the player chose.
-    if (keepMode) ::fchmod(fd, mode);
-    handle = fd;
-    open_[fd] = path;
-    return FsResult::Ok();
+    return OpenNew(path, modeOf, O_EXCL, handle);
+  }
+
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return OpenNew(path, modeOf, 0, handle);
   }
 
   FsResult TryLock(const std::string& path, Handle& handle) override {
@@ -162,6 +157,19 @@ class PosixFileSystem final : public IFileSystem {
   }
 
  private:
+  FsResult OpenNew(const std::string& path, const std::string& modeOf, int flags, Handle& handle) {
+    struct stat original {};
+    const bool keepMode = !modeOf.empty() && ::stat(modeOf.c_str(), &original) == 0 && S_ISREG(original.st_mode);
+    const mode_t mode = keepMode ? (original.st_mode & 0777) : 0644;
+    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+    if (fd < 0) return Failure("open", path, errno);
+    // The umask narrowed the bits at the open; the original's are what the player chose.
+    if (keepMode) ::fchmod(fd, mode);
+    handle = fd;
+    open_[fd] = path;
+    return FsResult::Ok();
+  }
+
   static int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd = -1;
     do {
@@ -312,7 +320,7 @@ FsResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view 
   if (FsResult closed = fs.Close(handle); !closed) return Abandon(fs, temporary, std::move(closed));
   if (FsResult renamed = fs.Rename(temporary, path); !renamed)
     return Abandon(fs, temporary, std::move(renamed));
-  if (!options.alsoRemove.empty()) fs.Remove(options.alsoRemove);
+  for (const std::string& other : options.alsoRemove) fs.Remove(other);
   if (!options.sync) return FsResult::Ok();
   // The new content is in place but its name may not survive a power cut yet; the caller
   // hears of it so it can try again.

@@ -58,6 +58,11 @@ class IFileSystem {
   }
   // Creates (or truncates) a file for writing.
   virtual FsResult OpenForWrite(const std::string& path, Handle& handle) = 0;
+  // Opens a file for writing over its bytes from the start, creating it when missing (with the
+  // permission bits of `modeOf`, as CreateExclusive), never through a symbolic link, and without
+  // truncating it: bytes past what is written stay. A write over bytes in place costs no new
+  // file and no rename, which ext4 answers with a flush of the file's data.
+  virtual FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) = 0;
   // Creates a new file for writing, never through a symbolic link: fails with EEXIST when
   // anything, a link included, is at `path`. It gets the permission bits of the file at
   // `modeOf` when there is one (so a replacement keeps its original's), else 0644 as the
@@ -105,9 +110,9 @@ struct ReplaceOptions {
   // survives a killed process but not a power cut: for a file that is only ever read back
   // after a check that it is whole (platform/storage/DeferredSync.h).
   bool sync = true;
-  // A file of the same folder removed after the rename and before the folder sync, so that
-  // its removal is durable together with the new content; a failed removal is not reported.
-  std::string alsoRemove;
+  // Files of the same folder removed after the rename and before the folder sync, so that
+  // their removal is durable together with the new content; a failed removal is not reported.
+  std::vector<std::string> alsoRemove;
 };
 FsResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes,
                      const ReplaceOptions& options);

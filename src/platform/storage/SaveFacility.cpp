@@ -135,9 +135,8 @@ void SaveFacility::Save(const nlohmann::ordered_json& record, const std::string&
 void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scramble) {
   lastLoadUnreadable_ = false;
   lastLoadKeptAside_ = false;
-  bool fromNewer = false;
-  FileRead read = ReadNewest(fs_, path, kMaxFileBytes, &fromNewer);
-  const std::string source = fromNewer ? path + kNewerCopySuffix : path;
+  std::string source;
+  FileRead read = ReadNewest(fs_, path, kMaxFileBytes, &source);
   lastLoadSource_ = source;
   if (read.error == ReadError::Missing) return done(std::nullopt, SaveResult::Error, "No file at " + path);
   if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
@@ -173,11 +172,13 @@ void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scra
 
 void SaveFacility::Delete(const std::string& path) {
   if (sync_) sync_->Discard(path);
-  const std::string newer = path + kNewerCopySuffix;
-  const bool hadNewer = fs_.Exists(newer);
-  if (!fs_.Exists(path) && !hadNewer) return;
-  FsResult removed = fs_.Exists(path) ? fs_.Remove(path) : FsResult::Ok();
-  if (removed && hadNewer) removed = fs_.Remove(newer);
+  std::vector<std::string> files;
+  for (const std::string& file : {path, NewerCopyPath(path, 0), NewerCopyPath(path, 1)})
+    if (fs_.Exists(file)) files.push_back(file);
+  if (files.empty()) return;
+  FsResult removed;
+  for (const std::string& file : files)
+    if (removed) removed = fs_.Remove(file);
   if (removed) removed = fs_.SyncDirectory(ParentFolder(path));
   if (!removed) DebugLog::Log("Save file could not be deleted: " + removed.message);
 }

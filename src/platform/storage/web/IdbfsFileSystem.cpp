@@ -29,6 +29,22 @@ EM_JS(void, JsMount, (const char* mountPoint, int onReady), {
   });
 });
 
+EM_JS(void, JsLockTab, (int onLocked, int onBusy), {
+  const locked = function() { getWasmTableEntry(onLocked)(); };
+  if (!navigator.locks) {
+    console.warn("storage: this page has no Web Locks (no secure context): two of its tabs could both play");
+    return locked();
+  }
+  // Held until the tab is closed: the promise never settles.
+  const hold = function() { locked(); return new Promise(function() {}); };
+  const name = "spoolhaven-saved-files";
+  navigator.locks.request(name, { ifAvailable: true }, function(lock) {
+    if (lock) return hold();
+    getWasmTableEntry(onBusy)();
+    return navigator.locks.request(name, hold);
+  });
+});
+
 // Copies the changed files to IndexedDB in one transaction. One copy at a time (IDBFS must not
 // run two at once); a request during a copy is kept and served by one more copy when it ends.
 // `now` is for a page that is going away: no frame and no callback of a read of IndexedDB
@@ -99,6 +115,9 @@ class IdbfsFileSystem final : public IFileSystem {
   FsResult OpenForWrite(const std::string& path, Handle& handle) override {
     return real_.OpenForWrite(path, handle);
   }
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return real_.OpenForOverwrite(path, modeOf, handle);
+  }
   FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override {
     return real_.CreateExclusive(path, modeOf, handle);
   }
@@ -127,6 +146,10 @@ class IdbfsFileSystem final : public IFileSystem {
 };
 
 }  // namespace
+
+void LockSavedFilesForThisTab(void (*onLocked)(), void (*onBusy)()) {
+  JsLockTab(static_cast<int>(reinterpret_cast<intptr_t>(onLocked)), static_cast<int>(reinterpret_cast<intptr_t>(onBusy)));
+}
 
 void MountIndexedDbFolder(const std::string& mountPoint, void (*onReady)()) {
   JsMount(mountPoint.c_str(), static_cast<int>(reinterpret_cast<intptr_t>(onReady)));
