@@ -1,8 +1,5 @@
 #include "scene/GameSession.h"
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
@@ -12,6 +9,7 @@
 #include "platform/services/LocalNotificationService.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/SocialNetwork.h"
+#include "platform/services/TransferService.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/DeferredSync.h"
@@ -35,31 +33,6 @@ constexpr int kMinWindowSide = 120;
 constexpr int kMaxWindowSide = 8192;
 
 bool UsableSide(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
-
-// Takes the data folder's lock, so that two games never play on one folder (the last writer
-// would win, and a reward could be paid into each). A folder on a file system without locks
-// is played unlocked; one whose lock cannot be taken for another reason is not played.
-enum class FolderLock { Held, Unsupported, Busy, Failed };
-FolderLock LockDataFolder(IFileSystem& fs, const std::string& path, std::optional<int>& handle, std::string& why) {
-  FsResult locked;
-  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
-    IFileSystem::Handle taken = -1;
-    locked = fs.TryLock(path, taken);
-    if (locked) {
-      handle = taken;
-      return FolderLock::Held;
-    }
-    if (locked.error == EWOULDBLOCK) return FolderLock::Busy;
-    if (locked.error == ENOLCK || locked.error == ENOSYS || locked.error == EOPNOTSUPP || locked.error == EINVAL)
-      break;
-  }
-  why = locked.message;
-  const bool readOnly = locked.error == EROFS || locked.error == EACCES || locked.error == EPERM;
-  const bool unsupported = locked.error == ENOLCK || locked.error == ENOSYS || locked.error == EOPNOTSUPP ||
-                           locked.error == EINVAL;
-  return readOnly || unsupported ? FolderLock::Unsupported : FolderLock::Failed;
-}
 
 }  // namespace
 
@@ -86,7 +59,7 @@ GameSession::~GameSession() {
   // Components observe the services; the scene goes first.
   scene_.reset();
   if (deferredSync_) deferredSync_->Flush();
-  if (folderLock_ && fs_) fs_->Close(*folderLock_);
+  folderLock_.reset();
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
@@ -114,19 +87,18 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     return nullptr;
   }
   // Before anything is read or written: one game per data folder.
-  std::string lockProblem;
-  switch (LockDataFolder(*s.fs_, s.dataFolder_ + "/" + kLockFileName, s.folderLock_, lockProblem)) {
-    case FolderLock::Held:
+  s.folderLock_ = std::make_unique<DataFolderLock>(*s.fs_, s.dataFolder_);
+  switch (s.folderLock_->GetState()) {
+    case DataFolderLock::State::Held:
       break;
-    case FolderLock::Busy:
-      error = std::string(kAlreadyOpen) + " on its data folder " + s.dataFolder_ +
-              " (another window, or a game started from a terminal). Close that one first; this one changed nothing.";
+    case DataFolderLock::State::Busy:
+      error = s.folderLock_->BusyMessage();
       return nullptr;
-    case FolderLock::Unsupported:
-      DebugLog::Log("The data folder could not be locked (" + lockProblem + "); playing without its lock");
+    case DataFolderLock::State::Unsupported:
+      DebugLog::Log("The data folder could not be locked (" + s.folderLock_->Problem() + "); playing without its lock");
       break;
-    case FolderLock::Failed:
-      error = "the data folder " + s.dataFolder_ + " cannot be locked now (" + lockProblem +
+    case DataFolderLock::State::Failed:
+      error = "the data folder " + s.dataFolder_ + " cannot be locked now (" + s.folderLock_->Problem() +
               "); nothing was changed, try again";
       return nullptr;
   }
@@ -147,7 +119,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
   s.deferredSync_ = std::make_unique<DeferredSync>(*s.fs_, options.syncClock);
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, options.deferSyncs ? s.deferredSync_.get() : nullptr);
+  s.deferSyncs_ = options.deferSyncs;
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, s.deferSyncs_ ? s.deferredSync_.get() : nullptr);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;
@@ -165,38 +138,75 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
         *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
     s.notifications_ = s.ownNotifications_.get();
   }
-  s.scene_ = std::make_unique<Scene>(options.seed);
-  Scene* scene = s.scene_.get();
-  if (options.now || !backend.HasWindow()) {
-    auto clock = std::make_unique<GameTimeClock>(options.now.value_or(SystemClock().Now()),
-                                                 [scene] { return scene->Time(); });
-    s.gameClock_ = clock.get();
-    s.clock_ = std::move(clock);
+  if (!options.transfer) s.ownTransfer_ = std::make_unique<MemoryTransferService>();
+  ITransferService* transfer = options.transfer ? options.transfer : s.ownTransfer_.get();
+  s.seed_ = options.seed;
+  s.transfer_ = transfer;
+  // With --now, and on the headless host, the clock runs with game time.
+  std::optional<DateTime> clockStart;
+  if (options.now || !backend.HasWindow()) clockStart = options.now.value_or(SystemClock().Now());
+  if (!s.BuildGame(clockStart, error)) return nullptr;
+  return session;
+}
+
+bool GameSession::BuildGame(std::optional<DateTime> clockStart, std::string& error) {
+  scene_ = std::make_unique<Scene>(seed_);
+  Scene* scene = scene_.get();
+  if (clockStart) {
+    auto clock = std::make_unique<GameTimeClock>(*clockStart, [scene] { return scene->Time(); });
+    gameClock_ = clock.get();
+    clock_ = std::move(clock);
   } else {
-    s.clock_ = std::make_unique<SystemClock>();
+    gameClock_ = nullptr;
+    clock_ = std::make_unique<SystemClock>();
   }
 
   Services& services = scene->GetServices();
-  services.fileSystem = s.fs_;
-  services.dataFolder = s.dataFolder_;
-  services.prefs = s.prefs_.get();
-  services.saveFacility = s.saveFacility_.get();
-  services.deferredSync = s.deferredSync_.get();
-  services.sound = &backend.Sound();
-  services.clock = s.clock_.get();
-  services.notifications = s.notifications_;
-  services.social = s.social_.get();
+  services.fileSystem = fs_;
+  services.dataFolder = dataFolder_;
+  services.prefs = prefs_.get();
+  services.saveFacility = saveFacility_.get();
+  services.deferredSync = deferredSync_.get();
+  services.sound = &backend_.Sound();
+  services.clock = clock_.get();
+  services.notifications = notifications_;
+  services.social = social_.get();
+  services.transfer = transfer_;
+  services.reopen = [this](std::function<void()> change) { pendingReopen_ = std::move(change); };
   scene->SetPhysics(CreatePhysicsWorld());
-  scene->GetInput().screenSize = backend.ScreenSize();
+  scene->GetInput().screenSize = backend_.ScreenSize();
 
-  s.context_ = std::make_unique<BuildContext>(*scene, s.config_);
+  context_ = std::make_unique<BuildContext>(*scene, config_);
   try {
-    BuildMainScene(*s.context_);
+    BuildMainScene(*context_);
   } catch (const ConfigError& e) {
     error = e.what();
-    return nullptr;
+    return false;
   }
-  return session;
+  return true;
+}
+
+// The old scene goes first (its components only let go of their instances), then the files
+// change, then everything that read them at the launch reads them again.
+void GameSession::Reopen() {
+  std::function<void()> change = std::move(pendingReopen_);
+  pendingReopen_ = nullptr;
+  const std::optional<DateTime> clockStart =
+      gameClock_ ? std::optional<DateTime>(clock_->Now()) : std::nullopt;
+  scripted_.clear();
+  context_.reset();
+  scene_.reset();
+  // What the old game saved is durable before the files change under it.
+  deferredSync_->Flush();
+  if (change) change();
+  prefs_->Load();
+  saveFacility_ = std::make_unique<SaveFacility>(*fs_, deferSyncs_ ? deferredSync_.get() : nullptr);
+  std::string error;
+  // The same game data built a moment ago: a failure here is a fault of the program.
+  if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
+  DebugLog::Log("The game was opened again from its files");
+  // Its first frame runs the start hooks, which load the record, as after a launch.
+  Frame();
 }
 
 bool GameSession::Frame() {
@@ -218,6 +228,7 @@ bool GameSession::Frame() {
   if (notifications_) notifications_->Poll(clock_->Now());
   deferredSync_->FlushDue();
   input.backPressed = false;
+  if (pendingReopen_) Reopen();
   return !windowClosed_;
 }
 

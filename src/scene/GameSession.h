@@ -20,6 +20,7 @@ namespace sh {
 
 class IFileSystem;
 class DeferredSync;
+class DataFolderLock;
 class PreferenceStore;
 class SaveFacility;
 class IClock;
@@ -27,6 +28,7 @@ class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
 class ICommandRunner;
+class ITransferService;
 
 struct SessionOptions {
   std::optional<std::string> dataDir;  // default: the player's data folder
@@ -46,6 +48,8 @@ struct SessionOptions {
   std::function<double()> syncClock;
   // False: every save durable at once, as before the fsyncs were gathered (a benchmark's baseline).
   bool deferSyncs = true;
+  // The device's clipboard and file hand-over, kept by the caller; default: a clipboard in memory.
+  ITransferService* transfer = nullptr;
 };
 
 // A window size in window units.
@@ -66,9 +70,9 @@ class GameSession {
   // the data folder's lock until it is destroyed.
   static std::unique_ptr<GameSession> Create(const SessionOptions& options, IHostBackend& backend,
                                              std::string& error);
-  static constexpr const char* kAlreadyOpen = "Spoolhaven is already open";
+  static constexpr const char* kAlreadyOpen = "Spoolhaven is already open";  // = DataFolderLock's
   // The lock file in the data folder.
-  static constexpr const char* kLockFileName = "spoolhaven.lock";
+  static constexpr const char* kLockFileName = "spoolhaven.lock";  // = DataFolderLock's
   ~GameSession();
 
   Scene& GetScene() { return *scene_; }
@@ -103,6 +107,10 @@ class GameSession {
 
  private:
   GameSession(IHostBackend& backend, GameConfig config);
+  // The clock, the scene and its services, and the main scene's build; false with `error` set.
+  bool BuildGame(std::optional<DateTime> clockStart, std::string& error);
+  // What services.reopen asked for, done between two frames.
+  void Reopen();
   void QueueGesture(Vec2 from, Vec2 to, int moveFrames);
   bool ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const;
 
@@ -110,8 +118,9 @@ class GameSession {
   GameConfig config_;
   std::string dataFolder_;
   IFileSystem* fs_ = nullptr;
-  std::optional<int> folderLock_;
+  std::unique_ptr<DataFolderLock> folderLock_;
   std::unique_ptr<DeferredSync> deferredSync_;
+  bool deferSyncs_ = true;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<SaveFacility> saveFacility_;
   std::unique_ptr<IClock> clock_;
@@ -120,10 +129,14 @@ class GameSession {
   std::unique_ptr<INotificationService> ownNotifications_;
   INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<ITransferService> ownTransfer_;
+  ITransferService* transfer_ = nullptr;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;
   std::deque<Input> scripted_;  // touches a script queued, one per frame
   bool quit_ = false;
+  uint64_t seed_ = 1;
+  std::function<void()> pendingReopen_;  // the change of files a reopen makes, while one waits
   bool windowClosed_ = false;
 };
 
