@@ -53,14 +53,14 @@ TEST(SecondInstance, ASecondSessionOnTheFolderIsRefusedAndTouchesNothing) {
   EXPECT_TRUE(GameSession::Create(options, second, error)) << "free once the first has ended: " << error;
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
 }
 
-pid_t Start(const std::vector<std::string>& arguments, const std::string& errorFile) {
+pid_t StartProgram(const std::vector<std::string>& arguments, const std::string& errorFile) {
   std::vector<std::string> args = arguments;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -80,7 +80,7 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& errorF
 TEST(SecondInstance, TheRealGameSaysItIsAlreadyOpenAndTheFirstPlaysOn) {
   test::TempFolder data, out;
   std::ofstream(data / "LocalFileName") << test::FastWorkshopRecord(1000);
-  const pid_t first = Start({SPOOLHAVEN_BINARY, "--headless", "--seconds", "100000", "--data-dir", data.Path()},
+  const pid_t first = StartProgram({SPOOLHAVEN_BINARY, "--headless", "--seconds", "100000", "--data-dir", data.Path()},
                             out / "first.txt");
   ASSERT_GT(first, 0);
   // Until the first holds the lock: its lock file appears as it takes it.
@@ -88,14 +88,14 @@ TEST(SecondInstance, TheRealGameSaysItIsAlreadyOpenAndTheFirstPlaysOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-  const pid_t second = Start({SPOOLHAVEN_BINARY, "--headless", "--seconds", "60", "--data-dir", data.Path(),
+  const pid_t second = StartProgram({SPOOLHAVEN_BINARY, "--headless", "--seconds", "60", "--data-dir", data.Path(),
                               "--state-out", out / "second.json"},
                              out / "second.txt");
   int status = 0;
   ASSERT_EQ(::waitpid(second, &status, 0), second);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(ReadAll(out / "second.txt").find(GameSession::kAlreadyOpen), std::string::npos)
-      << ReadAll(out / "second.txt");
+  EXPECT_NE(ReadWhole(out / "second.txt").find(GameSession::kAlreadyOpen), std::string::npos)
+      << ReadWhole(out / "second.txt");
   EXPECT_FALSE(std::filesystem::exists(out / "second.json")) << "it never played";
 
   // The first plays on and saves its sales.

@@ -18,9 +18,9 @@ namespace {
 //   bytes <length> <hash of the three lines' values and the bytes>\n
 //   <the bytes>
 // and whatever an earlier, longer copy left after them (it is written over in place).
-constexpr std::string_view kHeader = "spoolhaven newer 1\n";
-constexpr std::string_view kAbsent = "absent";
-constexpr size_t kMaxHeaderBytes = 160;
+constexpr std::string_view kNewerHeader = "spoolhaven newer 1\n";
+constexpr std::string_view kAbsentFile = "absent";
+constexpr size_t kMaxNewerHeaderBytes = 160;
 
 // FNV-1a, 64 bits: enough to tell a whole copy from what a power cut leaves (zeros, a cut-off
 // tail, blocks of another file, a mixture of two copies).
@@ -39,7 +39,7 @@ std::string Hex(uint64_t value) {
 }
 
 std::string Follows(const std::optional<std::string>& fileContent) {
-  return fileContent ? Hex(Hash(*fileContent)) : std::string(kAbsent);
+  return fileContent ? Hex(Hash(*fileContent)) : std::string(kAbsentFile);
 }
 
 uint64_t Check(uint64_t generation, std::string_view follows, std::string_view bytes) {
@@ -47,7 +47,7 @@ uint64_t Check(uint64_t generation, std::string_view follows, std::string_view b
 }
 
 std::string EncodeNewer(uint64_t generation, const std::string& follows, std::string_view bytes) {
-  std::string out(kHeader);
+  std::string out(kNewerHeader);
   out += "generation " + std::to_string(generation) + "\n";
   out += "follows " + follows + "\n";
   out += "bytes " + std::to_string(bytes.size()) + " " + Hex(Check(generation, follows, bytes)) + "\n";
@@ -76,8 +76,8 @@ bool ParseNumber(std::string_view text, Number& out) {
 }
 
 std::optional<NewerCopy> DecodeNewer(std::string_view text) {
-  if (text.substr(0, kHeader.size()) != kHeader) return std::nullopt;
-  std::string_view rest = text.substr(kHeader.size());
+  if (text.substr(0, kNewerHeader.size()) != kNewerHeader) return std::nullopt;
+  std::string_view rest = text.substr(kNewerHeader.size());
   const auto generation = Line(rest, "generation ");
   const auto follows = Line(rest, "follows ");
   const auto sized = Line(rest, "bytes ");
@@ -117,7 +117,7 @@ FileRead ReadNewest(IFileSystem& fs, const std::string& path, size_t maxBytes, s
   std::string newestPath;
   for (int slot = 0; slot < kNewerCopies; ++slot) {
     const std::string copyPath = NewerCopyPath(path, slot);
-    FileRead read = ReadRetrying(fs, copyPath, maxBytes + kMaxHeaderBytes + (1u << 20));
+    FileRead read = ReadRetrying(fs, copyPath, maxBytes + kMaxNewerHeaderBytes + (1u << 20));
     // A newer copy that is there but cannot be read may hold the newest progress: nothing is
     // known until it reads.
     if (read.error == ReadError::Io) return read;
