@@ -70,6 +70,21 @@ bool WriteText(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Breaks a message into lines of about `width` characters at its spaces, for a message box
+// that does not wrap by itself.
+std::string Wrapped(const std::string& text, size_t width = 56) {
+  std::string out, line;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
 int UsageError(const CLI::App& app, const std::string& message) {
   std::fprintf(stderr, "spoolhaven: %s\n\n%s", message.c_str(), app.help().c_str());
   return 2;
@@ -218,7 +233,7 @@ int main(int argc, char** argv) {
   auto game = sh::GameSession::Create(session, *backend, error);
   if (!game) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
-    if (error.rfind(sh::GameSession::kAlreadyOpen, 0) == 0) backend->ShowStartupProblem(error);
+    if (error.rfind(sh::GameSession::kAlreadyOpen, 0) == 0) backend->ShowStartupProblem(Wrapped(error));
     return 1;
   }
 
