@@ -121,6 +121,7 @@ void StepScript(Page& page) {
     if (outcome == sh::ScriptOutcome::Quit) {
       page.game->Quit();
       sh::FlushIndexedDbNow();
+      sh::ReleaseSavedFilesLock();
       page.closed = true;
       sh::StopPageFrames();
       FinishScript(page, "quit");
@@ -203,6 +204,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spoolhaven_page_closing() {
   page.closed = true;
   sh::StopPageFrames();
   sh::FlushIndexedDbNow();
+  sh::ReleaseSavedFilesLock();
 }
 
 int main(int argc, char** argv) {

@@ -35,8 +35,13 @@ EM_JS(void, JsLockTab, (int onLocked, int onBusy), {
     console.warn("storage: this page has no Web Locks (no secure context): two of its tabs could both play");
     return locked();
   }
-  // Held until the tab is closed: the promise never settles.
-  const hold = function() { locked(); return new Promise(function() {}); };
+  // Held until the page's game quits (ReleaseSavedFilesLock) or the tab is gone. A page left
+  // for another address may be kept in the browser's back-forward cache, lock and all, so the
+  // quit gives the lock up itself.
+  const hold = function() {
+    locked();
+    return new Promise(function(release) { Module.spoolhavenReleaseLock = release; });
+  };
   const name = "spoolhaven-saved-files";
   navigator.locks.request(name, { ifAvailable: true }, function(lock) {
     if (lock) return hold();
@@ -146,6 +151,13 @@ class IdbfsFileSystem final : public IFileSystem {
 };
 
 }  // namespace
+
+EM_JS(void, JsReleaseLock, (), {
+  if (Module.spoolhavenReleaseLock) Module.spoolhavenReleaseLock();
+  Module.spoolhavenReleaseLock = null;
+});
+
+void ReleaseSavedFilesLock() { JsReleaseLock(); }
 
 void LockSavedFilesForThisTab(void (*onLocked)(), void (*onBusy)()) {
   JsLockTab(static_cast<int>(reinterpret_cast<intptr_t>(onLocked)), static_cast<int>(reinterpret_cast<intptr_t>(onBusy)));

@@ -17,6 +17,9 @@ namespace sh {
 // `onBusy` runs first and the tab waits until the other is closed. A browser without Web Locks
 // (a page over plain HTTP to a network address is no secure context) plays unlocked.
 void LockSavedFilesForThisTab(void (*onLocked)(), void (*onBusy)());
+// Gives the lock up: the game has quit and its files are on their way to IndexedDB (the copy's
+// transaction is open already, so another tab's reads come after it).
+void ReleaseSavedFilesLock();
 
 // Mounts IDBFS at `mountPoint` and fills it from IndexedDB; `onReady` runs (from the
 // browser's event loop) once the stored files are in place. Call before the game starts.
