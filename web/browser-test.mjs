@@ -13,7 +13,8 @@
 // $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
-// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
+// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
+// the large text size and of reduced motion, for the README.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -488,16 +489,28 @@ async function benchmark(tab) {
 }
 
 // The workshop as a phone shows it: the page opened at density 2, the daily reward claimed.
+// Then the settings for every player, each in its own picture: the settings window in the
+// large text size, and the workshop with reduced motion, where a mark on the golden printer's
+// button stands in for its pulse.
 async function phoneShot(tab) {
   await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
-  await tab.open({
-    seed: "3", now: "2026-03-02T10:00:00",
-    script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8"),
-  });
-  await tab.waitFor((l) => l.startsWith("page: script-done"), 240, "end of the script");
-  const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
-  writeFileSync(join(outDir, "web-phone.png"), shot);
-  console.log(`wrote ${join(outDir, "web-phone.png")}`);
+  const settings = "Canvas/Windows/Settings/Panel";
+  const shots = [
+    ["web-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8")],
+    ["text-size-large.png", script("wait 1", "tap Canvas/TopBar/SettingsButton", `tap ${settings}/Body/Rows/TextSize/Up`,
+                                   "wait 1")],
+    ["reduced-motion.png", script("wait 1", "tap Canvas/TopBar/SettingsButton", `tap ${settings}/Body/Rows/TextSize/Down`,
+                                  `tap ${settings}/Body/Rows/ReducedMotion/Toggle`, `tap ${settings}/Close`,
+                                  "tap Canvas/BottomBar/GoldenPrinterButton", `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`,
+                                  "wait 0.5", "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 2")],
+  ];
+  for (const [name, commands] of shots) {
+    await tab.open({ seed: "3", now: "2026-03-02T10:00:00", script: commands });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 240, `end of the script for ${name}`);
+    const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+    writeFileSync(join(outDir, name), shot);
+    console.log(`wrote ${join(outDir, name)}`);
+  }
 }
 
 const deadline = setTimeout(() => { console.error("browser test: no result within 5 minutes"); process.exit(1); }, 300000);

@@ -213,9 +213,9 @@ bool GameSession::Frame() {
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
-    const Vec2 screen = input.screenSize;
+    const float density = input.pixelsPerPoint;
     input = scripted_.front();
-    input.screenSize = screen;
+    input.pixelsPerPoint = density;
     scripted_.pop_front();
   }
   input.screenSize = backend_.ScreenSize();
@@ -294,6 +294,13 @@ void GameSession::Swipe(float dx) {
   const Vec2 screen = backend_.ScreenSize();
   const Vec2 from(screen.x * 0.5f - dx * 0.5f, screen.y * 0.5f);
   QueueGesture(from, from + Vec2(dx, 0), 10);
+  while (!scripted_.empty())
+    if (!Frame()) break;
+}
+
+void GameSession::TapAt(float fx, float fy) {
+  const Vec2 at = backend_.ScreenSize() * Vec2(fx, fy);
+  QueueGesture(at, at, 0);
   while (!scripted_.empty())
     if (!Frame()) break;
 }

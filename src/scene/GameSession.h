@@ -96,6 +96,9 @@ class GameSession {
   bool Drag(const std::string& fromPath, const std::string& toPath, std::string& error);
   // A horizontal finger drag of `dx` pixels over the middle of the 3D view.
   void Swipe(float dx);
+  // A tap at a point of the screen, given as fractions of its width and height (0.5, 0.5 is
+  // the middle), whatever lies there.
+  void TapAt(float fx, float fy);
   void Background();
   void Foreground();
   // Moves the clock forward without ticking the game.

@@ -247,6 +247,7 @@ HostEvents WindowBackend::PollEvents(Input& input) {
   while (SDL_PollEvent(&e)) Handle(e, input, events);
   UpdateSize();
   input.screenSize = drawable_;
+  input.pixelsPerPoint = drawable_.x / windowSize_.x;
   EmitTouch(input);
   // Only a change counts: losing and regaining focus within one frame is no trip away.
   if (Paused() != wasPaused) (Paused() ? events.pause : events.resume) = true;
