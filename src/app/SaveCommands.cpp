@@ -15,9 +15,11 @@ namespace {
 // An interrupted change of the game's files is finished before they are read, as at a launch.
 // Held, or the folder is not touched: a game running on it would write over an import, and
 // finishing its interrupted change here would race with it.
-bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLock& lock, std::FILE* err) {
+// `whileOpen`: what the player can do instead while the game is open.
+bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLock& lock, std::FILE* err,
+                 const char* whileOpen) {
   if (lock.GetState() == DataFolderLock::State::Busy) {
-    std::fprintf(err, "spoolhaven: %s\n", lock.BusyMessage().c_str());
+    std::fprintf(err, "spoolhaven: %s\n%s\n", lock.BusyMessage().c_str(), whileOpen);
     return false;
   }
   if (!lock.Usable()) {
@@ -74,7 +76,9 @@ void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<G
 int RunExport(const SaveCommand& command, std::FILE* out, std::FILE* err) {
   IFileSystem& fs = RealFileSystem();
   const DataFolderLock lock(fs, command.dataFolder);
-  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
+  if (!FolderReady(fs, command.dataFolder, lock, err,
+                   "The open game exports itself: Settings, then Saves, then \"Copy code\" or \"Save file\"."))
+    return 1;
   std::string error;
   const auto game = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   if (!game) {
@@ -110,7 +114,9 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
     return 1;
   }
   const DataFolderLock lock(fs, command.dataFolder);
-  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
+  if (!FolderReady(fs, command.dataFolder, lock, err,
+                   "The open game imports too: Settings, then Saves, then \"Paste code\" or \"Open file\"."))
+    return 1;
   const auto current = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   std::fprintf(out, "The game in %s:\n", command.file == "-" ? "the code" : command.file.c_str());
   PrintPreview(out, transfer::Summarize(*incoming),
