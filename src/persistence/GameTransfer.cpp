@@ -208,6 +208,13 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
       bytes = PreferenceBytes(entries);
     }
     changes.push_back({file.name, std::move(bytes)});
+    // A save of the replaced game that was not durable yet (a game killed within a second of
+    // it) sits in a newer copy written on top of the file's old content; an import that writes
+    // that content again (an old backup) would make the copy the newest record once more. The
+    // copy kept aside above has read it; it goes with the rest.
+    for (int slot = 0; slot < kNewerCopies; ++slot)
+      if (const std::string copy = NewerCopyPath(file.name, slot); fs.Exists(PathOf(folder, copy)))
+        changes.push_back({copy, std::nullopt});
   }
   const CommitOutcome outcome = CommitFiles(fs, folder, changes);
   if (!outcome.committed) {
