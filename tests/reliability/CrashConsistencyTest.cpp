@@ -8,12 +8,9 @@
 // the test waits for a drawn number of events in the data folder (a temporary file created,
 // written, closed, renamed into place), then spins a drawn number of microseconds more, so the
 // kills land in every step of a save as well as in the start-up and between saves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +30,9 @@
 #include "persistence/GameValues.h"
 #include "platform/storage/DeferredSync.h"
 #include "storage/TempFolder.h"
+#include "support/KilledGame.h"
 #include "support/LaunchedGame.h"
 
-extern char** environ;
 
 namespace sh {
 namespace {
@@ -61,28 +58,15 @@ class Lane {
  public:
   explicit Lane(uint64_t seed) : rng_(seed) {
     std::ofstream(folder_ / "LocalFileName") << test::FastWorkshopRecord(kStartCoins);
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch_, folder_.Path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+    events_.Watch(folder_.Path());
   }
-  ~Lane() {
-    Stop();
-    ::close(watch_);
-  }
+  ~Lane() { Stop(); }
 
   void Launch(int run) {
-    Drain();
-    const std::string seed = std::to_string(run + 1);
-    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000",
-                                     "--data-dir", folder_.Path(), "--seed", seed};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(::posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    events_.Drain();
+    child_ = test::SpawnQuietly({SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000", "--data-dir",
+                                 folder_.Path(), "--seed", std::to_string(run + 1)});
+    ASSERT_GT(child_, 0);
     // Up to some fifteen saves' worth of events; zero kills it in the middle of the start-up.
     eventsLeft_ = static_cast<int>(rng_() % 64);
     spinMicros_ = static_cast<int>(rng_() % 1500);
@@ -97,7 +81,7 @@ class Lane {
       died = true;
       return false;
     }
-    eventsLeft_ -= Drain();
+    eventsLeft_ -= events_.Drain();
     if (eventsLeft_ > 0) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicros_);
     while (std::chrono::steady_clock::now() < until) {
@@ -142,30 +126,17 @@ class Lane {
     }
   }
 
-  int fd() const { return watch_; }
+  int fd() const { return events_.fd(); }
   int stranded = 0;
 
  private:
   void Stop() {
     if (child_ > 0) Kill();
   }
-  // Reads every pending event; returns how many.
-  int Drain() {
-    alignas(inotify_event) char buffer[4096];
-    int events = 0;
-    for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        ++events;
-      }
-    }
-    return events;
-  }
 
   test::TempFolder folder_;
   std::mt19937_64 rng_;
-  int watch_ = -1;
+  test::FileEvents events_;
   pid_t child_ = -1;
   int eventsLeft_ = 0;
   int spinMicros_ = 0;

@@ -8,12 +8,9 @@
 // As in CrashConsistencyTest.cpp, the moments come from the game's own file events in the data
 // folder and its backups, watched with inotify, plus a drawn spin of up to 1.5 ms, so the kills
 // land in every step: the copy kept aside, the journal, each file replaced, the journal's end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +20,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +30,9 @@
 #include "platform/storage/FileSystem.h"
 #include "shell/StatisticsManager.h"
 #include "storage/TempFolder.h"
+#include "support/KilledGame.h"
 #include "support/LaunchedGame.h"
 
-extern char** environ;
 
 namespace sh {
 namespace {
@@ -79,30 +75,12 @@ std::string ImportedCode() {
   return save_code::Encode(content) + "\n";
 }
 
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? child : -1;
-}
-
 // A data folder with the old game, and the file events in it and in its backups.
 class ImportLane {
  public:
-  explicit ImportLane(uint64_t seed) : rng_(seed), code_(ImportedCode()) {
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  }
+  explicit ImportLane(uint64_t seed) : rng_(seed), code_(ImportedCode()) {}
   ~ImportLane() {
     if (child_ > 0) Kill();
-    ::close(watch_);
   }
 
   std::string Data() const { return folder_ / "data"; }
@@ -118,13 +96,12 @@ class ImportLane {
     std::ofstream(Data() + "/statistics.json") << StatisticsWith(1);
     std::ofstream(folder_ / "code.txt") << code_;
     std::ofstream(Data() + "/exports/spoolhaven-20261223-115900.txt") << code_;
-    for (const std::string& dir : {Data(), Data() + "/backups"})
-      ::inotify_add_watch(watch_, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
-    Drain();
+    for (const std::string& dir : {Data(), Data() + "/backups"}) events_.Watch(dir, IN_DELETE);
+    events_.Drain();
   }
 
   void Start(std::vector<std::string> args, int maxEvents) {
-    ASSERT_GT(child_ = Spawn(std::move(args)), 0);
+    ASSERT_GT(child_ = test::SpawnQuietly(std::move(args)), 0);
     eventsLeft_ = static_cast<int>(rng_() % maxEvents);
     spinMicros_ = static_cast<int>(rng_() % 1500);
   }
@@ -138,9 +115,9 @@ class ImportLane {
         child_ = -1;
         return false;
       }
-      pollfd ready{watch_, POLLIN, 0};
+      pollfd ready{events_.fd(), POLLIN, 0};
       ::poll(&ready, 1, 5);  // the time-out only notices a game that ended quietly
-      eventsLeft_ -= Drain();
+      eventsLeft_ -= events_.Drain();
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicros_);
     while (std::chrono::steady_clock::now() < until) {
@@ -153,7 +130,7 @@ class ImportLane {
   std::string NextLaunchFinds() {
     const std::string stateFile = folder_ / "state.json";
     std::filesystem::remove(stateFile);
-    const pid_t game = Spawn({SPOOLHAVEN_BINARY, "--headless", "--seconds", "0", "--now", kImportNow, "--data-dir",
+    const pid_t game = test::SpawnQuietly({SPOOLHAVEN_BINARY, "--headless", "--seconds", "0", "--now", kImportNow, "--data-dir",
                               Data(), "--state-out", stateFile});
     int status = 0;
     if (game <= 0 || ::waitpid(game, &status, 0) != game || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -200,19 +177,10 @@ class ImportLane {
     ::waitpid(child_, &status, 0);
     child_ = -1;
   }
-  int Drain() {
-    alignas(inotify_event) char buffer[4096];
-    int events = 0;
-    for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;)
-      for (ssize_t at = 0; at < got; ++events)
-        at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<const inotify_event*>(buffer + at)->len);
-    return events;
-  }
-
   test::TempFolder folder_;
   std::mt19937_64 rng_;
   std::string code_;
-  int watch_ = -1;
+  test::FileEvents events_;
   pid_t child_ = -1;
   int eventsLeft_ = 0;
   int spinMicros_ = 0;
