@@ -187,10 +187,10 @@ class ImportLane {
 };
 
 // Kills runs of the game that `args` starts, each at a moment among its first `maxEvents` file
-// events, and checks what the next launch finds. An import from the command line makes 21
-// events (the copy kept aside, the journal, three files, the journal's removal); the game
-// saves twice first when it imports from its window (the preview and the import bring the
-// files up to the game in memory), and its reopened game saves on after.
+// events, and checks what the next launch finds. An import from the command line makes some
+// twenty (the folder's lock, the copy kept aside, the journal, three files, the journal's
+// removal); the game saves twice first when it imports from its window (the preview and the
+// import bring the files up to the game in memory), and its reopened game saves on after.
 void KillImports(ImportLane& lane, const std::vector<std::string>& args, int maxEvents) {
   const int kills = ImportKills();
   int sawOld = 0, sawNew = 0, midChange = 0, ended = 0, run = 0;
