@@ -3,6 +3,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/StepSmoothing.h"
 #include "platform/services/Clock.h"
 #include "platform/services/CommandRunner.h"
 #include "platform/services/LocalNotificationService.h"
@@ -125,6 +126,12 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   services.notifications = s.notifications_;
   services.social = s.social_.get();
   scene->SetPhysics(CreatePhysicsWorld());
+  // What moves on the fixed step is drawn between steps; a host without a window draws
+  // nothing, and its runs stay exactly as they were.
+  if (backend.HasWindow()) {
+    s.smoothing_ = std::make_unique<StepSmoothing>();
+    scene->SetStepObserver(s.smoothing_.get());
+  }
   scene->GetInput().screenSize = backend.ScreenSize();
 
   s.context_ = std::make_unique<BuildContext>(*scene, s.config_);
@@ -147,6 +154,7 @@ bool GameSession::Frame() {
     scripted_.pop_front();
   }
   input.screenSize = backend_.ScreenSize();
+  input.density = backend_.Density();
   if (events.pause) scene_->SendApplicationPause(true);
   if (events.resume) scene_->SendApplicationPause(false);
   if (events.quit) windowClosed_ = true;

@@ -25,6 +25,7 @@ class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
 class ICommandRunner;
+class StepSmoothing;
 
 struct SessionOptions {
   std::optional<std::string> dataDir;  // default: the player's data folder
@@ -106,6 +107,7 @@ class GameSession {
   std::unique_ptr<INotificationService> ownNotifications_;
   INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<StepSmoothing> smoothing_;  // declared before the scene: outlives it
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;
   std::deque<Input> scripted_;  // touches a script queued, one per frame

@@ -13,7 +13,11 @@ class HeadlessBackend : public IHostBackend {
 
   Vec2 ScreenSize() const override { return screen_; }
   HostEvents PollEvents(Input&) override { return {}; }
-  double NextFrameDelta() override { return kFrameSeconds; }
+  double NextFrameDelta() override { return frameSeconds_; }
+  float Density() const override { return density_; }
+  // For tests that play a phone's screen or another display rate.
+  void SetDensity(float density) { density_ = density; }
+  void SetFrameSeconds(double seconds) { frameSeconds_ = seconds; }
   void Present(const Scene&) override { ++presented_; }
   bool SaveScreenshot(const std::string& path) override;
   ISoundSource& Sound() override { return sound_; }
@@ -22,6 +26,8 @@ class HeadlessBackend : public IHostBackend {
 
  private:
   Vec2 screen_;
+  float density_ = 1.0f;
+  double frameSeconds_ = kFrameSeconds;
   NullSoundSource sound_;
   long presented_ = 0;
 };

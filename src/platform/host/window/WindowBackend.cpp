@@ -56,6 +56,7 @@ class WindowBackend final : public IHostBackend {
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
+  float Density() const override { return windowSize_.x > 0 ? drawable_.x / windowSize_.x : 1.0f; }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
