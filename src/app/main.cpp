@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   bool open = game->Frame();
-  if (frameStats) frameStats->FrameDone();
+  if (frameStats) frameStats->PassDone(backend->Shown());
   const sh::ScriptOutcome outcome = sh::RunScript(*game, commands, error);
   if (outcome == sh::ScriptOutcome::BadPath) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
@@ -202,14 +202,14 @@ int main(int argc, char** argv) {
     if (limit && frameStats) {
       while (open && game->GetScene().Time() < *limit - 1e-9) {
         open = game->Frame();
-        frameStats->FrameDone();
+        frameStats->PassDone(backend->Shown());
       }
     } else if (limit) {
       if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
     } else if (!o.headless) {
       while (open) {
         open = game->Frame();
-        if (frameStats) frameStats->FrameDone();
+        if (frameStats) frameStats->PassDone(backend->Shown());
       }
     }
   }

@@ -18,7 +18,11 @@ class HeadlessBackend : public IHostBackend {
   // For tests that play a phone's screen or another display rate.
   void SetDensity(float density) { density_ = density; }
   void SetFrameSeconds(double seconds) { frameSeconds_ = seconds; }
-  void Present(const Scene&) override { ++presented_; }
+  void Present(const Scene&) override {
+    ++presented_;
+    shown_ = {static_cast<uint64_t>(presented_), std::chrono::steady_clock::now()};
+  }
+  ShownFrames Shown() const override { return shown_; }
   bool SaveScreenshot(const std::string& path) override;
   ISoundSource& Sound() override { return sound_; }
   bool HasWindow() const override { return false; }
@@ -30,6 +34,7 @@ class HeadlessBackend : public IHostBackend {
   double frameSeconds_ = kFrameSeconds;
   NullSoundSource sound_;
   long presented_ = 0;
+  ShownFrames shown_;
 };
 
 }  // namespace sh

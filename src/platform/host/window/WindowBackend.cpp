@@ -56,6 +56,7 @@ class WindowBackend final : public IHostBackend {
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
+  ShownFrames Shown() const override { return shown_; }
   float Density() const override { return windowSize_.x > 0 ? drawable_.x / windowSize_.x : 1.0f; }
 
  private:
@@ -86,6 +87,7 @@ class WindowBackend final : public IHostBackend {
   static constexpr uint64_t kReturnHeapAfter = 30;  // frames
   static constexpr double kReturnHeapEvery = 1.0;   // seconds
   uint64_t drawn_ = 0;
+  ShownFrames shown_;
   double heapReturned_ = 0.0;
   double frameInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
@@ -425,8 +427,10 @@ void WindowBackend::Present(const Scene& scene) {
   UpdateSize();
   // A frame that would show the same picture is neither drawn nor swapped: the window keeps
   // the last one.
-  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
+  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y))) {
     SDL_GL_SwapWindow(window_);
+    shown_ = {shown_.count + 1, std::chrono::steady_clock::now()};
+  }
   // The first frames leave the start-up's and the driver's compiling behind as free heap, and
   // the driver's blocks of each frame, freed in another order than made, leave holes.
   const double now = Seconds();
