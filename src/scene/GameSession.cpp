@@ -263,6 +263,7 @@ nlohmann::ordered_json GameSession::State() const {
   }
   state["prefs"] = prefs;
   state["sounds"] = backend_.Sound().PlayCounts();
+  state["framesShown"] = backend_.Shown().count;
   nlohmann::json pending = nlohmann::json::array();
   if (notifications_)
     for (const auto& n : notifications_->Pending()) {

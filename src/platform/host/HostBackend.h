@@ -41,6 +41,10 @@ class IHostBackend {
     std::chrono::steady_clock::time_point last{};
   };
   virtual ShownFrames Shown() const = 0;
+  // False when the next frame may be left out (a page's battery saver: the browser's frame
+  // callback comes at the display's rate whatever the game wants); a desktop window waits
+  // inside Present instead.
+  virtual bool FrameDue() const { return true; }
   // Writes the last presented frame as PNG; false (with a message in the debug log) on failure.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   virtual ISoundSource& Sound() = 0;

@@ -57,6 +57,7 @@ class WindowBackend final : public IHostBackend {
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
   ShownFrames Shown() const override { return shown_; }
+  bool FrameDue() const override;
   float Density() const override { return windowSize_.x > 0 ? drawable_.x / windowSize_.x : 1.0f; }
 
  private:
@@ -96,6 +97,7 @@ class WindowBackend final : public IHostBackend {
   static constexpr double kIdleInterval = 1.0 / 20.0;
   bool batterySaver_ = false;
   double lastInput_ = 0.0;
+  double lastPresent_ = -1.0;  // when the last frame began to be presented
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -183,6 +185,11 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   // The quality is fitted to the display's interval whatever the cap, so a cap above the
   // refresh rate measures what the same frames cost drawn back to back.
   render.frameBudgetSeconds = FramePacer(1.0 / refresh).Interval();
+#ifdef __EMSCRIPTEN__
+  // In a page the drawing happens in the browser's GPU process after the frame callback has
+  // returned; what the page's frames cost shows only in how far apart they come.
+  render.pacedByDisplay = true;
+#endif
   pacer_ = FramePacer(options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / refresh);
   frameInterval_ = pacer_.Interval();
   lastInput_ = Seconds();
@@ -425,6 +432,13 @@ void WindowBackend::Present(const Scene& scene) {
     return;
   }
   UpdateSize();
+#ifdef __EMSCRIPTEN__
+  {
+    const double now = Seconds();
+    if (lastPresent_ >= 0.0) renderer_->FrameInterval(now - lastPresent_);
+    lastPresent_ = now;
+  }
+#endif
   // A frame that would show the same picture is neither drawn nor swapped: the window keeps
   // the last one.
   if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y))) {
@@ -450,6 +464,21 @@ void WindowBackend::Present(const Scene& scene) {
     else
       std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
+#endif
+}
+
+// The page's battery saver: the browser calls the page at its own rate, and a frame left
+// out costs nothing. After a while untouched, frames come at the saver's rate, but any event
+// waiting (a touch, a key) makes the next one due at once.
+bool WindowBackend::FrameDue() const {
+#ifdef __EMSCRIPTEN__
+  const double now = Seconds();
+  if (!batterySaver_ || now - lastInput_ <= kIdleAfterSeconds || lastPresent_ < 0.0) return true;
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // A few milliseconds early still counts: the page's frames do not land on the interval.
+  return now - lastPresent_ >= kIdleInterval - 0.004;
+#else
+  return true;
 #endif
 }
 

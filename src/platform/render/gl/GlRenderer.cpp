@@ -303,7 +303,7 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     // A scale that can move learns what the resolution costs from whole frames, so every
     // so many frames one that changed is drawn whole.
     constexpr uint64_t kWholeEvery = 15;
-    if (part && !s.changedScreen.empty() && s.quality.minScale < s.quality.maxScale &&
+    if (part && !s.changedScreen.empty() && s.quality.minScale < s.quality.maxScale && !s.options.pacedByDisplay &&
         s.frameNumber - s.lastWholeFrame >= kWholeEvery) {
       part = false;
       s.changedScreen.clear();
@@ -395,7 +395,7 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
   glBindVertexArray(0);
   s.hasFrame = true;
   s.Sweep();
-  if (!part && s.quality.minScale < s.quality.maxScale) {
+  if (!part && s.quality.minScale < s.quality.maxScale && !s.options.pacedByDisplay) {
     // The drawing has to be done for its time to count; only a scale that can move needs
     // it, and only a whole frame says what the resolution costs.
     glFinish();
@@ -405,6 +405,13 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
 }
 
 void GlRenderer::RedrawAll() { state_->redrawAll = true; }
+
+void GlRenderer::FrameInterval(double seconds) {
+  State& s = *state_;
+  if (!s.options.pacedByDisplay || !(s.quality.minScale < s.quality.maxScale)) return;
+  s.scaler.AddInterval(seconds);
+  s.StepDownWhenStuck();
+}
 
 double GlRenderer::State::Clock() const {
 #ifndef __EMSCRIPTEN__
@@ -456,6 +463,10 @@ bool GlRenderer::SetQuality(QualityLevel level) {
 
 void GlRenderer::State::FrameTook(double seconds) {
   scaler.AddFrame(seconds);
+  StepDownWhenStuck();
+}
+
+void GlRenderer::State::StepDownWhenStuck() {
   // A GPU that cannot keep up even at the smallest scale gives up multisampling and the
   // finer shadow filter, one level at a time; a software renderer starts at the bottom.
   if (level == QualityLevel::Auto && !softwareRenderer && autoStepsDown < 2 &&

@@ -17,6 +17,9 @@ struct GlRendererOptions {
   std::string programCacheFolder;
   // What the automatic resolution scale holds a frame to.
   double frameBudgetSeconds = 1.0 / 60.0;
+  // Frames come paced by the display and are drawn in another process (a page in a
+  // browser): the scale follows FrameInterval() instead of timing the frames it draws.
+  bool pacedByDisplay = false;
   // When above 0, the 3D view's resolution as a fraction of the screen's, whatever the
   // quality level would choose (for comparing frames drawn at a known scale).
   float fixedScale = 0.0f;
@@ -63,6 +66,8 @@ class GlRenderer : public IRenderer {
   bool Render(const Scene& scene, int width, int height) override;
   // Draws the next frame whole, as after a window was uncovered.
   void RedrawAll();
+  // With pacedByDisplay: the time since the previous frame began, once per frame.
+  void FrameInterval(double seconds);
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   // Switches the quality level from the next frame; false (level kept) when the programs
   // for it do not build.

@@ -391,6 +391,7 @@ struct GlRenderer::State {
   // CPU time (all threads) on a software renderer, so that a frame there costs at most
   // one display interval of one core however many cores the rasteriser may spread over.
   void FrameTook(double seconds);
+  void StepDownWhenStuck();
   // Seconds on the clock FrameTook is fed from.
   double Clock() const;
 
