@@ -64,6 +64,11 @@ TEST_F(StepSmoothingTest, DrawsBetweenTheLastTwoTicksAndGivesTheGameItsOwnValues
   EXPECT_NEAR(x, 1.75f, 1e-4f);
   EXPECT_NEAR(cut, 0.875f, 1e-4f);
   EXPECT_EQ(mover->Owner().transform.localPosition.x, 2.0f);
+  // A frame that catches up two ticks (x 2 -> 3 -> 4, three quarters of the next gone)
+  // draws between the last two.
+  std::tie(x, cut) = Frame(Scene::kFixedStep * 2.0);
+  EXPECT_NEAR(x, 3.75f, 1e-4f);
+  EXPECT_EQ(mover->Owner().transform.localPosition.x, 4.0f);
 }
 
 TEST_F(StepSmoothingTest, WhatTheFrameMovedOrTheTickJumpedIsDrawnAsItStands) {

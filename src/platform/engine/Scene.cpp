@@ -140,9 +140,9 @@ void Scene::RunPendingStarts() {
   startsKnownWaiting_ = waiting;
 }
 
-void Scene::RunFixedTick() {
+void Scene::RunFixedTick(bool last) {
   RunPendingStarts();
-  if (stepObserver_) stepObserver_->BeforeFixedTick(*this);
+  if (stepObserver_) stepObserver_->BeforeFixedTick(*this, last);
   inFixed_ = true;
   for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
     Component* c = fixedUpdaters_[i];
@@ -151,7 +151,7 @@ void Scene::RunFixedTick() {
   if (physics_) physics_->Step(*this, static_cast<float>(kFixedStep));
   inFixed_ = false;
   ++fixedCount_;
-  if (stepObserver_) stepObserver_->AfterFixedTick(*this);
+  if (stepObserver_) stepObserver_->AfterFixedTick(*this, last);
 }
 
 void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) {
@@ -167,7 +167,7 @@ void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) 
   // The small tolerance keeps a 1/60 s frame rhythm from losing ticks to rounding.
   while (accumulator_ >= kFixedStep - 1e-9) {
     accumulator_ -= kFixedStep;
-    RunFixedTick();
+    RunFixedTick(accumulator_ < kFixedStep - 1e-9);
   }
 
   RunPendingStarts();

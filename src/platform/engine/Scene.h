@@ -33,8 +33,9 @@ class IPhysicsWorld;
 class IStepObserver {
  public:
   virtual ~IStepObserver() = default;
-  virtual void BeforeFixedTick(Scene& scene) = 0;
-  virtual void AfterFixedTick(Scene& scene) = 0;
+  // `last`: no further tick runs in this frame (a frame that catches up runs several).
+  virtual void BeforeFixedTick(Scene& scene, bool last) = 0;
+  virtual void AfterFixedTick(Scene& scene, bool last) = 0;
   // Around the render callback; `fraction` is how far real time has gone from the last
   // fixed tick towards the next, 0 to 1.
   virtual void BeforeRender(Scene& scene, double fraction) = 0;
@@ -160,7 +161,7 @@ class Scene {
   };
 
   void RunPendingStarts();
-  void RunFixedTick();
+  void RunFixedTick(bool last);
   void RunDueCalls();
   void RunDueRoutines();
   void Schedule(ActiveRoutine& entry);

@@ -32,7 +32,8 @@ bool HasCut(const MeshRenderer& r) {
 
 }  // namespace
 
-void StepSmoothing::BeforeFixedTick(Scene& scene) {
+void StepSmoothing::BeforeFixedTick(Scene& scene, bool last) {
+  if (!last) return;
   // Objects only join the scene's list during a frame (they leave at its end), so the entry
   // at index i after the tick is the object saved at i.
   const auto& objects = scene.Objects();
@@ -46,9 +47,10 @@ void StepSmoothing::BeforeFixedTick(Scene& scene) {
     if (HasCut(*r)) savedCuts_.push_back({r, r->material.GetFloat(kCut)});
 }
 
-void StepSmoothing::AfterFixedTick(Scene& scene) {
+void StepSmoothing::AfterFixedTick(Scene& scene, bool last) {
   moved_.clear();
   cuts_.clear();
+  if (!last) return;
   const auto& objects = scene.Objects();
   const size_t n = std::min(saved_.size(), objects.size());
   for (size_t i = 0; i < n; ++i) {

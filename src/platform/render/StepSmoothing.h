@@ -18,8 +18,9 @@ class MeshRenderer;
 
 class StepSmoothing final : public IStepObserver {
  public:
-  void BeforeFixedTick(Scene& scene) override;
-  void AfterFixedTick(Scene& scene) override;
+  // Only the frame's last tick is recorded: what is drawn lies between it and the one before.
+  void BeforeFixedTick(Scene& scene, bool last) override;
+  void AfterFixedTick(Scene& scene, bool last) override;
   void BeforeRender(Scene& scene, double fraction) override;
   void AfterRender(Scene& scene) override;
   void ObjectsDying(Scene& scene) override;
