@@ -6,6 +6,9 @@
  *   swap-stats: swaps=N first-swap-ms=T skip=K frames=M seconds=S fps=F gap-median-ms=...
  *     gap-p99-ms=... gap-max-ms=... cpu-per-frame-ms=...
  *
+ * A frame shown in parts (GLX_MESA_copy_sub_buffer under Mesa's software rasteriser) counts
+ * too, once, from the puts of its pixels to the window (below).
+ *
  * first-swap-ms is from the library's load (the program's start) to the end of swap number
  * K + 1, the first that counts; SWAPSTAMP_SKIP=K leaves out the first K swaps (a splash
  * screen shown before the scene). The figures after it (frames, gaps between shown frames,
@@ -85,6 +88,42 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   ++depth;
   if (real) real(display, drawable);
   if (--depth == 0) Note();
+}
+
+/* Mesa's software rasteriser shows a frame by putting the back buffer's pixels to the window
+ * (MIT-SHM or plain). A put outside any swap is a frame shown in parts with
+ * GLX_MESA_copy_sub_buffer, which the game looks up through SDL where no wrapper can see it:
+ * each changed rectangle is one put, so the puts that follow each other within a millisecond
+ * are one frame. */
+static double lastPut = -1.0;
+static void NotePut(void) {
+  const double now = Seconds(CLOCK_MONOTONIC);
+  if (lastPut < 0.0 || now - lastPut > 0.001) Note();
+  lastPut = Seconds(CLOCK_MONOTONIC);
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sx, int sy, int dx, int dy,
+                 unsigned int width, unsigned int height, int sendEvent) {
+  static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int);
+  if (!real) real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int, int))Next("XShmPutImage");
+  const int outside = depth == 0;
+  ++depth;
+  const int result = real ? real(display, drawable, gc, image, sx, sy, dx, dy, width, height, sendEvent) : 0;
+  --depth;
+  if (outside) NotePut();
+  return result;
+}
+
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int sx, int sy, int dx, int dy,
+              unsigned int width, unsigned int height) {
+  static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int);
+  if (!real) real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int))Next("XPutImage");
+  const int outside = depth == 0;
+  ++depth;
+  const int result = real ? real(display, drawable, gc, image, sx, sy, dx, dy, width, height) : 0;
+  --depth;
+  if (outside) NotePut();
+  return result;
 }
 
 /* A program that looks the swap up itself (SDL does, with dlsym on libGL, or through

@@ -336,6 +336,10 @@ struct GlRenderer::State {
   GLuint shadowFbo = 0, shadowTexture = 0;
   int shadowSize = 0;
   bool hasFrame = false;
+  // With options.drawIntoWindow the window's back buffer is the frame: its size, and the
+  // rectangles the last frame drew (GL's y up; empty when it was drawn whole).
+  int windowWidth = 0, windowHeight = 0;
+  std::vector<gl::PixelBox> shownRects;
   float scale = 1.0f;
   int samples3d = 0;  // of the target the 3D view is drawing into
 
