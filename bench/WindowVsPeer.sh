@@ -222,7 +222,7 @@ medians() {  # column format files...
 spread() {  # column file: the lowest and highest of the runs
   awk -v c="$1" '$1 != "failed" {print $c}' "$2" | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END { if (NR) printf "%s-%s", lo, hi }'
 }
-cols="game${baseline:+ / baseline}$([[ $peer_runs == 1 ]] && echo " / peer")"
+cols="game${baseline:+ / baseline}$( ((peer_runs)) && echo " / peer" || true)"
 printf '| printers | new frames a second, %s | p50 gap, ms | p99 gap, ms | CPU per shown frame, ms | CPU per frame game/peer | passes that drew nothing a second, %s |\n' "$cols" "game${baseline:+ / baseline}"
 printf '|---|---|---|---|---|---|---|\n'
 for p in $printers; do

@@ -13,7 +13,8 @@
  * K + 1, the first that counts; SWAPSTAMP_SKIP=K leaves out the first K swaps (a splash
  * screen shown before the scene). The figures after it (frames, gaps between shown frames,
  * frames a second, CPU per shown frame) run from that swap to the last one, so a program's
- * start-up and its shutdown count for neither. A swap made from inside another (SDL's swap
+ * start-up and its shutdown count for neither. SWAPSTAMP_ALL=FILE also writes every frame's
+ * time, gap and CPU time, one a line. A swap made from inside another (SDL's swap
  * calls GLX's or EGL's) counts once. Used by bench/WindowVsPeer.sh for the game and the peer
  * alike; only a benchmark loads it. */
 #define _GNU_SOURCE
@@ -183,6 +184,13 @@ __attribute__((destructor)) static void Report(void) {
             AT(0.5), AT(0.99), gap && gaps ? gap[gaps - 1] : 0.0,
             gaps ? (last->cpu - first->cpu) * 1000.0 / (double)gaps : 0.0);
     free(gap);
+    /* SWAPSTAMP_ALL=FILE: every counted frame's end, gap and CPU, for a closer look. */
+    const char* all = getenv("SWAPSTAMP_ALL");
+    FILE* each = all && *all ? fopen(all, "w") : NULL;
+    for (size_t i = 1; each && i < count - skip; ++i)
+      fprintf(each, "%.4f %.3f %.3f\n", first[i].wall - first[0].wall, (first[i].wall - first[i - 1].wall) * 1000.0,
+              (first[i].cpu - first[i - 1].cpu) * 1000.0);
+    if (each) fclose(each);
   }
   if (out != stderr) fclose(out);
 }

@@ -45,7 +45,7 @@ void FrameStats::PassDone(const IHostBackend::ShownFrames& shown) {
   lastShown_ = shown.last;
 }
 
-void FrameStats::Print(std::FILE* out) const {
+void FrameStats::Print(std::FILE* out, float viewScale) const {
   std::vector<double> sorted = gapMs_;
   std::sort(sorted.begin(), sorted.end());
   const auto at = [&](double q) {
@@ -60,10 +60,10 @@ void FrameStats::Print(std::FILE* out) const {
   std::fprintf(
       out,
       "frame-stats: first-frame-ms=%.1f frames=%zu median-ms=%.3f p99-ms=%.3f max-ms=%.3f peak-rss-kb=%ld "
-      "cpu-ms=%.1f wall-ms=%.1f cpu-per-frame-ms=%.3f fps=%.2f passes=%ld empty-passes=%ld\n",
+      "cpu-ms=%.1f wall-ms=%.1f cpu-per-frame-ms=%.3f fps=%.2f passes=%ld empty-passes=%ld view-scale=%.3f\n",
       firstFrameMs_, static_cast<size_t>(frames), at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back(),
       usage.ru_maxrss, cpuMs, wallMs, frames > 0 ? cpuMs / frames : 0.0,
-      wallMs > 0 ? frames * 1000.0 / wallMs : 0.0, passes_, emptyPasses_);
+      wallMs > 0 ? frames * 1000.0 / wallMs : 0.0, passes_, emptyPasses_, viewScale);
 }
 
 }  // namespace sh

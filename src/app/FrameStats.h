@@ -22,8 +22,9 @@ class FrameStats {
   // One line: start-up to the first frame shown, frames shown after it, the median, 99th
   // percentile and longest gap between shown frames, the peak resident memory of the process,
   // the CPU time (all threads) and wall time from the first frame shown to the last, CPU per
-  // shown frame, and the passes of the loop after the first frame that showed nothing.
-  void Print(std::FILE* out) const;
+  // shown frame, the passes of the loop after the first frame that showed nothing, and the 3D
+  // view's scale at the end (`viewScale`).
+  void Print(std::FILE* out, float viewScale = 1.0f) const;
 
  private:
   using Clock = std::chrono::steady_clock;

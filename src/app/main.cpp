@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   }
 
   game->Quit();
-  if (frameStats) frameStats->Print(stderr);
+  if (frameStats) frameStats->Print(stderr, backend->ViewScale());
   // The state carries the debug log, which quotes whatever bytes the player's files held:
   // bytes that are not UTF-8 are replaced rather than stopping the dump.
   if (o.stateOut && !WriteText(*o.stateOut, sh::DumpState(game->State(), 2) + "\n")) {

@@ -67,15 +67,16 @@ struct WebFrameStats {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
   }
-  void Print() const {
+  void Print(float viewScale) const {
     const double seconds = (lastShownMs - firstShownMs) / 1000.0;
     std::printf(
         "web-frame-stats: first-frame-ms=%.1f frames=%zu work-median-ms=%.3f work-p99-ms=%.3f "
-        "interval-median-ms=%.3f shown=%llu shown-fps=%.2f shown-gap-median-ms=%.3f shown-gap-p99-ms=%.3f\n",
+        "interval-median-ms=%.3f shown=%llu shown-fps=%.2f shown-gap-median-ms=%.3f shown-gap-p99-ms=%.3f "
+        "view-scale=%.3f\n",
         firstFrameMs, workMs.size(), At(workMs, 0.5), At(workMs, 0.99), At(intervalMs, 0.5),
         static_cast<unsigned long long>(shown - shownAtFirst),
         seconds > 0 ? static_cast<double>(shown - shownAtFirst) / seconds : 0.0, At(shownGapMs, 0.5),
-        At(shownGapMs, 0.99));
+        At(shownGapMs, 0.99), viewScale);
     std::fflush(stdout);
   }
 };
@@ -100,7 +101,7 @@ Page& ThePage() {
 
 void FinishScript(Page& page, const std::string& outcome) {
   page.scriptDone = true;
-  if (page.options.frameStats) page.stats.Print();
+  if (page.options.frameStats) page.stats.Print(page.backend->ViewScale());
   sh::TellPage("script-done", outcome);
 }
 

@@ -45,6 +45,9 @@ class IHostBackend {
   // callback comes at the display's rate whatever the game wants); a desktop window waits
   // inside Present instead.
   virtual bool FrameDue() const { return true; }
+  // The 3D view's resolution as a fraction of the screen's in the last frame drawn (for the
+  // benchmarks' figures); 1 without a renderer.
+  virtual float ViewScale() const { return 1.0f; }
   // Writes the last presented frame as PNG; false (with a message in the debug log) on failure.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   virtual ISoundSource& Sound() = 0;

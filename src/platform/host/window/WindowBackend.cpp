@@ -63,6 +63,7 @@ class WindowBackend final : public IHostBackend {
   Vec2 WindowSize() const override { return windowSize_; }
   ShownFrames Shown() const override { return shown_; }
   bool FrameDue() const override;
+  float ViewScale() const override { return renderer_->Stats().scale; }
   float Density() const override { return windowSize_.x > 0 ? drawable_.x / windowSize_.x : 1.0f; }
 
  private:
