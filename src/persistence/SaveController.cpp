@@ -141,21 +141,35 @@ void SaveController::SaveGameValues() {
   ++saveCount;
   AppendLog("\nSave Started");
   if (savingHeldBack) return DataWasSaved(SaveResult::Error, "held back: the save file could not be read");
-  if (LevelManager::Instance) gameValues.currentLevel = LevelManager::Instance->CurrentLevel;
-  if (GameManager::Instance) gameValues.upgradesLevels = GameManager::Instance->GetUpgradesLevelsForSave();
-  if (EconomyManager::Instance) {
-    gameValues.currentCoins = EconomyManager::Instance->currentMoney;
-    gameValues.currentGems = EconomyManager::Instance->currentGems;
-  }
-  if (ObjectMergerManager::Instance) {
-    gameValues.currentMergeLevel = ObjectMergerManager::Instance->currentLevel;
-    gameValues.currentMergeObjects = ObjectMergerManager::Instance->currentObjects;
-  }
+  gameValues = CurrentValues();
   SaveFacility* facility = GetScene().GetServices().saveFacility;
   if (!facility) return DataWasSaved(SaveResult::Error, "No save facility");
   facility->Save(
       gameValues.ToJson(), fullPath,
       [this](SaveResult result, const std::string& message) { DataWasSaved(result, message); }, encrypt);
+}
+
+GameValues SaveController::CurrentValues() const {
+  GameValues values = gameValues;
+  if (LevelManager::Instance) values.currentLevel = LevelManager::Instance->CurrentLevel;
+  if (GameManager::Instance) values.upgradesLevels = GameManager::Instance->GetUpgradesLevelsForSave();
+  if (EconomyManager::Instance) {
+    values.currentCoins = EconomyManager::Instance->currentMoney;
+    values.currentGems = EconomyManager::Instance->currentGems;
+  }
+  if (ObjectMergerManager::Instance) {
+    values.currentMergeLevel = ObjectMergerManager::Instance->currentLevel;
+    values.currentMergeObjects = ObjectMergerManager::Instance->currentObjects;
+  }
+  return values;
+}
+
+std::optional<std::string> SaveController::EncodeRecord(const GameValues& values, std::string& error) const {
+  if (savingHeldBack) {
+    error = "held back: the save file could not be read";
+    return std::nullopt;
+  }
+  return SaveFacility::Encode(values.ToJson(), encrypt, error);
 }
 
 void SaveController::DataWasSaved(SaveResult result, const std::string& message) {

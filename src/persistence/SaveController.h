@@ -47,6 +47,13 @@ class SaveController : public Component {
   void Clear();
   static void ClearLog();
 
+  // The record as the next save would write it, gathered from the managers that own its values.
+  GameValues CurrentValues() const;
+  // The file's bytes for `values`, for a change that writes the record together with other
+  // files (platform/storage/FileGroup.h); nullopt with `error` set while saving is held back or
+  // when the record cannot be written.
+  std::optional<std::string> EncodeRecord(const GameValues& values, std::string& error) const;
+
   void DataWasLoaded(std::optional<GameValues> data, SaveResult result, const std::string& message);
   void DataWasSaved(SaveResult result, const std::string& message);
 

@@ -12,6 +12,7 @@
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/FakeFileSystem.h"
+#include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFacility.h"
@@ -85,6 +86,16 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   // replacing is whole, so the litter goes before anything is read.
   if (const int stale = RemoveStaleTemporaryFiles(*s.fs_, s.dataFolder_); stale > 0)
     DebugLog::Log("Removed " + std::to_string(stale) + " unfinished temporary file(s) of an earlier run");
+  // A change of several files that a kill or a power cut interrupted is finished before any
+  // of them is read. One that cannot be finished now leaves the files in doubt: the game
+  // stops rather than play, or save, on half of it.
+  if (const JournalRecovery journal = FinishInterruptedCommit(*s.fs_, s.dataFolder_);
+      journal.state == JournalState::Unreadable) {
+    error = "the game's files in " + s.dataFolder_ +
+            " are in the middle of a change that cannot be finished now (" + journal.message +
+            "); nothing was changed, try again";
+    return nullptr;
+  }
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
   s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);

@@ -152,13 +152,9 @@ bool PreferenceStore::SetDurably(const std::vector<std::pair<std::string, Value>
   return false;
 }
 
-bool PreferenceStore::Persist() {
-  if (unreadable_) {
-    lastWrite_ = FsResult::Fail("not written: " + path_ + " could not be read at the start, and may hold more");
-    return false;
-  }
+std::string PreferenceStore::Encode(const std::map<std::string, Value>& values) {
   json root = {{"ints", json::object()}, {"strings", json::object()}};
-  for (const auto& [key, value] : values_) {
+  for (const auto& [key, value] : values) {
     if (const int* n = std::get_if<int>(&value)) {
       root["ints"][key] = *n;
     } else {
@@ -166,7 +162,28 @@ bool PreferenceStore::Persist() {
     }
   }
   // Replacing bad UTF-8 keeps dump() from throwing on a text the game never meant to be odd.
-  lastWrite_ = AtomicWriteFile(fs_, path_, root.dump(-1, ' ', false, json::error_handler_t::replace));
+  return root.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<std::string> PreferenceStore::EncodedWith(
+    const std::vector<std::pair<std::string, Value>>& entries) const {
+  if (unreadable_) return std::nullopt;
+  std::map<std::string, Value> values = values_;
+  for (const auto& [key, value] : entries) values[key] = value;
+  return Encode(values);
+}
+
+void PreferenceStore::Adopt(const std::vector<std::pair<std::string, Value>>& entries) {
+  for (const auto& [key, value] : entries) values_[key] = value;
+}
+
+bool PreferenceStore::Persist() {
+  if (unreadable_) {
+    lastWrite_ =
+        FsResult::Fail("not written: " + path_ + " could not be read at the start, and may hold more");
+    return false;
+  }
+  lastWrite_ = AtomicWriteFile(fs_, path_, Encode(values_));
   if (lastWrite_) {
     failureLogged_ = false;
   } else if (!failureLogged_) {

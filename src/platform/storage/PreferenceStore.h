@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -44,6 +45,13 @@ class PreferenceStore {
   // before what they mark is done.
   bool SetDurably(const std::vector<std::pair<std::string, Value>>& entries);
 
+  // The file's bytes with `entries` set on top of the store, for a change that writes them
+  // together with other files (platform/storage/FileGroup.h); nullopt when the store writes
+  // nothing (its file could not be read). The store itself is not changed.
+  std::optional<std::string> EncodedWith(const std::vector<std::pair<std::string, Value>>& entries) const;
+  // Takes entries that such a change has made durable into memory, without writing.
+  void Adopt(const std::vector<std::pair<std::string, Value>>& entries);
+
   const std::map<std::string, Value>& All() const { return values_; }
   const std::string& Path() const { return path_; }
   // Result of the last write.
@@ -53,6 +61,7 @@ class PreferenceStore {
 
  private:
   bool Persist();
+  static std::string Encode(const std::map<std::string, Value>& values);
   // Adds the usable entries of a parsed file; returns how many were skipped.
   size_t ReadEntries(const nlohmann::json& root);
   void SetAside(const std::string& why);

@@ -64,19 +64,10 @@ unsigned char Shift(size_t position, size_t length) {
 
 Outcome Write(IFileSystem& fs, const ordered_json& record, const std::string& path, bool scramble) {
   if (record.is_null()) return {SaveResult::EmptyData, "Nothing to save to " + path};
-  if (!record.is_object())
-    return {SaveResult::Error, std::string("Not saved to ") + path + ": the record is " + record.type_name() +
-                                   ", not an object"};
-  if (const auto where = FindNonFinite(record))
-    return {SaveResult::Error, "Not saved to " + path + ": " + *where + " is not a finite number"};
-  std::string bytes;
-  try {
-    bytes = record.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
-  } catch (const ordered_json::exception& e) {
-    return {SaveResult::Error, "Not saved to " + path + ": " + e.what()};
-  }
-  if (scramble) bytes = SaveFacility::Scramble(std::move(bytes));
-  const FsResult written = AtomicWriteFile(fs, path, bytes);
+  std::string error;
+  const auto bytes = SaveFacility::Encode(record, scramble, error);
+  if (!bytes) return {SaveResult::Error, "Not saved to " + path + ": " + error};
+  const FsResult written = AtomicWriteFile(fs, path, *bytes);
   return written ? Outcome{SaveResult::Success, ""} : Outcome{SaveResult::Error, written.message};
 }
 
@@ -105,6 +96,26 @@ void SetAside(IFileSystem& fs, const std::string& path, const std::string& why) 
 
 }  // namespace
 
+std::optional<std::string> SaveFacility::Encode(const ordered_json& record, bool scramble,
+                                                std::string& error) {
+  if (!record.is_object()) {
+    error = std::string("the record is ") + record.type_name() + ", not an object";
+    return std::nullopt;
+  }
+  if (const auto where = FindNonFinite(record)) {
+    error = *where + " is not a finite number";
+    return std::nullopt;
+  }
+  std::string bytes;
+  try {
+    bytes = record.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+  } catch (const ordered_json::exception& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+  return scramble ? Scramble(std::move(bytes)) : bytes;
+}
+
 const char* SaveResultName(SaveResult result) {
   for (const auto& entry : kResultNames)
     if (entry.result == result) return entry.name;
@@ -125,7 +136,8 @@ void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scra
     // Says nothing about the record in it: the file stays exactly as it is, and the caller
     // hears that it must not be saved over.
     lastLoadUnreadable_ = true;
-    const std::string tries = read.error == ReadError::Io ? " (" + std::to_string(kReadAttempts) + " tries)" : "";
+    const std::string tries =
+        read.error == ReadError::Io ? " (" + std::to_string(kReadAttempts) + " tries)" : "";
     DebugLog::Log("Save file " + path + " could not be read now" + tries + ": " + read.message +
                   "; it is left as it is");
     return done(std::nullopt, SaveResult::Error, read.message);

@@ -41,6 +41,11 @@ class SaveFacility {
   // True when the last Load found a file it could not read; such a file may hold a whole
   // record, so nothing may be saved over it.
   bool LastLoadUnreadable() const { return lastLoadUnreadable_; }
+  // The bytes Save writes for `record`: refused (with `error` set) for a record that is not
+  // an object or holds a number JSON cannot carry. For changes that write the record together
+  // with other files (platform/storage/FileGroup.h).
+  static std::optional<std::string> Encode(const nlohmann::ordered_json& record, bool scramble,
+                                           std::string& error);
   // Removes the file if it exists.
   void Delete(const std::string& path);
 
