@@ -75,21 +75,48 @@ PixelBox Grown(PixelBox b, float by) {
   return b;
 }
 
+// Joins every pair of overlapping rectangles until none overlap. A pass leaves each rectangle
+// apart from the ones after it; a later one that grew may reach an earlier one, so passes
+// repeat until one joins nothing (one or two, as a rule).
+void JoinOverlapping(std::vector<PixelBox>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size();) {
+        if (!rects[i].Overlaps(rects[j])) {
+          ++j;
+          continue;
+        }
+        rects[i].Add(rects[j]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        j = i + 1;  // grown: the ones passed over may reach it now
+      }
+  }
+}
+
 // Merges overlapping rectangles, then the cheapest pairs until at most `most` are left.
+// Both look at every pair, so a long list (a frame where many meshes moved and their shadows
+// may fall on any part of what lies below, as where the shadow map cannot be read back: one
+// box per column and receiving part, thousands) is first halved, neighbours in reading order
+// joined, down to a few dozen.
 void Merge(std::vector<PixelBox>& rects, size_t most) {
+  constexpr size_t kExactUpTo = 24;
   rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelBox& b) { return b.Empty(); }),
               rects.end());
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j)
-        if (rects[i].Overlaps(rects[j])) {
-          rects[i].Add(rects[j]);
-          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-          break;
-        }
+  while (rects.size() > std::max(most, kExactUpTo)) {
+    std::sort(rects.begin(), rects.end(), [](const PixelBox& a, const PixelBox& b) {
+      return a.y0 + a.y1 != b.y0 + b.y1 ? a.y0 + a.y1 < b.y0 + b.y1 : a.x0 + a.x1 < b.x0 + b.x1;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < rects.size(); i += 2) {
+      PixelBox u = rects[i];
+      if (i + 1 < rects.size()) u.Add(rects[i + 1]);
+      rects[kept++] = u;
+    }
+    rects.resize(kept);
   }
+  JoinOverlapping(rects);
   while (rects.size() > most) {
     size_t bi = 0, bj = 1;
     float best = 1e30f;
@@ -107,7 +134,7 @@ void Merge(std::vector<PixelBox>& rects, size_t most) {
     rects[bi].Add(rects[bj]);
     rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
     // A union may now overlap a third one.
-    Merge(rects, rects.size());
+    JoinOverlapping(rects);
   }
 }
 
