@@ -209,6 +209,7 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   // In a page the drawing happens in the browser's GPU process after the frame callback has
   // returned; what the page's frames cost shows only in how far apart they come.
   render.pacedByDisplay = true;
+  render.copyByDrawing = true;
 #endif
   pacer_ = FramePacer(options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / refresh);
   frameInterval_ = pacer_.Interval();

@@ -258,7 +258,7 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     s.windowWidth = width;
     s.windowHeight = height;
   } else {
-    s.frame.Ensure(width, height, 0, s.frame.depth != 0);
+    s.frame.Ensure(width, height, 0, s.frame.depth != 0, s.options.copyByDrawing);
   }
   s.opaque.clear();
   s.transparent.clear();
@@ -361,24 +361,24 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
       s.scene3d.Release();
       s.resolved3d.Release();
       s.samples3d = 0;
-      s.frame.Ensure(width, height, 0, true);
+      s.frame.Ensure(width, height, 0, true, s.options.copyByDrawing);
       glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
       each(width, height, 0, scene3d);
     } else {
-      if (!intoWindow) s.frame.Ensure(width, height, 0, false);
-      s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true);
+      if (!intoWindow) s.frame.Ensure(width, height, 0, false, s.options.copyByDrawing);
+      s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true, s.options.copyByDrawing);
       s.samples3d = s.scene3d.samples;
       glBindFramebuffer(GL_FRAMEBUFFER, s.scene3d.fbo);
       // A pixel of the smaller view reaches a little way about it once scaled up.
       each(w, h, 2, scene3d);
       if (samples > 1 && (w != width || h != height)) {
         // A multisampled target resolves only at its own size; scaling is a second copy.
-        s.resolved3d.Ensure(w, h, 0, false);
+        s.resolved3d.Ensure(w, h, 0, false, s.options.copyByDrawing);
         each(w, h, 2, [&] { BlitColor(s.scene3d.fbo, s.resolved3d.fbo, w, h, w, h); });
-        each(width, height, 0, [&] { BlitColor(s.resolved3d.fbo, s.frame.fbo, w, h, width, height); });
+        each(width, height, 0, [&] { s.Copy(s.resolved3d, s.frame.fbo, width, height); });
       } else {
         s.resolved3d.Release();
-        each(width, height, 0, [&] { BlitColor(s.scene3d.fbo, s.frame.fbo, w, h, width, height); });
+        each(width, height, 0, [&] { s.Copy(s.scene3d, s.frame.fbo, width, height); });
       }
     }
   }
@@ -408,7 +408,7 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
       }
     glDisable(GL_SCISSOR_TEST);
   } else {
-    BlitColor(s.frame.fbo, 0, width, height, width, height);
+    s.Copy(s.frame, 0, width, height);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
@@ -424,6 +424,27 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
 }
 
 void GlRenderer::RedrawAll() { state_->redrawAll = true; }
+
+void GlRenderer::State::Copy(const Target& from, GLuint to, int toWidth, int toHeight) {
+  if (!from.texture || !programs.copy.id) {
+    BlitColor(from.fbo, to, from.width, from.height, toWidth, toHeight);
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, to);
+  glViewport(0, 0, toWidth, toHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  glUseProgram(programs.copy.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, from.texture);
+  glUniform1i(programs.copy.texture, 0);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+}
 
 void GlRenderer::FrameInterval(double seconds) {
   State& s = *state_;

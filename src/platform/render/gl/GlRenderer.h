@@ -25,6 +25,10 @@ struct GlRendererOptions {
   // it by copying them, not by swapping): the frame is drawn straight into it, where it
   // changed, instead of into a target of its own that is then copied whole to the window.
   bool drawIntoWindow = false;
+  // Copies between targets (the 3D view scaled up into the frame, the frame into the window)
+  // are drawn as a textured triangle instead of blitted: where blits are slow (ANGLE on
+  // SwiftShader in a browser, per pixel on the CPU) the draw runs in the rasteriser's fast path.
+  bool copyByDrawing = false;
   // When above 0, the 3D view's resolution as a fraction of the screen's, whatever the
   // quality level would choose (for comparing frames drawn at a known scale).
   float fixedScale = 0.0f;
