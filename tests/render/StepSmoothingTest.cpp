@@ -40,7 +40,7 @@ class StepSmoothingTest : public ::testing::Test {
   std::pair<float, float> Frame(double seconds) {
     std::pair<float, float> drawn;
     scene.Frame(seconds, [&] {
-      drawn = {mover->Owner().transform.localPosition.x, print->material.GetFloat("_ClipOffset")};
+      if (mover) drawn = {mover->Owner().transform.localPosition.x, print->material.GetFloat("_ClipOffset")};
     });
     return drawn;
   }
@@ -92,6 +92,8 @@ TEST_F(StepSmoothingTest, ADestroyedObjectIsLeftAlone) {
   ASSERT_EQ(smoothing.MovedObjects(), 1u);
   scene.Destroy(mover->Owner());
   Frame(Scene::kFixedStep * 0.5);  // destroyed at this frame's end
+  mover = nullptr;
+  print = nullptr;
   EXPECT_EQ(smoothing.MovedObjects(), 0u);
   EXPECT_EQ(smoothing.MovedCuts(), 0u);
   // Frames without a tick still draw; nothing freed is touched (the sanitizers watch this).
