@@ -98,23 +98,27 @@ void JoinOverlapping(std::vector<PixelBox>& rects) {
 // Merges overlapping rectangles, then the cheapest pairs until at most `most` are left.
 // Both look at every pair, so a long list (a frame where many meshes moved and their shadows
 // may fall on any part of what lies below, as where the shadow map cannot be read back: one
-// box per column and receiving part, thousands) is first halved, neighbours in reading order
-// joined, down to a few dozen.
+// box per column and receiving part, thousands) is first gathered by where the boxes lie:
+// those whose centres share a cell of an 8 x 8 grid over them all become one, so no more than
+// 64 are left and none joins boxes far apart.
 void Merge(std::vector<PixelBox>& rects, size_t most) {
-  constexpr size_t kExactUpTo = 24;
+  constexpr size_t kExactUpTo = 64;
+  constexpr int kCells = 8;
   rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelBox& b) { return b.Empty(); }),
               rects.end());
-  while (rects.size() > std::max(most, kExactUpTo)) {
-    std::sort(rects.begin(), rects.end(), [](const PixelBox& a, const PixelBox& b) {
-      return a.y0 + a.y1 != b.y0 + b.y1 ? a.y0 + a.y1 < b.y0 + b.y1 : a.x0 + a.x1 < b.x0 + b.x1;
-    });
-    size_t kept = 0;
-    for (size_t i = 0; i < rects.size(); i += 2) {
-      PixelBox u = rects[i];
-      if (i + 1 < rects.size()) u.Add(rects[i + 1]);
-      rects[kept++] = u;
+  if (rects.size() > std::max(most, kExactUpTo)) {
+    PixelBox all;
+    for (const PixelBox& r : rects) all.Add(r);
+    const float cellW = std::max(all.x1 - all.x0, 1.0f) / kCells, cellH = std::max(all.y1 - all.y0, 1.0f) / kCells;
+    PixelBox cells[kCells * kCells];
+    for (const PixelBox& r : rects) {
+      const int cx = std::clamp(static_cast<int>(((r.x0 + r.x1) * 0.5f - all.x0) / cellW), 0, kCells - 1);
+      const int cy = std::clamp(static_cast<int>(((r.y0 + r.y1) * 0.5f - all.y0) / cellH), 0, kCells - 1);
+      cells[cy * kCells + cx].Add(r);
     }
-    rects.resize(kept);
+    rects.clear();
+    for (const PixelBox& c : cells)
+      if (!c.Empty()) rects.push_back(c);
   }
   JoinOverlapping(rects);
   while (rects.size() > most) {
