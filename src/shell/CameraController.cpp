@@ -36,7 +36,7 @@ void CameraController::Update() {
   if (touch.phase != TouchPhase::Moved) return;
   SceneObject& camera = Owner();
   const Vec3 right = camera.WorldRotation() * Vec3(1.0f, 0.0f, 0.0f);
-  const float density = input.density > 0.0f ? input.density : 1.0f;
+  const float density = input.pixelsPerPoint > 0.0f ? input.pixelsPerPoint : 1.0f;
   Vec3 position = camera.WorldPosition() + right * (-kUnitsPerPixel * touch.deltaPosition.x / density);
   position.x = std::clamp(position.x, BoundsX[0], BoundsX[1]);
   camera.SetWorldPosition(position);

@@ -14,7 +14,8 @@ DateTime At(int year, int month, int day, int hour, int minute, int second) {
   return DateTime::FromCivil({year, month, day, hour, minute, second});
 }
 
-GameHarness::GameHarness(DateTime now, uint64_t seed) : nextLaunchAt(now), seed_(seed) {
+GameHarness::GameHarness(DateTime now, uint64_t seed, Vec2 screen)
+    : nextLaunchAt(now), seed_(seed), backend_(screen) {
   std::string pattern = (std::filesystem::temp_directory_path() / "spoolhaven-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dataDir_ = pattern;

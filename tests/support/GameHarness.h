@@ -17,7 +17,8 @@ DateTime At(int year, int month, int day, int hour = 12, int minute = 0, int sec
 
 class GameHarness {
  public:
-  explicit GameHarness(DateTime now = At(2026, 12, 23), uint64_t seed = 1);
+  // `screen` is the size in pixels the headless host reports (a phone held upright by default).
+  explicit GameHarness(DateTime now = At(2026, 12, 23), uint64_t seed = 1, Vec2 screen = Vec2(1080, 1920));
   ~GameHarness();
 
   // Starts the game (creation hooks) and runs one frame (start hooks).

@@ -17,9 +17,10 @@ struct Input {
   int touchCount = 0;
   Touch touches[1];
   Vec2 screenSize{1080, 1920};
-  // Screen pixels per layout unit (a window unit on the desktop, a CSS pixel in a page):
-  // 2 or 3 on a dense phone screen, 1 without a window.
-  float density = 1.0f;
+  // Screen pixels per point: a CSS pixel in a browser, a window unit on the desktop (2 on a
+  // high-density screen). Touch areas are measured in points, the way a fingertip is, and so
+  // is the camera drag.
+  float pixelsPerPoint = 1.0f;
   // The back key (Esc on desktop, the back button on Android) went down this frame.
   bool backPressed = false;
 

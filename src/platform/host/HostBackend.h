@@ -55,8 +55,6 @@ class IHostBackend {
   virtual bool HasWindow() const = 0;
   // The window's size in window units (what --width and --height ask for); zero without one.
   virtual Vec2 WindowSize() const { return Vec2(0); }
-  // Screen pixels per window unit (2 on a high-density screen); 1 without a window.
-  virtual float Density() const { return 1.0f; }
   // Forces a quality level of drawing from the next frame (a backend that draws nothing
   // ignores it).
   virtual void SetRenderQuality(QualityLevel) {}

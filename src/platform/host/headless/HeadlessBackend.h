@@ -12,9 +12,11 @@ class HeadlessBackend : public IHostBackend {
   explicit HeadlessBackend(Vec2 screenSize = Vec2(1080, 1920)) : screen_(screenSize) {}
 
   Vec2 ScreenSize() const override { return screen_; }
-  HostEvents PollEvents(Input&) override { return {}; }
+  HostEvents PollEvents(Input& input) override {
+    input.pixelsPerPoint = density_;
+    return {};
+  }
   double NextFrameDelta() override { return frameSeconds_; }
-  float Density() const override { return density_; }
   // For tests that play a phone's screen or another display rate.
   void SetDensity(float density) { density_ = density; }
   void SetFrameSeconds(double seconds) { frameSeconds_ = seconds; }

@@ -64,7 +64,6 @@ class WindowBackend final : public IHostBackend {
   ShownFrames Shown() const override { return shown_; }
   bool FrameDue() const override;
   float ViewScale() const override { return renderer_->Stats().scale; }
-  float Density() const override { return windowSize_.x > 0 ? drawable_.x / windowSize_.x : 1.0f; }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
@@ -329,6 +328,7 @@ HostEvents WindowBackend::PollEvents(Input& input) {
   while (SDL_PollEvent(&e)) Handle(e, input, events);
   UpdateSize();
   input.screenSize = drawable_;
+  input.pixelsPerPoint = drawable_.x / windowSize_.x;
   EmitTouch(input);
   // Only a change counts: losing and regaining focus within one frame is no trip away.
   if (Paused() != wasPaused) (Paused() ? events.pause : events.resume) = true;
