@@ -4,7 +4,8 @@
 // would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
 // Esc and the back gesture close a window, a hidden tab and a page being left save at once
 // (the first checked by killing the browser), a reload finds the save, a damaged save is kept
-// aside, and after a first visit the page plays without a network (the service worker). It
+// aside, a second tab waits while the first plays, and after a first visit the page plays
+// without a network (the service worker). It
 // also saves a screenshot at density 2 and checks that it is not blank. The page asks the
 // browser to keep its saves; a workshop exported in the desktop game's saves window imports in
 // the page after a refused damaged code, the page keeps the replaced game as a backup in
@@ -81,9 +82,9 @@ class Browser {
 }
 
 // One tab: its console lines, in order, and a way to wait for one.
-async function openTab(browser) {
+async function openTab(browser, targetId) {
   const { targetInfos } = await browser.send("Target.getTargets");
-  const page = targetInfos.find((t) => t.type === "page");
+  const page = targetInfos.find((t) => t.type === "page" && (!targetId || t.targetId === targetId));
   const { sessionId } = await browser.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
   const tab = {
     lines: [],
@@ -351,7 +352,28 @@ async function run() {
     // 7. Saves between the desktop and the page.
     await savesAcrossDevices(browser, tab);
 
-    // 8. The battery saver in the page, in a fresh profile: switched on in the settings, the
+    // 8. Two tabs of the page on one IndexedDB: the second says the game is already open and
+    //    waits; it starts once the first has left for another address (kept in the browser's
+    //    back-forward cache or not, the first's quit gives the saved files up).
+    await tab.open({ now: "2026-03-02T10:27:00", script: script("wait 1", "state", "wait 300") });
+    await tab.waitFor(() => tab.states().length >= 1, 60, "the first tab playing");
+    const secondUrl = `${baseUrl}?${new URLSearchParams({ now: "2026-03-02T10:28:00", script: script("wait 1", "state") })}`;
+    const { targetId } = await browser.send("Target.createTarget", { url: "about:blank", background: false });
+    const second = await openTab(browser, targetId);
+    await second.send("Page.navigate", { url: secondUrl });
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const waiting = (await second.send("Runtime.evaluate", { returnByValue: true,
+      expression: "document.getElementById('status').textContent" })).result.value;
+    check(/already open/.test(waiting) && !second.lines.some((l) => l.startsWith("page: first-frame")),
+          `a second tab says the game is already open and does not start (${waiting})`);
+    await tab.send("Page.navigate", { url: "about:blank" });
+    const started = await second.waitFor((l) => l.startsWith("page: script-done"), 60, "the second tab's start")
+      .catch((e) => e.message);
+    check(String(started).startsWith("page: script-done") && second.states().length === 1,
+          `it starts once the first tab is gone (${String(started).split("\n").slice(0, 12).join(" | ")})`);
+    await browser.send("Target.closeTarget", { targetId });
+
+    // 9. The battery saver in the page, in a fresh profile: switched on in the settings, the
     //    page draws at most 20 new frames a second once it has been left untouched for 10 s
     //    (the scripted taps are no touch of the player's); its game time still follows real time.
     await browser.close();

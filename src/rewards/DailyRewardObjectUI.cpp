@@ -81,12 +81,13 @@ void DailyRewardObjectUI::OnDailyRewardClick() {
 
   // The claim is recorded, durably, before anything is paid: a game that dies in between
   // loses this day's reward rather than paying it twice, and a claim that cannot be recorded
-  // pays nothing and is offered again at the next launch.
+  // pays nothing and is offered again at the next launch. It is recorded at the latest time
+  // the game has seen, so a clock that went back does not bring the next day closer.
   const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
   PreferenceStore* prefs = scene.GetServices().prefs;
   const bool recorded =
       prefs && prefs->SetDurably({{DailyReward::kPlayGameCountKey, index + 1},
-                                  {DailyReward::kPlayDateOldKey, DateTimeText::Format(TimeManager::Now(scene))}});
+                                  {DailyReward::kPlayDateOldKey, DateTimeText::Format(TimeManager::LatestSeen(scene))}});
   if (!recorded) {
     NoticeUI::Tell(TimeManager::kNotRecordedNotice);
     return;

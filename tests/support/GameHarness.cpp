@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/services/Clock.h"
+#include "platform/storage/DeferredSync.h"
 
 namespace sh::test {
 
@@ -79,10 +80,7 @@ void GameHarness::WriteFile(const std::string& name, const std::string& content)
 }
 
 std::string GameHarness::ReadFile(const std::string& name) const {
-  std::ifstream in(dataDir_ + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return ReadNewest(RealFileSystem(), dataDir_ + "/" + name, 64u << 20).content.value_or("");
 }
 
 bool GameHarness::FileExists(const std::string& name) const {

@@ -46,6 +46,7 @@ class GameHarness {
   const std::string& DataDir() const { return dataDir_; }
   std::string SavePath() const { return dataDir_ + "/LocalFileName"; }
   void WriteFile(const std::string& name, const std::string& content) const;
+  // The newest content, as the next launch reads it: a save not yet durable included.
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;
 

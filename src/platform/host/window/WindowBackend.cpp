@@ -64,6 +64,9 @@ class WindowBackend final : public IHostBackend {
   ShownFrames Shown() const override { return shown_; }
   bool FrameDue() const override;
   float ViewScale() const override { return renderer_->Stats().scale; }
+  void ShowStartupProblem(const std::string& message) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Spoolhaven", message.c_str(), window_);
+  }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
