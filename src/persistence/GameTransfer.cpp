@@ -81,8 +81,8 @@ std::string BackupPath(const std::string& folder, const std::string& slot) {
   return folder + "/" + kBackupFolder + "/" + slot + kCodeExtension;
 }
 
-std::optional<SaveCodeContent> ReadGame(IFileSystem& fs, const std::string& folder, DateTime now, bool leftNow,
-                                        std::string& error) {
+std::optional<SaveCodeContent> ReadGame(IFileSystem& fs, const std::string& folder, DateTime now,
+                                        bool leftNow, std::string& error) {
   SaveCodeContent content;
   content.exportedAt = DateTimeText::Format(now.WholeSeconds());
   for (const GameFile& file : GameFiles()) {
@@ -163,7 +163,8 @@ std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional
       row("Gems", count(code.gems), [&](const GameSummary& s) { return count(s.gems); }),
       row("Level", count(code.level), [&](const GameSummary& s) { return count(s.level); }),
       row("Merge level", count(code.mergeLevel), [&](const GameSummary& s) { return count(s.mergeLevel); }),
-      row("Merge objects", count(code.mergeObjects), [&](const GameSummary& s) { return count(s.mergeObjects); }),
+      row("Merge objects", count(code.mergeObjects),
+          [&](const GameSummary& s) { return count(s.mergeObjects); }),
   };
   for (const auto& [name, level] : code.upgrades) {
     std::string current = "-";
@@ -175,7 +176,8 @@ std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional
   return rows;
 }
 
-ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming, DateTime now) {
+ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming,
+                        DateTime now) {
   ImportResult result;
   std::string error;
   const auto unreadable = [&result, &error] {
@@ -207,14 +209,8 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
       for (auto& entry : Keep(PreferenceEntries(mine), true)) entries.push_back(std::move(entry));
       bytes = PreferenceBytes(entries);
     }
+    // A newer copy of the replaced game's record (kept aside above) goes with the change.
     changes.push_back({file.name, std::move(bytes)});
-    // A save of the replaced game that was not durable yet (a game killed within a second of
-    // it) sits in a newer copy written on top of the file's old content; an import that writes
-    // that content again (an old backup) would make the copy the newest record once more. The
-    // copy kept aside above has read it; it goes with the rest.
-    for (int slot = 0; slot < kNewerCopies; ++slot)
-      if (const std::string copy = NewerCopyPath(file.name, slot); fs.Exists(PathOf(folder, copy)))
-        changes.push_back({copy, std::nullopt});
   }
   const CommitOutcome outcome = CommitFiles(fs, folder, changes);
   if (!outcome.committed) {
@@ -225,7 +221,8 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
   return result;
 }
 
-std::optional<SaveCodeContent> ReadBackup(IFileSystem& fs, const std::string& folder, const std::string& slot) {
+std::optional<SaveCodeContent> ReadBackup(IFileSystem& fs, const std::string& folder,
+                                          const std::string& slot) {
   FileRead read = ReadRetrying(fs, BackupPath(folder, slot), save_code::kMaxCodeBytes);
   if (!read.content) return std::nullopt;
   std::string error;
@@ -239,7 +236,8 @@ FsResult WriteBackup(IFileSystem& fs, const std::string& folder, const std::stri
   return AtomicWriteFile(fs, BackupPath(folder, slot), save_code::Encode(content) + "\n");
 }
 
-FsResult RotateBackups(IFileSystem& fs, const std::string& folder, const SaveCodeContent& current, DateTime now) {
+FsResult RotateBackups(IFileSystem& fs, const std::string& folder, const SaveCodeContent& current,
+                       DateTime now) {
   const auto age = [now](const std::optional<SaveCodeContent>& backup) -> std::optional<TimeSpan> {
     if (!backup) return std::nullopt;
     const auto at = DateTimeText::Parse(backup->exportedAt);
