@@ -40,6 +40,7 @@ struct Options {
   std::string policy = "cheapest";
   std::optional<std::string> report;
   bool noRewards = false;
+  bool rebuild = false;
   std::optional<std::string> quality;
   int maxFps = 0;
 };
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"cheapest", "payback", "twice-daily"}));
   app.add_flag("--no-rewards", o.noRewards,
                "--balance with the upgrades alone: no golden prizes, daily rewards or merges");
+  app.add_flag("--rebuild", o.rebuild,
+               "--balance plays the long game too: new workshops when they pay best, and perks");
   app.add_option("--report", o.report,
                  "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
   try {
@@ -131,6 +134,7 @@ int main(int argc, char** argv) {
                              : o.policy == "twice-daily" ? sh::balance::Policy::kTwiceDaily
                                                          : sh::balance::Policy::kCheapest;
     balance.options.rewards = !o.noRewards;
+    balance.options.rebuild = o.rebuild;
     balance.dataDir = o.dataDir;
     balance.reportPath = o.report;
     balance.assetDir = o.assets.value_or("");
