@@ -16,6 +16,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFacility.h"
 #include "platform/ui/EventSystem.h"
+#include "scene/HeldFileSystem.h"
 #include "shell/SettingsManager.h"
 
 namespace sh {
@@ -55,6 +56,7 @@ GameSession::GameSession(IHostBackend& backend, GameConfig config)
 GameSession::~GameSession() {
   // Components observe the services; the scene goes first.
   scene_.reset();
+  context_.reset();
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
@@ -95,9 +97,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
             "); nothing was changed, try again";
     return nullptr;
   }
-  s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
-  s.prefs_->Load();
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
+  s.options_ = options;
+  s.sceneFiles_ = std::make_unique<HeldFileSystem>(*s.fs_);
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.sceneFiles_);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;
@@ -108,47 +110,102 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     delivery.desktopWhileRunning = false;
     delivery.closedGame = ClosedGameDelivery::None;
   }
-  if (options.notifications) {
-    s.notifications_ = options.notifications;
-  } else {
-    s.ownNotifications_ = std::make_unique<LocalNotificationService>(
-        *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
-    s.notifications_ = s.ownNotifications_.get();
-  }
-  s.scene_ = std::make_unique<Scene>(options.seed);
-  Scene* scene = s.scene_.get();
-  if (options.now || !backend.HasWindow()) {
-    auto clock = std::make_unique<GameTimeClock>(options.now.value_or(SystemClock().Now()),
-                                                 [scene] { return scene->Time(); });
-    s.gameClock_ = clock.get();
-    s.clock_ = std::move(clock);
-  } else {
-    s.clock_ = std::make_unique<SystemClock>();
-  }
-
-  Services& services = scene->GetServices();
-  services.fileSystem = s.fs_;
-  services.dataFolder = s.dataFolder_;
-  services.prefs = s.prefs_.get();
-  services.saveFacility = s.saveFacility_.get();
-  services.sound = &backend.Sound();
-  services.clock = s.clock_.get();
-  services.notifications = s.notifications_;
-  services.social = s.social_.get();
-  scene->SetPhysics(CreatePhysicsWorld());
-  scene->GetInput().screenSize = backend.ScreenSize();
-
-  s.context_ = std::make_unique<BuildContext>(*scene, s.config_);
-  try {
-    BuildMainScene(*s.context_);
-  } catch (const ConfigError& e) {
-    error = e.what();
-    return nullptr;
-  }
+  s.delivery_ = delivery;
+  s.OpenServices();
+  const bool gameClock = options.now || !backend.HasWindow();
+  if (!gameClock) s.clock_ = std::make_unique<SystemClock>();
+  if (!s.BuildScene(options.now.value_or(SystemClock().Now()), error)) return nullptr;
   return session;
 }
 
+void GameSession::OpenServices() {
+  prefs_ = std::make_unique<PreferenceStore>(*sceneFiles_, dataFolder_ + kPreferencesFile);
+  prefs_->Load();
+  if (options_.notifications) {
+    notifications_ = options_.notifications;
+  } else {
+    ownNotifications_ = std::make_unique<LocalNotificationService>(
+        *sceneFiles_, dataFolder_ + "/notifications.json", *commandRunner_, delivery_);
+    notifications_ = ownNotifications_.get();
+  }
+}
+
+bool GameSession::BuildScene(DateTime clockStart, std::string& error) {
+  scene_ = std::make_unique<Scene>(options_.seed);
+  Scene* scene = scene_.get();
+  // A clock that runs with game time follows the scene that is running; a new scene starts
+  // it where the last one left it.
+  if (!clock_ || gameClock_) {
+    auto clock = std::make_unique<GameTimeClock>(clockStart, [scene] { return scene->Time(); });
+    gameClock_ = clock.get();
+    clock_ = std::move(clock);
+  }
+
+  Services& services = scene->GetServices();
+  services.fileSystem = sceneFiles_.get();
+  services.dataFolder = dataFolder_;
+  services.prefs = prefs_.get();
+  services.saveFacility = saveFacility_.get();
+  services.sound = &backend_.Sound();
+  services.clock = clock_.get();
+  services.notifications = notifications_;
+  services.social = social_.get();
+  services.requestReopen = [this](ReopenChange change) { RequestReopen(std::move(change)); };
+  scene->SetPhysics(CreatePhysicsWorld());
+  scene->GetInput().screenSize = backend_.ScreenSize();
+
+  context_ = std::make_unique<BuildContext>(*scene, config_);
+  try {
+    BuildMainScene(*context_);
+  } catch (const ConfigError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+void GameSession::RequestReopen(ReopenChange change) {
+  if (!change) change = [](IFileSystem&) { return true; };
+  if (inFrame_) {
+    pendingReopen_ = std::move(change);
+    return;
+  }
+  std::string error;
+  if (!Reopen(change, error) && !error.empty()) DebugLog::Log("The game could not be reopened: " + error);
+}
+
+bool GameSession::Reopen(const ReopenChange& change, std::string& error) {
+  if (!scene_) {
+    error = "no game is open";
+    return false;
+  }
+  // The old game closes as at quit, while its writes still reach the folder.
+  scene_->SendApplicationQuit();
+  sceneFiles_->Hold(true);
+  if (change && !change(*fs_)) {
+    sceneFiles_->Hold(false);
+    return false;
+  }
+  const DateTime now = clock_->Now();
+  // Components observe the services; the scene goes first, with every write held back.
+  scene_.reset();
+  context_.reset();
+  if (const int refused = sceneFiles_->Refused(); refused > 0)
+    DebugLog::Log("Reopening: " + std::to_string(refused) + " write(s) of the closed game held back");
+  sceneFiles_->Hold(false);
+  ownNotifications_.reset();
+  OpenServices();
+  scripted_.clear();
+  quit_ = false;
+  ++reopens_;
+  if (!BuildScene(now, error)) return false;
+  backend_.SceneReplaced();
+  DebugLog::Log("The game was reopened from its files");
+  return true;
+}
+
 bool GameSession::Frame() {
+  if (!scene_) return false;
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
@@ -163,10 +220,18 @@ bool GameSession::Frame() {
   if (events.quit) windowClosed_ = true;
 
   backend_.SetBatterySaver(SettingsManager::Instance && SettingsManager::Instance->GetBatterySaver());
+  inFrame_ = true;
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
+  inFrame_ = false;
   if (notifications_) notifications_->Poll(clock_->Now());
   input.backPressed = false;
-  return !windowClosed_;
+  if (pendingReopen_) {
+    const ReopenChange change = std::move(*pendingReopen_);
+    pendingReopen_.reset();
+    std::string error;
+    if (!Reopen(change, error) && !error.empty()) DebugLog::Log("The game could not be reopened: " + error);
+  }
+  return !windowClosed_ && scene_ != nullptr;
 }
 
 void GameSession::RunSeconds(double seconds) {
@@ -243,7 +308,7 @@ void GameSession::AdvanceClock(double seconds) {
 }
 
 void GameSession::Quit() {
-  if (quit_) return;
+  if (quit_ || !scene_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
   const Vec2 window = backend_.WindowSize();
@@ -255,6 +320,7 @@ void GameSession::Quit() {
 
 nlohmann::ordered_json GameSession::State() const {
   nlohmann::ordered_json state;
+  if (!scene_) return state;
   state["gameTime"] = scene_->Time();
   for (const auto& [key, fn] : context_->state) state[key] = fn(*scene_);
   nlohmann::json prefs = nlohmann::json::object();

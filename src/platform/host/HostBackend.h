@@ -44,6 +44,9 @@ class IHostBackend {
   virtual void SetRenderQuality(QualityLevel) {}
   // The player's battery saver: a window left untouched for a while draws fewer frames.
   virtual void SetBatterySaver(bool) {}
+  // The scene was replaced by a new one (the game reopened from its files): nothing drawn
+  // before may be taken as standing, the next frame is drawn whole.
+  virtual void SceneReplaced() {}
 };
 
 struct WindowOptions {
