@@ -12,10 +12,7 @@ class ISoundSource;
 class IClock;
 class INotificationService;
 class ISocialNetwork;
-
-// A change of the data folder's files made while the game reopens from them; given the file
-// system that writes (the scene's own is held back by then). False leaves the game as it was.
-using ReopenChange = std::function<bool(IFileSystem&)>;
+class ITransferService;
 
 struct Services {
   IFileSystem* fileSystem = nullptr;
@@ -26,9 +23,11 @@ struct Services {
   IClock* clock = nullptr;
   INotificationService* notifications = nullptr;
   ISocialNetwork* social = nullptr;
-  // Asks the session to reopen the game from its files at the end of this frame, after the
-  // change (none: the files as they are); empty where no session runs the scene.
-  std::function<void(ReopenChange)> requestReopen;
+  ITransferService* transfer = nullptr;  // clipboard, files handed over, keeping the saves
+  // Ends the running game at the end of this frame without its quit hook (nothing of it is
+  // written any more), runs `change` on the data folder's files, and opens the game again
+  // from them, as a launch would. Empty where the host cannot.
+  std::function<void(std::function<void()> change)> reopen;
 };
 
 }  // namespace sh

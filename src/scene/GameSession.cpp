@@ -8,6 +8,7 @@
 #include "platform/services/LocalNotificationService.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/SocialNetwork.h"
+#include "platform/services/TransferService.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/FakeFileSystem.h"
@@ -16,7 +17,6 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFacility.h"
 #include "platform/ui/EventSystem.h"
-#include "scene/HeldFileSystem.h"
 #include "shell/SettingsManager.h"
 
 namespace sh {
@@ -56,7 +56,6 @@ GameSession::GameSession(IHostBackend& backend, GameConfig config)
 GameSession::~GameSession() {
   // Components observe the services; the scene goes first.
   scene_.reset();
-  context_.reset();
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
@@ -97,9 +96,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
             "); nothing was changed, try again";
     return nullptr;
   }
-  s.options_ = options;
-  s.sceneFiles_ = std::make_unique<HeldFileSystem>(*s.fs_);
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.sceneFiles_);
+  s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
+  s.prefs_->Load();
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;
@@ -110,39 +109,38 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     delivery.desktopWhileRunning = false;
     delivery.closedGame = ClosedGameDelivery::None;
   }
-  s.delivery_ = delivery;
-  s.OpenServices();
-  const bool gameClock = options.now || !backend.HasWindow();
-  if (!gameClock) s.clock_ = std::make_unique<SystemClock>();
-  if (!s.BuildScene(options.now.value_or(SystemClock().Now()), error)) return nullptr;
+  if (options.notifications) {
+    s.notifications_ = options.notifications;
+  } else {
+    s.ownNotifications_ = std::make_unique<LocalNotificationService>(
+        *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
+    s.notifications_ = s.ownNotifications_.get();
+  }
+  if (!options.transfer) s.ownTransfer_ = std::make_unique<MemoryTransferService>();
+  ITransferService* transfer = options.transfer ? options.transfer : s.ownTransfer_.get();
+  s.seed_ = options.seed;
+  s.transfer_ = transfer;
+  // With --now, and on the headless host, the clock runs with game time.
+  std::optional<DateTime> clockStart;
+  if (options.now || !backend.HasWindow()) clockStart = options.now.value_or(SystemClock().Now());
+  if (!s.BuildGame(clockStart, error)) return nullptr;
   return session;
 }
 
-void GameSession::OpenServices() {
-  prefs_ = std::make_unique<PreferenceStore>(*sceneFiles_, dataFolder_ + kPreferencesFile);
-  prefs_->Load();
-  if (options_.notifications) {
-    notifications_ = options_.notifications;
-  } else {
-    ownNotifications_ = std::make_unique<LocalNotificationService>(
-        *sceneFiles_, dataFolder_ + "/notifications.json", *commandRunner_, delivery_);
-    notifications_ = ownNotifications_.get();
-  }
-}
-
-bool GameSession::BuildScene(DateTime clockStart, std::string& error) {
-  scene_ = std::make_unique<Scene>(options_.seed);
+bool GameSession::BuildGame(std::optional<DateTime> clockStart, std::string& error) {
+  scene_ = std::make_unique<Scene>(seed_);
   Scene* scene = scene_.get();
-  // A clock that runs with game time follows the scene that is running; a new scene starts
-  // it where the last one left it.
-  if (!clock_ || gameClock_) {
-    auto clock = std::make_unique<GameTimeClock>(clockStart, [scene] { return scene->Time(); });
+  if (clockStart) {
+    auto clock = std::make_unique<GameTimeClock>(*clockStart, [scene] { return scene->Time(); });
     gameClock_ = clock.get();
     clock_ = std::move(clock);
+  } else {
+    gameClock_ = nullptr;
+    clock_ = std::make_unique<SystemClock>();
   }
 
   Services& services = scene->GetServices();
-  services.fileSystem = sceneFiles_.get();
+  services.fileSystem = fs_;
   services.dataFolder = dataFolder_;
   services.prefs = prefs_.get();
   services.saveFacility = saveFacility_.get();
@@ -150,7 +148,8 @@ bool GameSession::BuildScene(DateTime clockStart, std::string& error) {
   services.clock = clock_.get();
   services.notifications = notifications_;
   services.social = social_.get();
-  services.requestReopen = [this](ReopenChange change) { RequestReopen(std::move(change)); };
+  services.transfer = transfer_;
+  services.reopen = [this](std::function<void()> change) { pendingReopen_ = std::move(change); };
   scene->SetPhysics(CreatePhysicsWorld());
   scene->GetInput().screenSize = backend_.ScreenSize();
 
@@ -164,48 +163,29 @@ bool GameSession::BuildScene(DateTime clockStart, std::string& error) {
   return true;
 }
 
-void GameSession::RequestReopen(ReopenChange change) {
-  if (!change) change = [](IFileSystem&) { return true; };
-  if (inFrame_) {
-    pendingReopen_ = std::move(change);
-    return;
-  }
-  std::string error;
-  if (!Reopen(change, error) && !error.empty()) DebugLog::Log("The game could not be reopened: " + error);
-}
-
-bool GameSession::Reopen(const ReopenChange& change, std::string& error) {
-  if (!scene_) {
-    error = "no game is open";
-    return false;
-  }
-  // The old game closes as at quit, while its writes still reach the folder.
-  scene_->SendApplicationQuit();
-  sceneFiles_->Hold(true);
-  if (change && !change(*fs_)) {
-    sceneFiles_->Hold(false);
-    return false;
-  }
-  const DateTime now = clock_->Now();
-  // Components observe the services; the scene goes first, with every write held back.
-  scene_.reset();
-  context_.reset();
-  if (const int refused = sceneFiles_->Refused(); refused > 0)
-    DebugLog::Log("Reopening: " + std::to_string(refused) + " write(s) of the closed game held back");
-  sceneFiles_->Hold(false);
-  ownNotifications_.reset();
-  OpenServices();
+// The old scene goes first (its components only let go of their instances), then the files
+// change, then everything that read them at the launch reads them again.
+void GameSession::Reopen() {
+  std::function<void()> change = std::move(pendingReopen_);
+  pendingReopen_ = nullptr;
+  const std::optional<DateTime> clockStart =
+      gameClock_ ? std::optional<DateTime>(clock_->Now()) : std::nullopt;
   scripted_.clear();
-  quit_ = false;
-  ++reopens_;
-  if (!BuildScene(now, error)) return false;
+  context_.reset();
+  scene_.reset();
+  if (change) change();
+  prefs_->Load();
+  saveFacility_ = std::make_unique<SaveFacility>(*fs_);
+  std::string error;
+  // The same game data built a moment ago: a failure here is a fault of the program.
+  if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
   backend_.SceneReplaced();
-  DebugLog::Log("The game was reopened from its files");
-  return true;
+  DebugLog::Log("The game was opened again from its files");
+  // Its first frame runs the start hooks, which load the record, as after a launch.
+  Frame();
 }
 
 bool GameSession::Frame() {
-  if (!scene_) return false;
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
@@ -220,18 +200,11 @@ bool GameSession::Frame() {
   if (events.quit) windowClosed_ = true;
 
   backend_.SetBatterySaver(SettingsManager::Instance && SettingsManager::Instance->GetBatterySaver());
-  inFrame_ = true;
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
-  inFrame_ = false;
   if (notifications_) notifications_->Poll(clock_->Now());
   input.backPressed = false;
-  if (pendingReopen_) {
-    const ReopenChange change = std::move(*pendingReopen_);
-    pendingReopen_.reset();
-    std::string error;
-    if (!Reopen(change, error) && !error.empty()) DebugLog::Log("The game could not be reopened: " + error);
-  }
-  return !windowClosed_ && scene_ != nullptr;
+  if (pendingReopen_) Reopen();
+  return !windowClosed_;
 }
 
 void GameSession::RunSeconds(double seconds) {
@@ -308,7 +281,7 @@ void GameSession::AdvanceClock(double seconds) {
 }
 
 void GameSession::Quit() {
-  if (quit_ || !scene_) return;
+  if (quit_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
   const Vec2 window = backend_.WindowSize();
@@ -320,7 +293,6 @@ void GameSession::Quit() {
 
 nlohmann::ordered_json GameSession::State() const {
   nlohmann::ordered_json state;
-  if (!scene_) return state;
   state["gameTime"] = scene_->Time();
   for (const auto& [key, fn] : context_->state) state[key] = fn(*scene_);
   nlohmann::json prefs = nlohmann::json::object();

@@ -3,15 +3,16 @@
 // one Frame() function, so the same loop serves the desktop, the headless host, scripts,
 // tests and benchmarks.
 #include <deque>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/Scene.h"
 #include "platform/host/HostBackend.h"
 #include "platform/services/DateTime.h"
-#include "platform/services/LocalNotificationService.h"
 #include "scene/BuildContext.h"
 #include "scene/Config.h"
 
@@ -25,7 +26,7 @@ class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
 class ICommandRunner;
-class HeldFileSystem;
+class ITransferService;
 
 struct SessionOptions {
   std::optional<std::string> dataDir;  // default: the player's data folder
@@ -40,6 +41,8 @@ struct SessionOptions {
   // The device's reminder service, kept by the caller (a phone's alarm and notification
   // service); default: the desktop's, with its list in the data folder.
   INotificationService* notifications = nullptr;
+  // The device's clipboard and file hand-over, kept by the caller; default: a clipboard in memory.
+  ITransferService* transfer = nullptr;
 };
 
 // A window size in window units.
@@ -88,54 +91,38 @@ class GameSession {
   // The quit hook, once; later calls do nothing. A window's size is kept for the next start.
   void Quit();
 
-  // Reopens the game from its files, as a new launch would open them, after `change` (none:
-  // the files as they are). First the running game closes as it does at quit (its quit hook
-  // writes the time of leaving and the statistics); then its writes are held back, `change`
-  // replaces files through the file system it is given, and the old scene is torn down with
-  // nothing of it reaching the data folder; the preference store and the reminder list are
-  // read again and the main scene is built anew (its start hooks run at the next frame). The
-  // window, its renderer and the sound stay. A change that returns false cancels: the game
-  // goes on as it was. Asked from inside a frame (a tap), it happens when the frame ends.
-  void RequestReopen(ReopenChange change = {});
-  // The same at once, between frames; false when the change refused or the new scene could
-  // not be built (`error` says why; the old scene is gone then and Frame() does nothing).
-  bool Reopen(const ReopenChange& change, std::string& error);
-  // How many times the game was reopened in this session.
-  int Reopens() const { return reopens_; }
-
   nlohmann::ordered_json State() const;
 
  private:
   GameSession(IHostBackend& backend, GameConfig config);
-  // The services that read the data folder's files, and the main scene on them.
-  void OpenServices();
-  bool BuildScene(DateTime clockStart, std::string& error);
+  // The clock, the scene and its services, and the main scene's build; false with `error` set.
+  bool BuildGame(std::optional<DateTime> clockStart, std::string& error);
+  // What services.reopen asked for, done between two frames.
+  void Reopen();
   void QueueGesture(Vec2 from, Vec2 to, int moveFrames);
   bool ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const;
 
   IHostBackend& backend_;
   GameConfig config_;
-  SessionOptions options_;
   std::string dataFolder_;
-  IFileSystem* fs_ = nullptr;                   // the data folder's own, which writes
-  std::unique_ptr<HeldFileSystem> sceneFiles_;  // what every service and the scene write through
+  IFileSystem* fs_ = nullptr;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<SaveFacility> saveFacility_;
   std::unique_ptr<IClock> clock_;
   GameTimeClock* gameClock_ = nullptr;
   std::unique_ptr<ICommandRunner> commandRunner_;
   std::unique_ptr<INotificationService> ownNotifications_;
-  NotificationDeliveryOptions delivery_;
   INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<ITransferService> ownTransfer_;
+  ITransferService* transfer_ = nullptr;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;
   std::deque<Input> scripted_;  // touches a script queued, one per frame
   bool quit_ = false;
+  uint64_t seed_ = 1;
+  std::function<void()> pendingReopen_;  // the change of files a reopen makes, while one waits
   bool windowClosed_ = false;
-  bool inFrame_ = false;
-  std::optional<ReopenChange> pendingReopen_;
-  int reopens_ = 0;
 };
 
 // The state as JSON text; bytes that are not UTF-8 (the debug log quotes the player's

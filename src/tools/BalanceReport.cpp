@@ -10,7 +10,6 @@
 namespace sh::balance {
 namespace {
 
-constexpr double kDay = 86400.0;
 // Lists longer than this are cut, with a count per day in their place.
 constexpr size_t kMaxListRows = 400;
 constexpr const char* kColours[] = {"#d9731a", "#3a7bd5", "#5cb85c", "#9b6dd1", "#c0392b"};

@@ -46,7 +46,6 @@ namespace sh::balance {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kDay = 86400.0;
 // Timelines that stand for the whole row; each landing counts for printers / kLines objects.
 constexpr int kLines = 4;
 constexpr int kSamples = 240;

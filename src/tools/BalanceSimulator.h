@@ -23,6 +23,8 @@ namespace sh {
 class GameSession;
 namespace balance {
 
+inline constexpr double kDay = 86400.0;
+
 enum class Policy {
   kCheapest,    // buy the cheapest upgrade the moment it is affordable, as often as money allows
   kPayback,     // save for the upgrade that repays its price soonest from the income it adds

@@ -130,7 +130,9 @@ TEST(BalanceSimulator, DailyRewardsComeRoundTheCycle) {
     EXPECT_EQ(claim.day, static_cast<int>(i % 7) + 1);
     const DailyRewardObject& reward = rewards[static_cast<size_t>(claim.day - 1)];
     EXPECT_EQ(reward.RewardType == DailyRewardType::Gems ? claim.gems : claim.money, reward.Amount) << i;
-    if (i > 0) EXPECT_GE(claim.time - run.dailyClaims[i - 1].time, kDay);
+    if (i > 0) {
+      EXPECT_GE(claim.time - run.dailyClaims[i - 1].time, kDay);
+    }
   }
 }
 
