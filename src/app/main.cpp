@@ -124,11 +124,13 @@ int main(int argc, char** argv) {
                "--balance plays the long game too: new workshops when they pay best, and perks");
   app.add_option("--report", o.report,
                  "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
-  app.add_option("--export", o.exportTo,
-                 "Write the whole game of the data folder as a save code to FILE (- for standard output), then stop");
-  app.add_option("--import", o.importFrom,
-                 "Show the game in the save code or file FILE (- for standard input) beside the current one and, "
-                 "once confirmed, replace the current game with it (kept in backups/before-import.txt), then stop");
+  app.add_option(
+      "--export", o.exportTo,
+      "Write the whole game of the data folder as a save code to FILE (- for standard output), then stop");
+  app.add_option(
+      "--import", o.importFrom,
+      "Show the game in the save code or file FILE (- for standard input) beside the current one and, "
+      "once confirmed, replace the current game with it (kept in backups/before-import.txt), then stop");
   app.add_flag("--yes", o.yes, "Import without asking");
   try {
     app.parse(argc, argv);
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
       command.now = *now;
     }
     command.file = o.exportTo ? *o.exportTo : *o.importFrom;
-    return o.exportTo ? sh::RunExport(command, stdout, stderr) : sh::RunImport(command, stdin, stdout, stderr);
+    return o.exportTo ? sh::RunExport(command, stdout, stderr)
+                      : sh::RunImport(command, stdin, stdout, stderr);
   }
   sh::SessionOptions session;
   session.dataDir = o.dataDir;
@@ -256,6 +259,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!game->StoppedBecause().empty()) {
+    std::fprintf(stderr, "spoolhaven: %s\n", game->StoppedBecause().c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
   game->Quit();
   if (frameStats) frameStats->Print(stderr);
   // The state carries the debug log, which quotes whatever bytes the player's files held:

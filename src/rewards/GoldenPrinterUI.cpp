@@ -66,7 +66,8 @@ void GoldenPrinterUI::SetClaim(const char* label, void (GoldenPrinterUI::*onClic
 }
 
 void GoldenPrinterUI::StartTwelveHours() {
-  if (GoldenPrinterManager::Instance) GoldenPrinterManager::Instance->StartTimer(kTimerHours);
+  if (GoldenPrinterManager::Instance)
+    GoldenPrinterManager::Instance->StartTimer(GoldenPrinterManager::Instance->PrizeHours);
 }
 
 void GoldenPrinterUI::OpenPrize() {
@@ -79,12 +80,18 @@ void GoldenPrinterUI::ShowPrize(const std::vector<GoldenPrinterReward>& prizeLis
     if (!Slots[i]) continue;
     Slots[i]->Owner().SetActive(true);
     Slots[i]->picture = prizeList[i].GetPrizeIcon();
+    const int objects = GoldenPrinterManager::Instance ? GoldenPrinterManager::Instance->PrizeObjects : 1;
+    if (i < SlotCounts.size() && SlotCounts[i])
+      SlotCounts[i]->text = prizeList[i].Type == GoldenPrinterReward::RewardType::Object && objects > 1
+                                ? "×" + std::to_string(objects)
+                                : "";
   }
   SetClaim(kRestartLabel, &GoldenPrinterUI::Restart);
 }
 
 void GoldenPrinterUI::Restart() {
-  if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance) manager->StartTimer(kTimerHours);
+  if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance)
+    manager->StartTimer(manager->PrizeHours);
   canUpdate = true;
   for (Image* slot : Slots)
     if (slot) slot->Owner().SetActive(false);

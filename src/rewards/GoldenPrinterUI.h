@@ -31,6 +31,8 @@ class GoldenPrinterUI : public Component {
   Text* claimUIButtonText = nullptr;
   // Prize icon places, hidden until a prize is shown.
   std::vector<Image*> Slots;
+  // Beside each slot: "×2" when the prize holds more than one object of its kind (empty else).
+  std::vector<Text*> SlotCounts;
   bool canUpdate = false;
 
   void Awake() override;

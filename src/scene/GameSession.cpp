@@ -174,6 +174,17 @@ void GameSession::Reopen() {
   context_.reset();
   scene_.reset();
   if (change) change();
+  // A change of several files that stopped halfway (one of them could not be written) is
+  // finished before anything reads them, as at a launch; one that cannot be finished now
+  // stops the game rather than let it play on half of it. The next launch finishes it.
+  if (const JournalRecovery journal = FinishInterruptedCommit(*fs_, dataFolder_);
+      journal.state == JournalState::Unreadable) {
+    stoppedBecause_ = "the game's files in " + dataFolder_ +
+                      " are in the middle of a change that cannot be finished now (" + journal.message +
+                      "); start the game again";
+    DebugLog::Log("The game stopped: " + stoppedBecause_);
+    return;
+  }
   prefs_->Load();
   saveFacility_ = std::make_unique<SaveFacility>(*fs_);
   std::string error;
@@ -186,6 +197,7 @@ void GameSession::Reopen() {
 }
 
 bool GameSession::Frame() {
+  if (!scene_) return false;
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
@@ -204,12 +216,13 @@ bool GameSession::Frame() {
   if (notifications_) notifications_->Poll(clock_->Now());
   input.backPressed = false;
   if (pendingReopen_) Reopen();
-  return !windowClosed_;
+  return !windowClosed_ && scene_ != nullptr;
 }
 
 void GameSession::RunSeconds(double seconds) {
+  if (!scene_) return;
   const double until = scene_->Time() + seconds;
-  while (scene_->Time() < until - 1e-9)
+  while (scene_ && scene_->Time() < until - 1e-9)
     if (!Frame()) return;
 }
 
@@ -281,7 +294,7 @@ void GameSession::AdvanceClock(double seconds) {
 }
 
 void GameSession::Quit() {
-  if (quit_) return;
+  if (quit_ || !scene_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
   const Vec2 window = backend_.WindowSize();
@@ -293,6 +306,7 @@ void GameSession::Quit() {
 
 nlohmann::ordered_json GameSession::State() const {
   nlohmann::ordered_json state;
+  if (!scene_) return state;
   state["gameTime"] = scene_->Time();
   for (const auto& [key, fn] : context_->state) state[key] = fn(*scene_);
   nlohmann::json prefs = nlohmann::json::object();

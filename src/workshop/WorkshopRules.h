@@ -85,9 +85,13 @@ struct State {
   int openedWithHeadStart = 0;
   // The merge level it opened at: its worth is counted in that level's objects.
   int openedAtMergeLevel = 1;
+  // What the rebuild that opened this workshop drew up (0 in the first workshop).
+  int lastGain = 0;
   // The opening of a new workshop is still to be shown (kept in the file so that a game closed
   // or killed before the moment still shows it at the next launch).
   bool welcomePending = false;
+
+  bool operator==(const State&) const = default;
 
   bool Rebuilt() const { return workshop > 1; }
   int PerkLevel(std::string_view id) const;
