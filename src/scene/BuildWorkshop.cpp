@@ -26,8 +26,9 @@ constexpr float kPanelWidth = 960.0f;
 constexpr float kButtonHeight = 136.0f;
 constexpr float kGap = 16.0f;
 constexpr float kSummaryHeight = 190.0f;
-constexpr float kLine = 52.0f;
-constexpr float kPerkHeight = 172.0f;
+constexpr float kLine = 48.0f;
+constexpr float kPerkHeight = 164.0f;
+constexpr float kBuyWidth = 232.0f;
 constexpr float kHeadingHeight = 56.0f;
 constexpr float kMessageHeight = 64.0f;
 
@@ -71,25 +72,25 @@ void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI::
       kit::MakePanel(card, "IconWell", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(16.0f, 0.0f)),
                      kit::color::kTealDark, well * 0.5f);
   kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(14.0f), look.icon);
-  row.name =
-      &kit::MakeText(card, "Name", kit::Place::Margins(well + 36.0f, 12.0f, 290.0f, kPerkHeight - 64.0f), "",
-                     kit::kBodySize - 4.0f, kit::color::kCream, TextAlign::Left, true);
-  row.effect = &kit::MakeText(card, "Effect", kit::Place::Margins(well + 36.0f, 64.0f, 290.0f, 10.0f), "",
+  const float right = kBuyWidth + 34.0f;
+  row.name = &kit::MakeText(card, "Name", kit::Place::Margins(well + 36.0f, 12.0f, right, kPerkHeight - 64.0f), "",
+                            kit::kBodySize - 4.0f, kit::color::kCream, TextAlign::Left, true);
+  row.effect = &kit::MakeText(card, "Effect", kit::Place::Margins(well + 36.0f, 64.0f, right, 10.0f), "",
                               kit::kSmallSize - 4.0f, kit::color::kCreamMuted, TextAlign::Left, false);
   kit::ButtonStyle style;
   style.face = kit::color::kGreen;
   style.label = " ";
   style.labelColor = kit::color::kInk;
-  style.labelSize = kit::kSmallSize;
+  style.labelSize = kit::kSmallSize - 2.0f;
   const kit::IconButton buy = kit::MakeButton(
-      card, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(256.0f, kButtonHeight), Vec2(-18.0f, 0.0f)), style);
+      card, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, kButtonHeight), Vec2(-16.0f, 0.0f)), style);
   buy.object->AddComponent<RefusedTap>();
   row.buy = buy.button;
   row.price = buy.label;
 }
 
 void BuildMainWindow(BuildContext& ctx, Button* openButton, WorkshopWindowUI*& ui) {
-  const float perksTop = kSummaryHeight + kGap + 4 * kLine + kGap + kButtonHeight + 2 * kGap;
+  const float perksTop = kSummaryHeight + kGap + 5 * kLine + kGap + kButtonHeight + 2 * kGap;
   const float bodyHeight = perksTop + kHeadingHeight + 4 * (kPerkHeight + 12.0f) + kMessageHeight;
   const kit::WindowFrame frame = kit::MakeWindow(
       ctx, "Workshop", "Workshop 1", Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin), openButton);
@@ -114,6 +115,8 @@ void BuildMainWindow(BuildContext& ctx, Button* openButton, WorkshopWindowUI*& u
   ui->worth = &Line(body, "Worth", top, kLine, kit::kSmallSize, kit::color::kCream, true);
   top += kLine;
   ui->gain = &Line(body, "Gain", top, kLine, kit::kSmallSize - 2.0f, kit::color::kCoin);
+  top += kLine;
+  ui->next = &Line(body, "Next", top, kLine, kit::kSmallSize - 2.0f, kit::color::kCoin);
   top += kLine;
   ui->kept = &Line(body, "Kept", top, kLine, kit::kSmallSize - 2.0f, kit::color::kCreamMuted);
   top += kLine;
@@ -141,7 +144,7 @@ void BuildMainWindow(BuildContext& ctx, Button* openButton, WorkshopWindowUI*& u
 void BuildConfirmWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
   constexpr float linesHeight = 9 * kLine;
   const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "CloseWorkshop", "Close this workshop?",
+      kit::MakeWindow(ctx, "CloseWorkshop", "A new workshop?",
                       Vec2(kPanelWidth, 160.0f + linesHeight + kGap + kButtonHeight + kit::kMargin));
   ui.ConfirmWindow = frame.window;
   SceneObject& body = *frame.body;
@@ -163,7 +166,7 @@ void BuildConfirmWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
 
 void BuildOpeningWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
   const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "NewWorkshop", "A new workshop", Vec2(900.0f, 160.0f + 760.0f + kit::kMargin));
+      kit::MakeWindow(ctx, "NewWorkshop", "A new workshop", Vec2(kPanelWidth, 160.0f + 760.0f + kit::kMargin));
   ui.OpeningWindow = frame.window;
   ui.openingTitle = frame.title;
   SceneObject& body = *frame.body;
@@ -174,8 +177,9 @@ void BuildOpeningWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
   kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(26.0f), "blueprint");
   Burst& sparks = glow.Owner().AddComponent<Burst>();
   sparks.color = Rgba(140, 200, 255);
-  sparks.sparks = 18;
-  sparks.reach = 260.0f;
+  sparks.sparks = 20;
+  sparks.reach = 280.0f;
+  sparks.seconds = 1.2f;
   ui.openingSparks = &sparks;
   ui.openingPop = &glow.Owner().AddComponent<ScalePop>();
   ui.openingCount = &Line(body, "Count", 360.0f, 90.0f, kit::kTitleSize, kit::color::kCoin, true);

@@ -44,7 +44,9 @@ std::string OpeningText(const std::vector<std::string>& lines) {
       {"Number Of Printers", "printers"}, {"Printing Speed", "speed"}, {"Filament Length", "length"},
       {"Filament Type", "type"},          {"Speed Of Sale", "sale"},   {"Profit", "profit"}};
   std::string out;
+  int shown = 0;
   for (const std::string& line : lines) {
+    if (shown++ == 2) break;  // a row holds two of them
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     const std::string name = line.substr(0, colon), level = line.substr(colon + 1);
@@ -87,21 +89,20 @@ std::string WorkshopWindowUI::Effect(std::string_view id, int level) {
   };
   if (id == kNightShift && !rules->nightShift.empty()) {
     const workshop::NightShiftLevel& l = at(rules->nightShift);
-    return std::to_string(std::lround(l.share * 100)) + "% of the income for up to " + Hours(l.hours) +
-           " away";
+    return "time away pays " + std::to_string(std::lround(l.share * 100)) + "%, " + Hours(l.hours);
   }
   if (id == kGoldenHours && !rules->goldenHours.empty())
     return "a golden prize every " + Hours(at(rules->goldenHours));
   if (id == kGoldenTwins && !rules->goldenTwins.empty())
-    return Plural(at(rules->goldenTwins), "merge object", "merge objects") + " in each golden prize";
-  if (id == kHeadStart && !rules->headStart.empty()) return "opens with " + OpeningText(at(rules->headStart));
+    return Plural(at(rules->goldenTwins), "object", "objects") + " in a golden prize";
+  if (id == kHeadStart && !rules->headStart.empty()) return "opens at " + OpeningText(at(rules->headStart));
   return "";
 }
 
 std::string WorkshopWindowUI::EffectLine(std::string_view id, int level, int maxLevel) {
-  if (level >= maxLevel) return Effect(id, level);
-  if (level <= 0) return "Buy: " + Effect(id, 1);
-  return Effect(id, level) + "\n→ " + Effect(id, level + 1);
+  if (level >= maxLevel) return "Now: " + Effect(id, level);
+  if (level <= 0) return "Next: " + Effect(id, 1);
+  return "Now: " + Effect(id, level) + "\nNext: " + Effect(id, level + 1);
 }
 
 void WorkshopWindowUI::Start() {
@@ -183,9 +184,9 @@ void WorkshopWindowUI::Refresh() {
   const int now = workshop->BlueprintsNow();
   std::string why;
   const bool can = workshop->CanRebuild(&why);
-  SetText(gain, now > 0 ? "Closing it now draws up " + Plural(now, "blueprint", "blueprints") +
-                              "; the next needs " + Money(workshop->WorthForNext())
-                        : "The next blueprint needs a workshop worth " + Money(workshop->WorthForNext()));
+  SetText(gain, now > 0 ? "Closing it now draws up " + Plural(now, "blueprint", "blueprints")
+                        : "Closing it now draws up no blueprint");
+  SetText(next, "The next blueprint needs a workshop worth " + Money(workshop->WorthForNext()));
   SetText(kept, "Kept: gems, the merge board, blueprints and perks");
   SetText(lost, "Lost: money, upgrades and the player level");
   if (rebuild) rebuild->interactable = can;

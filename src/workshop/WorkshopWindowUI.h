@@ -23,7 +23,7 @@ class WorkshopWindowUI : public Component {
  public:
   static constexpr size_t kPerkRows = 4;
   // How long the opening's count of blueprints takes to climb.
-  static constexpr double kCountSeconds = 1.2;
+  static constexpr double kCountSeconds = 1.6;
 
   struct PerkRow {
     std::string id;
@@ -49,6 +49,7 @@ class WorkshopWindowUI : public Component {
   Text* bonus = nullptr;
   Text* worth = nullptr;
   Text* gain = nullptr;
+  Text* next = nullptr;
   Text* kept = nullptr;
   Text* lost = nullptr;
   Button* rebuild = nullptr;
