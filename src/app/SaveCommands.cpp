@@ -15,7 +15,9 @@ namespace {
 bool FolderReady(IFileSystem& fs, const std::string& folder, std::FILE* err) {
   if (const JournalRecovery journal = FinishInterruptedCommit(fs, folder);
       journal.state == JournalState::Unreadable) {
-    std::fprintf(err, "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished now (%s); nothing was changed\n",
+    std::fprintf(err,
+                 "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished "
+                 "now (%s); nothing was changed\n",
                  folder.c_str(), journal.message.c_str());
     return false;
   }
@@ -25,8 +27,10 @@ bool FolderReady(IFileSystem& fs, const std::string& folder, std::FILE* err) {
 std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std::string& error) {
   if (file != "-") {
     FileRead read = ReadRetrying(RealFileSystem(), file, save_code::kMaxCodeBytes);
-    if (read.error == ReadError::TooLarge) error = save_code::kTooLarge;
-    else if (!read.content) error = read.message.empty() ? "cannot read " + file : read.message;
+    if (read.error == ReadError::TooLarge)
+      error = save_code::kTooLarge;
+    else if (!read.content)
+      error = read.message.empty() ? "cannot read " + file : read.message;
     return std::move(read.content);
   }
   std::string text;
@@ -56,7 +60,8 @@ void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<G
   PrintRow(out, "", "In the code", "Now");
   PrintRow(out, "Exported", code.exportedAt, "");
   PrintRow(out, "Money", Money(code.money), mine([](const GameSummary& s) { return Money(s.money); }));
-  PrintRow(out, "Gems", std::to_string(code.gems), mine([](const GameSummary& s) { return std::to_string(s.gems); }));
+  PrintRow(out, "Gems", std::to_string(code.gems),
+           mine([](const GameSummary& s) { return std::to_string(s.gems); }));
   PrintRow(out, "Level", std::to_string(code.level),
            mine([](const GameSummary& s) { return std::to_string(s.level); }));
   PrintRow(out, "Merge level", std::to_string(code.mergeLevel),
@@ -121,8 +126,10 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
     std::fflush(out);
     // The code came on standard input: the answer cannot come from there too.
     char answer[16] = "";
-    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) || (answer[0] != 'y' && answer[0] != 'Y')) {
-      std::fprintf(out, "\nNothing was changed%s.\n", command.file == "-" ? " (--yes imports a code read from standard input)" : "");
+    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) ||
+        (answer[0] != 'y' && answer[0] != 'Y')) {
+      std::fprintf(out, "\nNothing was changed%s.\n",
+                   command.file == "-" ? " (--yes imports a code read from standard input)" : "");
       return 4;
     }
   }

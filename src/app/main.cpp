@@ -245,12 +245,13 @@ int main(int argc, char** argv) {
                                         : o.headless && !o.script ? std::optional<double>(60.0)
                                                                   : std::nullopt;
     if (limit && frameStats) {
-      while (open && game->GetScene().Time() < *limit - 1e-9) {
+      while (open && game->Running() && game->GetScene().Time() < *limit - 1e-9) {
         open = game->Frame();
         frameStats->FrameDone();
       }
     } else if (limit) {
-      if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
+      if (game->Running() && game->GetScene().Time() < *limit)
+        game->RunSeconds(*limit - game->GetScene().Time());
     } else if (!o.headless) {
       while (open) {
         open = game->Frame();

@@ -144,8 +144,9 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
     Image& slot = kit::MakeIcon(well.Owner(), "Icon", kit::Place::Fill(30.0f), "");
     slot.Owner().SetActive(false);
     ui.Slots.push_back(&slot);
-    ui.SlotCounts.push_back(&kit::MakeText(slot.Owner(), "Count", kit::Place::At(Vec2(1.0f, 1.0f), Vec2(120.0f, 60.0f)),
-                                           "", kit::kBodySize, kit::color::kCoin, TextAlign::Right, true));
+    ui.SlotCounts.push_back(&kit::MakeText(slot.Owner(), "Count",
+                                           kit::Place::At(Vec2(1.0f, 1.0f), Vec2(120.0f, 60.0f)), "",
+                                           kit::kBodySize, kit::color::kCoin, TextAlign::Right, true));
   }
 
   kit::ButtonStyle style;

@@ -73,8 +73,9 @@ void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI::
                      kit::color::kTealDark, well * 0.5f);
   kit::MakeIcon(hole.Owner(), "Icon", kit::Place::Fill(14.0f), look.icon);
   const float right = kBuyWidth + 34.0f;
-  row.name = &kit::MakeText(card, "Name", kit::Place::Margins(well + 36.0f, 12.0f, right, kPerkHeight - 64.0f), "",
-                            kit::kBodySize - 4.0f, kit::color::kCream, TextAlign::Left, true);
+  row.name =
+      &kit::MakeText(card, "Name", kit::Place::Margins(well + 36.0f, 12.0f, right, kPerkHeight - 64.0f), "",
+                     kit::kBodySize - 4.0f, kit::color::kCream, TextAlign::Left, true);
   row.effect = &kit::MakeText(card, "Effect", kit::Place::Margins(well + 36.0f, 64.0f, right, 10.0f), "",
                               kit::kSmallSize - 4.0f, kit::color::kCreamMuted, TextAlign::Left, false);
   kit::ButtonStyle style;
@@ -83,7 +84,8 @@ void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI::
   style.labelColor = kit::color::kInk;
   style.labelSize = kit::kSmallSize - 2.0f;
   const kit::IconButton buy = kit::MakeButton(
-      card, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, kButtonHeight), Vec2(-16.0f, 0.0f)), style);
+      card, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, kButtonHeight), Vec2(-16.0f, 0.0f)),
+      style);
   buy.object->AddComponent<RefusedTap>();
   row.buy = buy.button;
   row.price = buy.label;
@@ -165,8 +167,8 @@ void BuildConfirmWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
 }
 
 void BuildOpeningWindow(BuildContext& ctx, WorkshopWindowUI& ui) {
-  const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "NewWorkshop", "A new workshop", Vec2(kPanelWidth, 160.0f + 760.0f + kit::kMargin));
+  const kit::WindowFrame frame = kit::MakeWindow(ctx, "NewWorkshop", "A new workshop",
+                                                 Vec2(kPanelWidth, 160.0f + 760.0f + kit::kMargin));
   ui.OpeningWindow = frame.window;
   ui.openingTitle = frame.title;
   SceneObject& body = *frame.body;

@@ -32,6 +32,9 @@ constexpr int kMaxWindowSide = 8192;
 
 bool UsableSide(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
 
+// How often a reopen tries to finish a change its files are in the middle of.
+constexpr int kReopenFinishAttempts = 3;
+
 }  // namespace
 
 std::optional<WindowSize> GameSession::RememberedWindowSize(const std::optional<std::string>& dataDir) {
@@ -175,10 +178,14 @@ void GameSession::Reopen() {
   scene_.reset();
   if (change) change();
   // A change of several files that stopped halfway (one of them could not be written) is
-  // finished before anything reads them, as at a launch; one that cannot be finished now
-  // stops the game rather than let it play on half of it. The next launch finishes it.
-  if (const JournalRecovery journal = FinishInterruptedCommit(*fs_, dataFolder_);
-      journal.state == JournalState::Unreadable) {
+  // finished before anything reads them, as at a launch, trying a passing fault again; one
+  // that cannot be finished now stops the game rather than let it play on half of it. The
+  // next launch finishes it.
+  JournalRecovery journal = FinishInterruptedCommit(*fs_, dataFolder_);
+  for (int attempt = 1; attempt < kReopenFinishAttempts && journal.state == JournalState::Unreadable;
+       ++attempt)
+    journal = FinishInterruptedCommit(*fs_, dataFolder_);
+  if (journal.state == JournalState::Unreadable) {
     stoppedBecause_ = "the game's files in " + dataFolder_ +
                       " are in the middle of a change that cannot be finished now (" + journal.message +
                       "); start the game again";
@@ -227,6 +234,10 @@ void GameSession::RunSeconds(double seconds) {
 }
 
 bool GameSession::ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const {
+  if (!scene_) {
+    error = "the game has stopped";
+    return false;
+  }
   const SceneObject* object = scene_->Find(path);
   ScreenRect rect;
   if (!object || !ui::GetScreenRect(*object, scene_->GetInput().screenSize, rect)) {
@@ -286,8 +297,12 @@ void GameSession::Swipe(float dx) {
     if (!Frame()) break;
 }
 
-void GameSession::Background() { scene_->SendApplicationPause(true); }
-void GameSession::Foreground() { scene_->SendApplicationPause(false); }
+void GameSession::Background() {
+  if (scene_) scene_->SendApplicationPause(true);
+}
+void GameSession::Foreground() {
+  if (scene_) scene_->SendApplicationPause(false);
+}
 
 void GameSession::AdvanceClock(double seconds) {
   if (gameClock_) gameClock_->Advance(seconds);

@@ -91,6 +91,8 @@ class GameSession {
   // Why the game stopped on its own (a reopen that found its files in the middle of a change it
   // could not finish); empty while it runs. Frame() returns false from then on.
   const std::string& StoppedBecause() const { return stoppedBecause_; }
+  // False once it has stopped: there is no scene to run, tap or read then.
+  bool Running() const { return scene_ != nullptr; }
   void Quit();
 
   nlohmann::ordered_json State() const;
