@@ -5,10 +5,7 @@
 namespace sh {
 namespace {
 
-using workshop::perk_ids::kGoldenHours;
-using workshop::perk_ids::kGoldenTwins;
-using workshop::perk_ids::kHeadStart;
-using workshop::perk_ids::kNightShift;
+using namespace workshop::perk_ids;
 
 // "Number Of Printers:5", naming an upgrade of the file at a level within its maximum.
 std::string ReadOpeningLine(const ConfigNode& node, const std::map<std::string, int, std::less<>>& maxima) {

@@ -186,7 +186,7 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
       run.rebuilds,
       [](const Rebuild& r) {
         return fmt::format("| {} | {} | {} | {} | {} | ×{} |\n", DurationText(r.time), r.workshop,
-                           Money(r.worth), r.gained, r.blueprints, Money(r.bonus));
+                           Money(r.worth), r.gained, r.blueprints, fmt::format("{:.3g}", r.bonus));
       },
       [](const Rebuild& r) { return r.time; });
   out += List<PerkPurchase>(

@@ -27,19 +27,16 @@ WorkshopManager* WorkshopManager::Instance = nullptr;
 
 namespace {
 
-using workshop::perk_ids::kGoldenHours;
-using workshop::perk_ids::kGoldenTwins;
-using workshop::perk_ids::kHeadStart;
-using workshop::perk_ids::kNightShift;
+using namespace workshop::perk_ids;
 
 // What a rebuild whose files refused the change has to say in the game that opens again on
 // the old ones.
-std::string& NoticeForTheNextGame() {
+std::string& RebuildNotice() {
   static std::string notice;
   return notice;
 }
 
-int MergeLevel() { return ObjectMergerManager::Instance ? ObjectMergerManager::Instance->currentLevel : 1; }
+int OpenMergeLevel() { return ObjectMergerManager::Instance ? ObjectMergerManager::Instance->currentLevel : 1; }
 
 }  // namespace
 
@@ -115,7 +112,7 @@ void WorkshopManager::ApplyToGame() {
 }
 
 void WorkshopManager::Start() {
-  if (std::string& notice = NoticeForTheNextGame(); !notice.empty()) {
+  if (std::string& notice = RebuildNotice(); !notice.empty()) {
     message = notice;
     NoticeUI::Tell(notice);
     notice.clear();
@@ -182,7 +179,7 @@ bool WorkshopManager::Rebuild() {
   next.blueprints += gained;
   next.lastGain = gained;
   next.openedWithHeadStart = PerkLevel(kHeadStart);
-  next.openedAtMergeLevel = MergeLevel();
+  next.openedAtMergeLevel = OpenMergeLevel();
   next.welcomePending = true;
 
   // The new workshop's record: a new game's money, levels and player level; the gems, the
@@ -215,7 +212,7 @@ bool WorkshopManager::Rebuild() {
     const CommitOutcome outcome =
         CommitFiles(*fs, folder, {{SaveController::kFileName, record}, {workshop::kStateFileName, state}});
     if (!outcome.committed) {
-      NoticeForTheNextGame() =
+      RebuildNotice() =
           "The workshop could not be rebuilt: " + outcome.message + "\nNothing was changed.";
       DebugLog::Log("Workshop: the rebuild was refused: " + outcome.message);
     } else if (!outcome.finished) {

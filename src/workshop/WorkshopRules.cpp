@@ -14,7 +14,7 @@ namespace {
 constexpr int kMostBlueprints = 1'000'000;
 
 // "Number Of Printers:5" into its name and level; false for a line that is not one.
-bool SplitLine(const std::string& line, std::string_view& name, int& level) {
+bool SplitLevelLine(const std::string& line, std::string_view& name, int& level) {
   const size_t colon = line.find(':');
   if (colon == std::string::npos) return false;
   name = std::string_view(line).substr(0, colon);
@@ -114,7 +114,7 @@ std::map<std::string, int, std::less<>> OpenedAt(const Rules& rules, int headSta
   for (const std::string& line : OpeningLevels(rules, headStartLevel)) {
     std::string_view name;
     int level = 0;
-    if (SplitLine(line, name, level)) {
+    if (SplitLevelLine(line, name, level)) {
       const auto found = opened.find(name);
       if (found == opened.end())
         opened.emplace(std::string(name), level);

@@ -6,7 +6,7 @@ namespace sh::workshop {
 namespace {
 
 // A whole number from `min` to `max` (a float without fraction too, as the record reads them).
-bool ReadInt(const nlohmann::json& root, const char* key, int min, int max, int& out) {
+bool ReadStateInt(const nlohmann::json& root, const char* key, int min, int max, int& out) {
   if (!root.contains(key)) return true;
   const nlohmann::json& value = root[key];
   if (!value.is_number()) return false;
@@ -40,12 +40,12 @@ State FromJson(const nlohmann::json& root, const Rules* rules, int maxMergeLevel
   }
   const auto count = [&](bool ok) { damaged += ok ? 0 : 1; };
   const int mostBlueprints = rules ? MostBlueprints(*rules) : 1'000'000;
-  count(ReadInt(root, "workshop", 1, kMostWorkshops, s.workshop));
-  count(ReadInt(root, "blueprints", 0, mostBlueprints, s.blueprints));
-  count(ReadInt(root, "lastGain", 0, mostBlueprints, s.lastGain));
-  count(ReadInt(root, "openedAtMergeLevel", 1, std::max(maxMergeLevel, 1), s.openedAtMergeLevel));
+  count(ReadStateInt(root, "workshop", 1, kMostWorkshops, s.workshop));
+  count(ReadStateInt(root, "blueprints", 0, mostBlueprints, s.blueprints));
+  count(ReadStateInt(root, "lastGain", 0, mostBlueprints, s.lastGain));
+  count(ReadStateInt(root, "openedAtMergeLevel", 1, std::max(maxMergeLevel, 1), s.openedAtMergeLevel));
   const int headStartLevels = rules ? static_cast<int>(rules->headStart.size()) : 100;
-  count(ReadInt(root, "openedWithHeadStart", 0, headStartLevels, s.openedWithHeadStart));
+  count(ReadStateInt(root, "openedWithHeadStart", 0, headStartLevels, s.openedWithHeadStart));
   if (root.contains("welcomePending")) {
     const bool ok = root["welcomePending"].is_boolean();
     if (ok) s.welcomePending = root["welcomePending"].get<bool>();
@@ -59,7 +59,7 @@ State FromJson(const nlohmann::json& root, const Rules* rules, int maxMergeLevel
         const Perk* perk = rules ? rules->FindPerk(id) : nullptr;
         int level = 0;
         const bool ok = (!rules || perk) && id.size() <= 64 && s.perks.size() < 64 &&
-                        ReadInt(perks, id.c_str(), 0, perk ? perk->MaxLevel() : 100, level);
+                        ReadStateInt(perks, id.c_str(), 0, perk ? perk->MaxLevel() : 100, level);
         if (ok && level > 0) s.perks[id] = level;
         count(ok);
       }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kOldMoney = 1e8;  // worth three blueprints in a first workshop
 
-std::string OldRecord() {
+std::string RichFirstWorkshop() {
   GameValues values;
   values.upgradesLevels = {"Printing Speed:10", "Number Of Printers:8", "Profit:12"};
   values.currentCoins = kOldMoney;
@@ -26,9 +26,9 @@ std::string OldRecord() {
   return values.ToJson().dump();
 }
 
-enum class Stop { PowerCut, Crash };
+enum class Interruption { PowerCut, Crash };
 
-struct Left {
+struct LeftAfter {
   int workshop;
   int blueprints;
   double money;
@@ -37,13 +37,13 @@ struct Left {
 
 // Rebuilds with the device stopping at boundary `n`; returns what the next launch finds, and
 // whether the stop came inside the rebuild's frame.
-Left RebuildStoppingAt(Stop stop, int n, bool& stoppedInside) {
+LeftAfter RebuildStoppingAt(Interruption stop, int n, bool& stoppedInside) {
   FakeFileSystem fs;
   test::GameHarness game;
   game.fileSystem = &fs;
-  fs.SetFile(game.SavePath(), OldRecord());
+  fs.SetFile(game.SavePath(), RichFirstWorkshop());
   game.Launch();
-  if (stop == Stop::PowerCut)
+  if (stop == Interruption::PowerCut)
     fs.CutAfterCalls(n);
   else
     fs.CrashAfterCalls(n);
@@ -70,13 +70,13 @@ Left RebuildStoppingAt(Stop stop, int n, bool& stoppedInside) {
 }
 
 TEST(RebuildCut, AtEveryCallBoundaryTheOldWorkshopOrTheNewOneSurvives) {
-  for (const Stop stop : {Stop::PowerCut, Stop::Crash}) {
+  for (const Interruption stop : {Interruption::PowerCut, Interruption::Crash}) {
     int boundaries = 0, newOnes = 0;
     for (int n = 0;; ++n) {
-      SCOPED_TRACE((stop == Stop::PowerCut ? "power cut" : "kill") + std::string(" after ") +
+      SCOPED_TRACE((stop == Interruption::PowerCut ? "power cut" : "kill") + std::string(" after ") +
                    std::to_string(n) + " calls");
       bool inside = false;
-      const Left left = RebuildStoppingAt(stop, n, inside);
+      const LeftAfter left = RebuildStoppingAt(stop, n, inside);
       EXPECT_EQ(left.gems, 40) << "neither workshop lost";
       const bool old = left.workshop == 1 && left.blueprints == 0 && left.money == kOldMoney;
       const bool fresh = left.workshop == 2 && left.blueprints == 3 && left.money < 1000;
@@ -94,7 +94,7 @@ TEST(RebuildCut, AtEveryCallBoundaryTheOldWorkshopOrTheNewOneSurvives) {
     EXPECT_GT(boundaries, 20);
     EXPECT_GT(newOnes, 1);
     std::printf("%s: %d boundaries, the new workshop after %d of them\n",
-                stop == Stop::PowerCut ? "cuts" : "kills", boundaries, newOnes);
+                stop == Interruption::PowerCut ? "cuts" : "kills", boundaries, newOnes);
   }
 }
 

@@ -13,7 +13,7 @@
 namespace sh {
 namespace {
 
-workshop::Rules Simple() {
+workshop::Rules SimpleRules() {
   workshop::Rules rules;
   rules.firstWorth = 100;
   rules.earlyStep = 10;
@@ -28,7 +28,7 @@ workshop::Rules Simple() {
 }
 
 TEST(WorkshopRules, EachBlueprintAsksForMoreThanTheOneBefore) {
-  const workshop::Rules rules = Simple();
+  const workshop::Rules rules = SimpleRules();
   // The lesser of 100 x 10^k and 1e5 x 2^k: 100, 1000, 10000, 1e5, 1e6, then 3.2e6, 6.4e6, ...
   const double needs[] = {100, 1000, 10000, 1e5, 1e6, 3.2e6, 6.4e6};
   for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(workshop::CupsForNext(rules, k), needs[k]) << k;
@@ -45,7 +45,7 @@ TEST(WorkshopRules, EachBlueprintAsksForMoreThanTheOneBefore) {
 }
 
 TEST(WorkshopRules, AWorkshopDrawsUpWhatItReachesBeyondTheBestSoFarCountedInItsObjects) {
-  const workshop::Rules rules = Simple();
+  const workshop::Rules rules = SimpleRules();
   workshop::State state;
   EXPECT_EQ(workshop::BlueprintsFor(rules, state, 1000, 1), 2);
   state.blueprints = 2;
@@ -57,7 +57,7 @@ TEST(WorkshopRules, AWorkshopDrawsUpWhatItReachesBeyondTheBestSoFarCountedInItsO
 }
 
 TEST(WorkshopRules, ABiggerWorkshopSellsForMoreAndCostsNearlyAsMuchMore) {
-  const workshop::Rules rules = Simple();
+  const workshop::Rules rules = SimpleRules();
   EXPECT_EQ(workshop::IncomeBonus(rules, 0), 1.0);
   EXPECT_EQ(workshop::PriceScale(rules, 0), 1.0);
   EXPECT_DOUBLE_EQ(workshop::IncomeBonus(rules, 3), 8.0);
@@ -67,7 +67,7 @@ TEST(WorkshopRules, ABiggerWorkshopSellsForMoreAndCostsNearlyAsMuchMore) {
 }
 
 TEST(WorkshopRules, PerksPayTheirLevelAndNothingWithout) {
-  const workshop::Rules rules = Simple();
+  const workshop::Rules rules = SimpleRules();
   EXPECT_EQ(workshop::NightShiftPay(rules, 0, 3600, 100), 0.0);
   EXPECT_DOUBLE_EQ(workshop::NightShiftPay(rules, 1, 3600, 100), 0.25 * 100 * 3600);
   EXPECT_DOUBLE_EQ(workshop::NightShiftPay(rules, 1, 20 * 3600.0, 100), 0.25 * 100 * 8 * 3600)

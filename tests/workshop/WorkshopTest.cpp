@@ -23,7 +23,7 @@
 namespace sh {
 namespace {
 
-constexpr const char* kWindow = "Canvas/Windows/Workshop/Panel/Body/";
+constexpr const char* kWorkshopBody = "Canvas/Windows/Workshop/Panel/Body/";
 
 // A first workshop worth a hundred million: three blueprints (1M, 5M and 25M Cups).
 std::string RichRecord(double coins = 1e8) {
@@ -37,12 +37,12 @@ std::string RichRecord(double coins = 1e8) {
   return values.ToJson().dump();
 }
 
-std::string StateFile(int workshop, int blueprints, const std::string& perks = "{}") {
+std::string WorkshopStateFile(int workshop, int blueprints, const std::string& perks = "{}") {
   return "{\"workshop\":" + std::to_string(workshop) + ",\"blueprints\":" + std::to_string(blueprints) +
          ",\"perks\":" + perks + "}";
 }
 
-void CloseWindows(test::GameHarness& game) {
+void CloseShownWindows(test::GameHarness& game) {
   for (int i = 0; i < 4 && !game.State()["windows"]["shown"].is_null(); ++i)
     game.Tap("Canvas/Windows/" + game.State()["windows"]["shown"].get<std::string>() + "/Panel/Close");
 }
@@ -67,11 +67,11 @@ TEST(Workshop, ARebuildThroughTheWindowOpensTheNextWorkshopWithItsBlueprintsAndK
   test::GameHarness game;
   game.WriteFile("LocalFileName", RichRecord());
   game.Launch();
-  CloseWindows(game);
+  CloseShownWindows(game);
   ASSERT_TRUE(game.GetScene().Find("Canvas/BottomBar/WorkshopButton")->ActiveSelf());
   EXPECT_EQ(game.State()["workshop"]["blueprintsNow"], 3);
   game.Tap("Canvas/BottomBar/WorkshopButton");
-  game.Tap(std::string(kWindow) + "Rebuild");
+  game.Tap(std::string(kWorkshopBody) + "Rebuild");
   // The first step only asks: nothing has changed yet.
   EXPECT_EQ(game.State()["windows"]["shown"], "CloseWorkshop");
   EXPECT_FALSE(game.FileExists("workshop.json"));
@@ -107,11 +107,11 @@ TEST(Workshop, ARebuildThroughTheWindowOpensTheNextWorkshopWithItsBlueprintsAndK
 TEST(Workshop, AWorkshopThatReachesNoBlueprintCannotBeClosedAndSaysWhy) {
   test::GameHarness game;
   game.WriteFile("LocalFileName", RichRecord(2e6));
-  game.WriteFile("workshop.json", StateFile(2, 3));
+  game.WriteFile("workshop.json", WorkshopStateFile(2, 3));
   game.Launch();
-  CloseWindows(game);
+  CloseShownWindows(game);
   game.Tap("Canvas/BottomBar/WorkshopButton");
-  game.Tap(std::string(kWindow) + "Rebuild");
+  game.Tap(std::string(kWorkshopBody) + "Rebuild");
   EXPECT_EQ(game.State()["windows"]["shown"], "Workshop");
   EXPECT_NE(game.State()["toast"].get<std::string>().find("The next blueprint needs"), std::string::npos);
   EXPECT_EQ(game.State()["workshop"]["workshop"], 2);
@@ -122,7 +122,7 @@ TEST(Workshop, PerksAreBoughtWithBlueprintsOnlyOnceRecorded) {
   test::GameHarness game;
   game.fileSystem = &fs;
   fs.SetFile(game.DataDir() + "/LocalFileName", RichRecord(100));
-  fs.SetFile(game.DataDir() + "/workshop.json", StateFile(2, 3));
+  fs.SetFile(game.DataDir() + "/workshop.json", WorkshopStateFile(2, 3));
   game.Launch();
   WorkshopManager& workshop = *WorkshopManager::Instance;
   EXPECT_TRUE(workshop.BuyPerk(workshop::perk_ids::kNightShift));  // 1 blueprint
@@ -146,7 +146,7 @@ TEST(Workshop, PerksChangeTimeAwayAndTheGoldenPrinter) {
   test::GameHarness game;
   game.WriteFile("LocalFileName", RichRecord(100));
   game.WriteFile("workshop.json",
-                 StateFile(2, 12, "{\"nightShift\": 1, \"goldenHours\": 2, \"goldenTwins\": 1}"));
+                 WorkshopStateFile(2, 12, "{\"nightShift\": 1, \"goldenHours\": 2, \"goldenTwins\": 1}"));
   game.Launch();
   game.Run(5);
   const double income =
@@ -183,14 +183,14 @@ TEST(Workshop, AStateFileThatCannotBeReadIsLeftAloneAndNothingIsClosed) {
   test::GameHarness game;
   game.fileSystem = &fs;
   fs.SetFile(game.DataDir() + "/LocalFileName", RichRecord());
-  fs.SetFile(game.DataDir() + "/workshop.json", StateFile(4, 9));
+  fs.SetFile(game.DataDir() + "/workshop.json", WorkshopStateFile(4, 9));
   fs.FailAll(FakeFileSystem::Op::Read, EIO, "workshop.json");
   game.Launch();
   EXPECT_EQ(game.State()["notice"], WorkshopManager::kUnreadableNotice);
   EXPECT_FALSE(WorkshopManager::Instance->Rebuild());
   EXPECT_FALSE(WorkshopManager::Instance->BuyPerk(workshop::perk_ids::kNightShift));
   fs.ClearFailures();
-  EXPECT_EQ(*fs.Content(game.DataDir() + "/workshop.json"), StateFile(4, 9));
+  EXPECT_EQ(*fs.Content(game.DataDir() + "/workshop.json"), WorkshopStateFile(4, 9));
 }
 
 }  // namespace
