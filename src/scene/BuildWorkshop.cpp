@@ -58,7 +58,8 @@ kit::IconButton WideButton(SceneObject& parent, const std::string& name, const k
   return kit::MakeButton(parent, name, place, style);
 }
 
-void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI::PerkRow& row) {
+void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI& ui) {
+  WorkshopWindowUI::PerkRow& row = ui.perks[index];
   const PerkLook& look = kPerkLooks[index];
   row.id = std::string(look.id);
   SceneObject& card = kit::MakePanel(list, std::string("Perk") + std::to_string(index),
@@ -86,7 +87,9 @@ void BuildPerkRow(SceneObject& list, size_t index, float top, WorkshopWindowUI::
   const kit::IconButton buy = kit::MakeButton(
       card, "Buy", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(kBuyWidth, kButtonHeight), Vec2(-16.0f, 0.0f)),
       style);
-  buy.object->AddComponent<RefusedTap>();
+  WorkshopWindowUI* answer = &ui;
+  buy.object->AddComponent<RefusedTap>().OnRefused.AddListener(
+      [answer, index] { answer->OnRefusedPerk(index); });
   row.buy = buy.button;
   row.price = buy.label;
 }
@@ -138,7 +141,7 @@ void BuildMainWindow(BuildContext& ctx, Button* openButton, WorkshopWindowUI*& u
   SceneObject& perks =
       kit::MakeUi(body, "Perks", kit::Place::TopStrip(4 * (kPerkHeight + 12.0f), perksTop + kHeadingHeight));
   for (size_t i = 0; i < WorkshopWindowUI::kPerkRows; ++i)
-    BuildPerkRow(perks, i, static_cast<float>(i) * (kPerkHeight + 12.0f), ui->perks[i]);
+    BuildPerkRow(perks, i, static_cast<float>(i) * (kPerkHeight + 12.0f), *ui);
   ui->message = &kit::MakeText(body, "Message", kit::Place::BottomStrip(kMessageHeight), "", kit::kSmallSize,
                                kit::color::kCoin, TextAlign::Center, false);
 }

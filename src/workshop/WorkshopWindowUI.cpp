@@ -234,6 +234,19 @@ void WorkshopWindowUI::OnRefusedRebuild() {
   if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
 }
 
+void WorkshopWindowUI::OnRefusedPerk(size_t index) {
+  WorkshopManager* workshop = WorkshopManager::Instance;
+  if (!workshop || index >= perks.size()) return;
+  const workshop::Perk* perk = workshop->rules.FindPerk(perks[index].id);
+  if (!perk) return;
+  const int cost = workshop->NextPerkCost(perk->id);
+  const std::string why = cost == 0 ? perk->name + " is at its highest level"
+                                    : perk->name + " needs " + Plural(cost, "blueprint", "blueprints") +
+                                          ", " + std::to_string(workshop->Unspent()) + " to spend";
+  if (auto* toast = GetScene().FindObjectOfType<Toast>()) toast->Show(why);
+  if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
+}
+
 void WorkshopWindowUI::ShowOpening() {
   const WorkshopManager* workshop = WorkshopManager::Instance;
   if (!workshop || !OpeningWindow) return;

@@ -74,8 +74,10 @@ class WorkshopWindowUI : public Component {
   void Refresh();
   // The moment a new workshop opens: its window, the count of blueprints climbing, sparks.
   void ShowOpening();
-  // What a rebuild-button tap that cannot close the workshop says.
+  // What a rebuild-button tap that cannot close the workshop says, and a perk's buy-button tap
+  // that cannot buy it.
   void OnRefusedRebuild();
+  void OnRefusedPerk(size_t index);
   // As the opening's window shows: the count climbs, sparks fly, the level-up sound plays.
   void PlayOpening();
 

@@ -104,7 +104,7 @@ TEST(Workshop, ARebuildThroughTheWindowOpensTheNextWorkshopWithItsBlueprintsAndK
   EXPECT_EQ(game.State()["workshop"]["rebuilds"], 1);
 }
 
-TEST(Workshop, AWorkshopThatReachesNoBlueprintCannotBeClosedAndSaysWhy) {
+TEST(Workshop, AWorkshopThatReachesNoBlueprintCannotBeClosedAndATapThatBuysNothingSaysWhy) {
   test::GameHarness game;
   game.WriteFile("LocalFileName", RichRecord(2e6));
   game.WriteFile("workshop.json", WorkshopStateFile(2, 3));
@@ -115,6 +115,10 @@ TEST(Workshop, AWorkshopThatReachesNoBlueprintCannotBeClosedAndSaysWhy) {
   EXPECT_EQ(game.State()["windows"]["shown"], "Workshop");
   EXPECT_NE(game.State()["toast"].get<std::string>().find("The next blueprint needs"), std::string::npos);
   EXPECT_EQ(game.State()["workshop"]["workshop"], 2);
+  // A perk the blueprints do not pay for answers too, and buys nothing.
+  game.Tap(std::string(kWorkshopBody) + "Perks/headStart/Buy");
+  EXPECT_EQ(game.State()["toast"], "Head Start needs 4 blueprints, 3 to spend");
+  EXPECT_EQ(game.State()["workshop"]["perks"]["headStart"], 0);
 }
 
 TEST(Workshop, PerksAreBoughtWithBlueprintsOnlyOnceRecorded) {
