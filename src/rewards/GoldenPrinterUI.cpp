@@ -1,5 +1,7 @@
 #include "rewards/GoldenPrinterUI.h"
 
+#include "core/GameManager.h"
+#include "core/NumberSystem.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/GoldenPrinterManager.h"
@@ -8,6 +10,22 @@
 namespace sh {
 
 GoldenPrinterUI* GoldenPrinterUI::Instance = nullptr;
+
+std::string GoldenPrinterUI::PrizeAmountText(const GoldenPrinterReward& prize) {
+  switch (prize.Type) {
+    case GoldenPrinterReward::RewardType::Coins:
+      return "+" + NumberSystem::OutputTwoNumbers(prize.Amount);
+    case GoldenPrinterReward::RewardType::Gems:
+      return "+" + std::to_string(static_cast<long long>(prize.Amount));
+    case GoldenPrinterReward::RewardType::Object: {
+      const PrinterObject* object =
+          GameManager::Instance ? GameManager::Instance->GetObjectByIndex(static_cast<int>(prize.Amount) - 1)
+                                : nullptr;
+      return object ? object->ObjectName : "Level " + std::to_string(static_cast<int>(prize.Amount));
+    }
+  }
+  return "";
+}
 
 void GoldenPrinterUI::Awake() { Instance = this; }
 
@@ -80,11 +98,13 @@ void GoldenPrinterUI::ShowPrize(const std::vector<GoldenPrinterReward>& prizeLis
     if (!Slots[i]) continue;
     Slots[i]->Owner().SetActive(true);
     Slots[i]->picture = prizeList[i].GetPrizeIcon();
-    const int objects = GoldenPrinterManager::Instance ? GoldenPrinterManager::Instance->PrizeObjects : 1;
-    if (i < SlotCounts.size() && SlotCounts[i])
-      SlotCounts[i]->text = prizeList[i].Type == GoldenPrinterReward::RewardType::Object && objects > 1
-                                ? "×" + std::to_string(objects)
-                                : "";
+    if (i < SlotAmounts.size() && SlotAmounts[i]) {
+      // A prize of several objects (a rebuilt workshop's Golden Twins) says how many.
+      const int objects = GoldenPrinterManager::Instance ? GoldenPrinterManager::Instance->PrizeObjects : 1;
+      const bool several = prizeList[i].Type == GoldenPrinterReward::RewardType::Object && objects > 1;
+      SlotAmounts[i]->text = PrizeAmountText(prizeList[i]) + (several ? " ×" + std::to_string(objects) : "");
+      SlotAmounts[i]->Owner().SetActive(true);
+    }
   }
   SetClaim(kRestartLabel, &GoldenPrinterUI::Restart);
 }
@@ -95,6 +115,8 @@ void GoldenPrinterUI::Restart() {
   canUpdate = true;
   for (Image* slot : Slots)
     if (slot) slot->Owner().SetActive(false);
+  for (Text* amount : SlotAmounts)
+    if (amount) amount->Owner().SetActive(false);
   if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance)
     if (manager->OpenGoldenPrinterButton) manager->OpenGoldenPrinterButton->SetCanPlay(false);
 }

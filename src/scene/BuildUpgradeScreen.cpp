@@ -87,6 +87,8 @@ ObjectTemplate RowTemplate(float height) {
             row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "",
                                                kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
             row.Upgrade_Price->Owner().AddComponent<Shake>();
+            row.LockIcon = &kit::MakeIcon(*button.object, "Lock",
+                                          kit::Place::At(Vec2(0.0f), Vec2(56.0f), Vec2(-14.0f, -14.0f)), "lock");
             Burst& sparks = button.object->AddComponent<Burst>();
             sparks.color = kit::color::kCoin;
             sparks.reach = 170.0f;
