@@ -40,6 +40,7 @@
 #include "scene/GameSession.h"
 #include "scene/WorkshopConfig.h"
 #include "tools/PrinterCycleModel.h"
+#include "workshop/WorkshopManager.h"
 #include "workshop/WorkshopRules.h"
 
 namespace sh::balance {
@@ -156,6 +157,9 @@ class Simulation {
     run_.options.rules.reset();
     end_ = options.hours * 3600.0;
     sampleEvery_ = end_ / kSamples;
+    // A saved game plays on from its workshop: its blueprints, perks and opening.
+    if (const WorkshopManager* workshop = WorkshopManager::Instance) state_ = workshop->State();
+    state_.welcomePending = false;
     game_.IncomeBonus = workshop::IncomeBonus(rules_, state_.blueprints);
     game_.PriceScale = workshop::PriceScale(rules_, state_.blueprints);
   }

@@ -6,6 +6,7 @@
 // and no upgrade gets cheaper as it rises.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,21 @@ TEST(BalanceSimulator, TheLongGameRebuildsWhenItPaysAndKeepsWhatThePlayerWon) {
   EXPECT_TRUE(
       std::any_of(run.merges.begin(), run.merges.end(), [&](const auto& m) { return m.time > last; }) ||
       last > 60 * kHour);
+}
+
+TEST(BalanceSimulator, ASavedWorkshopPlaysOnWithItsBlueprints) {
+  test::GameHarness harness;
+  harness.WriteFile("workshop.json",
+                    "{\"workshop\": 3, \"blueprints\": 10, \"perks\": {\"goldenHours\": 1}}");
+  harness.Launch();
+  balance::BalanceOptions options{1, balance::Policy::kPayback};
+  options.rebuild = true;
+  const balance::BalanceRun run = balance::Simulate(harness.Session(), options);
+  ASSERT_FALSE(run.samples.empty());
+  EXPECT_EQ(run.samples.front().blueprints, 10);
+  EXPECT_DOUBLE_EQ(GameManager::Instance->IncomeBonus, std::pow(1.5, 10));
+  EXPECT_TRUE(run.perks.empty() || run.perks.front().perk != "goldenHours" || run.perks.front().level == 2)
+      << "the perks it holds are not bought again";
 }
 
 TEST(BalanceSimulator, GoalsAreReadFromTheRunsEvents) {
