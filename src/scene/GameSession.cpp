@@ -199,6 +199,12 @@ void GameSession::Reopen() {
   scripted_.clear();
   context_.reset();
   scene_.reset();
+  // A clock that ran with the old scene's time stands still until the new scene runs it.
+  if (clockStart) {
+    auto still = std::make_unique<GameTimeClock>(*clockStart, [] { return 0.0; });
+    gameClock_ = still.get();
+    clock_ = std::move(still);
+  }
   // What the old game saved is durable before the files change under it.
   deferredSync_->Flush();
   if (change) change();

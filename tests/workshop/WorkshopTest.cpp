@@ -86,7 +86,7 @@ TEST(Workshop, ARebuildThroughTheWindowOpensTheNextWorkshopWithItsBlueprintsAndK
   EXPECT_EQ(state["gems"], 40);
   EXPECT_EQ(state["playerLevel"], 1);
   EXPECT_EQ(state["mergeLevel"], 2);
-  EXPECT_EQ(state["mergeObjects"], nlohmann::json::array({2, 1}));
+  EXPECT_EQ(state["mergeObjects"], nlohmann::ordered_json::array({2, 1}));
   EXPECT_EQ(GameManager::Instance->SpawnedPrinters.size(), 1u);
   EXPECT_DOUBLE_EQ(GameManager::Instance->IncomeBonus, std::pow(1.5, 3));
   EXPECT_EQ(state["offlineEarnings"]["lastPaid"], 0) << "the moment of the rebuild is no time away";
