@@ -125,10 +125,15 @@ void WorkshopManager::Start() {
   std::string error;
   if (!readOnly_ && Write(shown, error)) state_ = shown;
   if (ShowOpening) ShowOpening();
-  OnWorkshopOpened.Invoke();
+  // Told at the first frame tick, once every component has started and could listen.
+  announceOpening_ = true;
 }
 
 void WorkshopManager::Update() {
+  if (announceOpening_) {
+    announceOpening_ = false;
+    OnWorkshopOpened.Invoke();
+  }
   sinceRefresh_ += GetScene().DeltaTime();
   if (sinceRefresh_ < kRefreshSeconds) return;
   sinceRefresh_ = 0;

@@ -36,7 +36,8 @@ class WorkshopManager : public Component {
   workshop::Rules rules;
   // Fired whenever what the window shows may have changed: the state, the perks, the worth.
   ListenerEvent OnChanged;
-  // Fired once in a new workshop, when its opening is shown (the rebuilds so far: Rebuilds()).
+  // Fired once in a new workshop, at its first frame tick, after every component has started
+  // (the rebuilds so far: Rebuilds()).
   ListenerEvent OnWorkshopOpened;
   // The last action's outcome for the player, empty before any.
   std::string message;
@@ -83,6 +84,7 @@ class WorkshopManager : public Component {
   GameManager* game_ = nullptr;
   std::string path_;
   bool readOnly_ = false;  // the file could not be read at launch: nothing is written to it
+  bool announceOpening_ = false;
   double sinceRefresh_ = 0;
 };
 

@@ -82,6 +82,7 @@ TEST(Workshop, ARebuildThroughTheWindowOpensTheNextWorkshopWithItsBlueprintsAndK
   EXPECT_EQ(state["workshop"]["workshop"], 2);
   EXPECT_EQ(state["workshop"]["blueprints"], 3);
   EXPECT_EQ(state["windows"]["shown"], "NewWorkshop") << "the new workshop opens with its moment";
+  EXPECT_EQ(WorkshopManager::Instance->Rebuilds(), 1);
   EXPECT_LT(state["money"].get<double>(), 1000);
   EXPECT_EQ(state["gems"], 40);
   EXPECT_EQ(state["playerLevel"], 1);
