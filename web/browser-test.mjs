@@ -9,8 +9,9 @@
 // also saves a screenshot at density 2 and checks that it is not blank. The page asks the
 // browser to keep its saves; a workshop exported in the desktop game's saves window imports in
 // the page after a refused damaged code, the page keeps the replaced game as a backup in
-// IndexedDB and a rotating backup of the imported one, and the page's export imports back on the desktop, to the cent. The desktop game is
-// $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
+// IndexedDB and a rotating backup of the imported one, and the page's export imports back on
+// the desktop, to the cent. A rich workshop is closed for the next one in the page, and a
+// reload finds it. The desktop game is $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
@@ -373,7 +374,12 @@ async function run() {
           `it starts once the first tab is gone (${String(started).split("\n").slice(0, 12).join(" | ")})`);
     await browser.send("Target.closeTarget", { targetId });
 
-    // 9. The battery saver in the page, in a fresh profile: switched on in the settings, the
+    // 9. The long game: a rich first workshop (its record put into IndexedDB while the game is
+    //    not running), closed through the window's two steps, opens the next one with its
+    //    blueprints and its moment, and a reload finds it.
+    await rebuildInThePage(tab);
+
+    // 10. The battery saver in the page, in a fresh profile: switched on in the settings, the
     //    page draws at most 20 new frames a second once it has been left untouched for 10 s
     //    (the scripted taps are no touch of the player's); its game time still follows real time.
     await browser.close();
@@ -402,6 +408,54 @@ async function run() {
     process.exit(1);
   }
   console.log("browser test: all checks passed");
+}
+
+async function rebuildInThePage(tab) {
+  await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const record = JSON.stringify({ musicVolume: 1.0, vibration: true,
+    upgradesLevels: ["Printing Speed:10", "Number Of Printers:8", "Profit:12"], currentLevel: 20,
+    currentCoins: 1e8, currentGems: 40, currentMergeObjects: [2, 1], currentMergeLevel: 2 });
+  const put = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+    new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(String(open.error));
+      open.onsuccess = () => {
+        const t = open.result.transaction(["FILE_DATA"], "readwrite");
+        const store = t.objectStore("FILE_DATA"), key = "/data/spoolhaven/LocalFileName";
+        const read = store.get(key);
+        read.onsuccess = () => {
+          const entry = read.result;
+          if (!entry) return reject("no save file in IndexedDB");
+          entry.contents = new TextEncoder().encode(${JSON.stringify(record)});
+          entry.timestamp = new Date();
+          store.put(entry, key);
+        };
+        t.oncomplete = () => resolve(true);
+        t.onerror = () => reject(String(t.error));
+      };
+    })` });
+  check(!put.exceptionDetails, "a rich first workshop was put into IndexedDB");
+  // The windows a launch shows first (the day's reward, time away) are closed as a player would.
+  await tab.open({ now: "2026-03-04T10:00:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's first visit");
+  const [first] = tab.states();
+  const closes = (first?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
+  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", ...closes,
+    "tap Canvas/BottomBar/WorkshopButton", "tap Canvas/Windows/Workshop/Panel/Body/Rebuild",
+    "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm", "wait 1", "state", "wait 2") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rebuild in the page");
+  const [rebuilt] = tab.states();
+  check(rebuilt?.workshop?.workshop === 2 && rebuilt.workshop.blueprints >= 3 && rebuilt.money < 1e6 &&
+        rebuilt.gems === 40 && rebuilt.windows?.shown === "NewWorkshop",
+        `the page closed the workshop for the next one (workshop ${rebuilt?.workshop?.workshop}, ` +
+        `${rebuilt?.workshop?.blueprints} blueprints, money ${rebuilt?.money}, shown ${rebuilt?.windows?.shown})`);
+  await tab.open({ now: "2026-03-04T10:05:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the rebuild");
+  const [after] = tab.states();
+  check(after?.workshop?.workshop === 2 && after.workshop.blueprints === rebuilt?.workshop?.blueprints &&
+        after.workshop.incomeBonus > 1 && after.windows?.shown !== "NewWorkshop",
+        `a reload finds the new workshop, without its moment again (workshop ${after?.workshop?.workshop})`);
 }
 
 // The desktop game on a data folder of its own: a script, and the state it ends with.

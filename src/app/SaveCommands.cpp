@@ -29,7 +29,9 @@ bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLoc
   }
   if (const JournalRecovery journal = FinishInterruptedCommit(fs, folder);
       journal.state == JournalState::Unreadable) {
-    std::fprintf(err, "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished now (%s); nothing was changed\n",
+    std::fprintf(err,
+                 "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished "
+                 "now (%s); nothing was changed\n",
                  folder.c_str(), journal.message.c_str());
     return false;
   }
@@ -39,8 +41,10 @@ bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLoc
 std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std::string& error) {
   if (file != "-") {
     FileRead read = ReadRetrying(RealFileSystem(), file, save_code::kMaxCodeBytes);
-    if (read.error == ReadError::TooLarge) error = save_code::kTooLarge;
-    else if (!read.content) error = read.message.empty() ? "cannot read " + file : read.message;
+    if (read.error == ReadError::TooLarge)
+      error = save_code::kTooLarge;
+    else if (!read.content)
+      error = read.message.empty() ? "cannot read " + file : read.message;
     return std::move(read.content);
   }
   std::string text;
@@ -126,8 +130,10 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
     std::fflush(out);
     // The code came on standard input: the answer cannot come from there too.
     char answer[16] = "";
-    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) || (answer[0] != 'y' && answer[0] != 'Y')) {
-      std::fprintf(out, "\nNothing was changed%s.\n", command.file == "-" ? " (--yes imports a code read from standard input)" : "");
+    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) ||
+        (answer[0] != 'y' && answer[0] != 'Y')) {
+      std::fprintf(out, "\nNothing was changed%s.\n",
+                   command.file == "-" ? " (--yes imports a code read from standard input)" : "");
       return 4;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/storage/JsonLimits.h"
 #include "platform/storage/PreferenceStore.h"
 #include "shell/StatisticsManager.h"
+#include "workshop/WorkshopState.h"
 
 namespace sh {
 namespace {
@@ -50,11 +51,23 @@ std::string CheckStatistics(const std::string& bytes) {
   return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
 }
 
+// The long game's state as the game reads it: its form and ranges (the perks' names and costs
+// are the running game's to check).
+std::string CheckWorkshop(const std::string& bytes) {
+  if (bytes.size() > workshop::kMaxStateFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a workshop file";
+  int damaged = 0;
+  workshop::FromJson(root, nullptr, 1000, damaged);
+  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
 // One line per file of the game's own.
 const std::vector<GameFile> kGameFiles = {
     {SaveController::kFileName, GameFile::Kind::Record, CheckRecord},
     {"preferences.json", GameFile::Kind::Preferences, CheckPreferences},
     {StatisticsManager::kFileName, GameFile::Kind::Plain, CheckStatistics},
+    {workshop::kStateFileName, GameFile::Kind::Plain, CheckWorkshop},
 };
 
 constexpr std::string_view kDevicePreferences[] = {"WindowWidth", "WindowHeight", "renderQuality"};

@@ -57,12 +57,12 @@ void BuildPreviewWindow(BuildContext& ctx, SavesWindowUI& ui) {
   constexpr size_t rows = SavesWindowUI::kPreviewRows;
   const float tableHeight = (rows + 1) * kPreviewRowHeight;
   const float bodyHeight = kHeadingHeight + kGap + tableHeight + kGap + kButtonHeight;
-  const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "ImportPreview", "Import this game?", Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin));
+  const kit::WindowFrame frame = kit::MakeWindow(ctx, "ImportPreview", "Import this game?",
+                                                 Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin));
   ui.PreviewWindow = frame.window;
   SceneObject& body = *frame.body;
-  ui.previewHeading = &kit::MakeText(body, "Heading", kit::Place::TopStrip(kHeadingHeight), "", kit::kSmallSize,
-                                     kit::color::kCreamMuted, TextAlign::Center, false);
+  ui.previewHeading = &kit::MakeText(body, "Heading", kit::Place::TopStrip(kHeadingHeight), "",
+                                     kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Center, false);
   SceneObject& table = kit::MakeUi(body, "Rows", kit::Place::TopStrip(tableHeight, kHeadingHeight + kGap));
   table.AddComponent<kit::LayoutStack>().spacing = 0.0f;
   const auto cells = [](SceneObject& row, Text*& label, Text*& code, Text*& now, Color color) {
@@ -92,8 +92,8 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
   constexpr size_t kRows = SavesWindowUI::kBackupRows;
   const float backupsTop = kKeepingHeight + 3 * (kButtonHeight + kGap) + kMessageHeight;
   const float bodyHeight = backupsTop + kHeadingHeight + kRows * (kButtonHeight + kGap);
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "Saves", "Saves",
-                                                 Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin), openButton);
+  const kit::WindowFrame frame = kit::MakeWindow(
+      ctx, "Saves", "Saves", Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin), openButton);
   ui = &frame.root->AddComponent<SavesWindowUI>();
   ui->Window = frame.window;
   SceneObject& body = *frame.body;
@@ -108,12 +108,13 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
                             kit::color::kTeal, kit::color::kCream)
                  .button;
   top += kButtonHeight + kGap;
-  ui->message = &kit::MakeText(body, "Message", kit::Place::TopStrip(kMessageHeight, top), "", kit::kSmallSize,
-                               kit::color::kCoin, TextAlign::Center, false);
+  ui->message = &kit::MakeText(body, "Message", kit::Place::TopStrip(kMessageHeight, top), "",
+                               kit::kSmallSize, kit::color::kCoin, TextAlign::Center, false);
   top += kMessageHeight;
   SceneObject& heading = kit::MakeUi(body, "BackupsHeading", kit::Place::TopStrip(kHeadingHeight, top));
-  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f), "Backups (tap one to bring it back)",
-                kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Left, true);
+  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f),
+                "Backups (tap one to bring it back)", kit::kSmallSize, kit::color::kCreamMuted,
+                TextAlign::Left, true);
   ui->backupsHeading = &heading;
   top += kHeadingHeight;
   for (size_t i = 0; i < kRows; ++i) {
@@ -122,9 +123,9 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
     style.label = " ";
     style.labelColor = kit::color::kCream;
     style.labelSize = kit::kSmallSize;
-    const kit::IconButton row = kit::MakeButton(body, "Backup" + std::to_string(i),
-                                                kit::Place::TopStrip(kButtonHeight, top + i * (kButtonHeight + kGap)),
-                                                style);
+    const kit::IconButton row =
+        kit::MakeButton(body, "Backup" + std::to_string(i),
+                        kit::Place::TopStrip(kButtonHeight, top + i * (kButtonHeight + kGap)), style);
     ui->backups[i] = row.button;
     ui->backupLabels[i] = row.label;
   }
@@ -155,9 +156,10 @@ nlohmann::json SavesState(const Scene&) {
           {"canUndo", saves->CanUndo()},
           {"backups", backups},
           {"backupsKept", saves->backupsKept},
-          {"lastExport", saves->lastExportedCode.empty()
-                             ? nlohmann::json(nullptr)
-                             : nlohmann::json{{"money", saves->lastExportedMoney}, {"code", saves->lastExportedCode}}}};
+          {"lastExport",
+           saves->lastExportedCode.empty()
+               ? nlohmann::json(nullptr)
+               : nlohmann::json{{"money", saves->lastExportedMoney}, {"code", saves->lastExportedCode}}}};
 }
 
 }  // namespace
@@ -174,8 +176,8 @@ void BuildSaves(BuildContext& ctx) {
     style.face = kit::color::kTeal;
     style.label = "Saves";
     style.labelColor = kit::color::kCream;
-    const kit::IconButton open =
-        kit::MakeButton(*settingsBody, "SavesButton", kit::Place::At(Vec2(1.0f, 1.0f), Vec2(200.0f, 130.0f)), style);
+    const kit::IconButton open = kit::MakeButton(
+        *settingsBody, "SavesButton", kit::Place::At(Vec2(1.0f, 1.0f), Vec2(200.0f, 130.0f)), style);
     SavesWindowUI* ui = nullptr;
     const kit::WindowFrame saves = BuildSavesWindow(ctx, nullptr, ui);
     BuildPreviewWindow(ctx, *ui);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "workshop/WorkshopRules.h"
+
 namespace sh {
 class GameSession;
 namespace balance {
@@ -46,6 +48,12 @@ struct BalanceOptions {
   // A stretch of nothing but printing longer than this many seconds is credited in one step at
   // the line's settled rate; 0 lands every object.
   double skipAbove = 120;
+  // The long game: the player closes the workshop for a new one when that pays best (once
+  // waiting for the next blueprint would take longer than each one of this workshop took on
+  // average), and buys the cheapest perk level the blueprints pay for.
+  bool rebuild = false;
+  // The rules to play by; default: the game's own (assets/game.json, "workshops").
+  std::optional<workshop::Rules> rules = std::nullopt;
 };
 
 struct Purchase {
@@ -86,6 +94,22 @@ struct OfflinePayment {
   double money;
 };
 
+struct Rebuild {
+  double time;
+  double worth;    // of the workshop closed
+  int gained;      // blueprints drawn up
+  int blueprints;  // in all, after
+  double bonus;    // the income bonus of the new workshop
+  int workshop;    // the new workshop's number
+};
+
+struct PerkPurchase {
+  double time;
+  std::string perk;
+  int level;
+  int cost;
+};
+
 // One visit of the twice-daily player, and what there was to do in it.
 struct Visit {
   double start;
@@ -93,12 +117,14 @@ struct Visit {
   int purchases = 0;
   int merges = 0;
   int levelUps = 0;
+  int perks = 0;
+  bool rebuilt = false;
   bool prize = false;
   bool dailyReward = false;
   double offlineMoney = 0;
-  // Something the player chose to do: a purchase or a merge (prizes, rewards and time away
-  // are handed out whatever the player does).
-  bool Worthwhile() const { return purchases > 0 || merges > 0; }
+  // Something the player chose to do: a purchase, a merge, a rebuild or a perk (prizes,
+  // rewards and time away are handed out whatever the player does).
+  bool Worthwhile() const { return purchases > 0 || merges > 0 || rebuilt || perks > 0; }
 };
 
 struct Sample {
@@ -109,6 +135,7 @@ struct Sample {
   int printers;
   int level;
   int mergeLevel;
+  int blueprints;
 };
 
 struct BalanceRun {
@@ -119,6 +146,8 @@ struct BalanceRun {
   std::vector<DailyClaim> dailyClaims;
   std::vector<Merge> merges;
   std::vector<OfflinePayment> offline;
+  std::vector<Rebuild> rebuilds;
+  std::vector<PerkPurchase> perks;
   std::vector<Visit> visits;
   std::vector<Sample> samples;
   // One sample at the end of every whole day of the span.
@@ -136,12 +165,12 @@ struct BalanceRun {
 // Plays the session's game for the options' span (the session must have run its first frame).
 BalanceRun Simulate(GameSession& session, const BalanceOptions& options);
 
-// The player's actions of a run, in time order: every purchase, merge (and, with the loop,
-// rebuild), the times between which the player found nothing to do.
+// The player's actions of a run, in time order: every purchase, merge, rebuild and perk, the
+// times between which the player found nothing to do.
 std::vector<double> ActionTimes(const BalanceRun& run);
 // The longest stretch between two actions (or the window's ends) inside [from, to], in
 // seconds; for a player who is always there.
-double LongestIdleStretch(const BalanceRun& run, double from, double to);
+double LongestIdleStretch(const BalanceRun& run, double from, double to, double* startsAt = nullptr);
 // What the player earned per second over the last day of each whole week: the week's end
 // income, measured over a day so that it does not depend on the hour the week ends at.
 std::vector<double> WeeklyIncome(const BalanceRun& run);

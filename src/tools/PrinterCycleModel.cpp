@@ -125,8 +125,8 @@ double SaleAmount(const GameManager& game) {
   const auto* filament = game.GetPrinterUpgradeByName(upgrade_names::kFilamentType);
   const double income =
       static_cast<double>(game.IncomeRate.Evaluate(static_cast<float>(profit ? profit->CurrentLevel : 0)));
-  return CompletedObjectController::SaleAmount(object ? object->ObjectPrice : 0.0, income,
-                                               filament ? filament->CurrentLevel : 0);
+  return game.WithIncomeBonus(CompletedObjectController::SaleAmount(
+      object ? object->ObjectPrice : 0.0, income, filament ? filament->CurrentLevel : 0));
 }
 
 double ModelMoney(const GameManager& game, int printers, double seconds, uint64_t seed) {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -62,13 +63,18 @@ class Lane {
   }
   ~Lane() { Stop(); }
 
-  void Launch(int run) {
+  void Launch(int run, const std::string& script = "", int mostEvents = 64) {
     events_.Drain();
-    child_ = test::SpawnQuietly({SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000", "--data-dir",
-                                 folder_.Path(), "--seed", std::to_string(run + 1)});
+    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000", "--data-dir",
+                                     folder_.Path(), "--seed", std::to_string(run + 1)};
+    if (!script.empty()) {
+      args.push_back("--script");
+      args.push_back(script);
+    }
+    child_ = test::SpawnQuietly(std::move(args));
     ASSERT_GT(child_, 0);
     // Up to some fifteen saves' worth of events; zero kills it in the middle of the start-up.
-    eventsLeft_ = static_cast<int>(rng_() % 64);
+    eventsLeft_ = static_cast<int>(rng_() % static_cast<uint64_t>(mostEvents));
     spinMicros_ = static_cast<int>(rng_() % 1500);
   }
 
@@ -112,7 +118,8 @@ class Lane {
       EXPECT_TRUE(nlohmann::json::parse(*prefs, nullptr, false).is_object()) << "preferences: " << *prefs;
     }
     if (const auto statistics = Read(folder_ / "statistics.json")) {
-      EXPECT_TRUE(nlohmann::json::parse(*statistics, nullptr, false).is_object()) << "statistics: " << *statistics;
+      EXPECT_TRUE(nlohmann::json::parse(*statistics, nullptr, false).is_object())
+          << "statistics: " << *statistics;
     }
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
@@ -127,6 +134,7 @@ class Lane {
   }
 
   int fd() const { return events_.fd(); }
+  const test::TempFolder& Folder() const { return folder_; }
   int stranded = 0;
 
  private:
@@ -187,6 +195,60 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheGameNeverLosesMoreThanTheInterrup
   RecordProperty("temporaryFilesStranded", stranded);
   std::printf("kills: %d, of them after new progress: %d, temporary files stranded: %d\n", kills, raisedMoney,
               stranded);
+}
+
+// A workshop closed for a new one while the game is killed at random moments around it: the
+// next launch finds the old workshop with its money or the new one with its blueprints, never
+// both (the money kept and the blueprints drawn up) and never neither.
+TEST(CrashConsistency, ARebuildKilledAtAnyMomentLeavesTheOldWorkshopOrTheNewOne) {
+  const int kills = std::max(KillCount() / 4, 10);
+  constexpr double kRich = 1e8;  // with its upgrades worth three blueprints or more
+  Lane lane(20261225);
+  const std::string folder = lane.Folder().Path();
+  const std::string script = folder + "/rebuild.txt";
+  int oldOnes = 0, newOnes = 0;
+  for (int run = 0; run < kills; ++run) {
+    SCOPED_TRACE("kill " + std::to_string(run));
+    for (const char* name : {"LocalFileName", "workshop.json", "commit-journal", "statistics.json"})
+      std::filesystem::remove(lane.Folder() / name);
+    std::ofstream(lane.Folder() / "LocalFileName") << test::FastWorkshopRecord(kRich);
+    std::ofstream(script)
+        << "wait 0.2\ntap Canvas/Windows/DailyReward/Panel/Close\n"
+           "tap Canvas/BottomBar/WorkshopButton\ntap Canvas/Windows/Workshop/Panel/Body/Rebuild\n"
+           "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm\nwait 30\n";
+    // The rebuild's own writes come within the first dozen events or so.
+    ASSERT_NO_FATAL_FAILURE(lane.Launch(run, script, 24));
+    bool died = false;
+    while (!lane.Due(died)) {
+      ASSERT_FALSE(died) << "the game ended by itself";
+      pollfd fd{lane.fd(), POLLIN, 0};
+      ::poll(&fd, 1, 50);
+    }
+    lane.Kill();
+    // The next launch finishes an interrupted change before it reads anything.
+    const std::string state = folder + "/state.json";
+    const std::string command = std::string(SPOOLHAVEN_BINARY) + " --headless --seconds 0 --data-dir " +
+                                folder + " --state-out " + state + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto read = Read(state);
+    ASSERT_TRUE(read.has_value());
+    const auto json = nlohmann::json::parse(*read);
+    const int workshop = json["workshop"]["workshop"].get<int>();
+    const int blueprints = json["workshop"]["blueprints"].get<int>();
+    const double money = json["money"].get<double>();
+    const bool old = workshop == 1 && blueprints == 0 && money >= kRich;
+    const bool fresh = workshop == 2 && blueprints >= 3 && money < kRich;
+    ASSERT_TRUE(old || fresh) << "workshop " << workshop << ", " << blueprints << " blueprints, money "
+                              << money;
+    oldOnes += old;
+    newOnes += fresh;
+  }
+  // The moments fall on both sides of the change.
+  EXPECT_GT(oldOnes, 0);
+  EXPECT_GT(newOnes, 0);
+  RecordProperty("rebuildKills", kills);
+  std::printf("rebuild kills: %d, the old workshop after %d, the new one after %d\n", kills, oldOnes,
+              newOnes);
 }
 
 }  // namespace
