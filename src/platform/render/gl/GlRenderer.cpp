@@ -425,6 +425,8 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
 
 void GlRenderer::RedrawAll() { state_->redrawAll = true; }
 
+void GlRenderer::Flush() { glFlush(); }
+
 void GlRenderer::State::Copy(const Target& from, GLuint to, int toWidth, int toHeight) {
   if (!from.texture || !programs.copy.id) {
     BlitColor(from.fbo, to, from.width, from.height, toWidth, toHeight);
