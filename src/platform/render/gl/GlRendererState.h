@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,10 @@ struct GpuMesh {
   // Up to 32 boxes that hold its triangles: far tighter than its bounds for a frame of bars
   // or an L-shaped slab, where a shadow that changed may fall (GlChanges.cpp).
   std::vector<MeshPart> parts;
+  // The mesh is the closed surface of a box (a slab, a wall), lo to hi in its own coordinates:
+  // the shadow pass can tell where such a caster can darken anything (GlShadowPass.cpp).
+  bool closedBox = false;
+  Vec3 boxLo{0.0f}, boxHi{0.0f};
 };
 
 struct GpuTexture {
@@ -213,6 +218,9 @@ struct PixelBox {
   bool Overlaps(const PixelBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
 };
 
+// The six planes of a view-projection's frustum, normals pointing in (GlScenePass.cpp).
+std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection);
+
 // The screen rectangle (y down) of a world box seen through `viewProjection`, cut to the
 // screen; the parts behind the camera's near plane are cut off first (GlChanges.cpp).
 PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height);
@@ -284,6 +292,8 @@ struct FrameKey {
   Vec3 eye{0.0f};
   Color clear{0.0f};
   FrameLight light;
+  uint64_t castersLeftOut = 0;  // which casters the shadow map goes without (FitShadow)
+  Vec3 seenLo{0.0f}, seenHi{0.0f};  // what the camera sees, in the light's view (FitShadow)
   bool operator==(const FrameKey&) const = default;
 };
 
@@ -359,6 +369,9 @@ struct GlRenderer::State {
   // map's corner in the light's view, the farthest receiver (light-view z).
   Mat4 lightView{1.0f}, shadowProjection{1.0f};
   float shadowTexelSize = 1.0f, shadowFarthest = 0.0f, shadowDepthNear = 0.0f, shadowDepthFar = 1.0f;
+  uint64_t castersLeftOut = 0;  // a hash of the meshes FitShadow left out of the map, 0 for none
+  // What the camera can see (the visible meshes' box cut by the frustum) in the light's view.
+  Vec3 seenLightLo{0.0f}, seenLightHi{0.0f};
   Vec2 shadowCorner{0.0f};
   // This frame's quads in the painter's order (what GlChanges compares), and as drawn: in
   // batches, each quad moved back to an earlier batch of its kind when it overlaps nothing
@@ -432,6 +445,9 @@ struct GlRenderer::State {
   // nothing visible receives one or the box is unusable. `lightViewProjection` maps the
   // world into the map's [0,1] cube.
   bool FitShadow(const gl::FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection);
+  // Takes out of `casters` those that can darken nothing in view (texel: the map's, in the
+  // world), noting them in castersLeftOut.
+  void LeaveOutHarmlessCasters(Vec3 lightDirection, float texel);
   // Draws the casters into the map, only inside `rects` (texels) unless `all`.
   void DrawShadowMap(const std::vector<gl::PixelBox>& rects, bool all);
   // The casters that reach `inside` (texels; null: all of them).

@@ -2,7 +2,10 @@
 // distance (not to the whole workshop), so its texels are small and shadows sharp; only
 // meshes whose light-space footprint reaches that box, on its light side, are drawn into it.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Scene.h"
@@ -47,7 +50,107 @@ Box ViewBox(const FrameView& view, float distance) {
   return b;
 }
 
+// The box, in the light's view, round the part of the world box `b` inside the frustum of
+// `viewProjection`: the box's faces cut by each of the frustum's planes in turn, the corners
+// left of every face gathered. Empty when no part of the box is inside.
+Box SeenPart(const Mat4& viewProjection, const Box& b, const Mat4& lightView) {
+  const std::array<Vec4, 6> planes = FrustumPlanes(viewProjection);
+  Box out;
+  std::vector<Vec3> polygon, clipped;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int end = 0; end < 2; ++end) {
+      // The face at b.lo or b.hi along `axis`, its corners in order round it.
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      polygon.clear();
+      for (const auto& [du, dv] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+        Vec3 p;
+        p[axis] = end ? b.hi[axis] : b.lo[axis];
+        p[u] = du ? b.hi[u] : b.lo[u];
+        p[v] = dv ? b.hi[v] : b.lo[v];
+        polygon.push_back(p);
+      }
+      for (const Vec4& plane : planes) {
+        clipped.clear();
+        for (size_t i = 0; i < polygon.size(); ++i) {
+          const Vec3 &a = polygon[i], &c = polygon[(i + 1) % polygon.size()];
+          const float da = glm::dot(Vec3(plane), a) + plane.w, dc = glm::dot(Vec3(plane), c) + plane.w;
+          if (da >= 0.0f) clipped.push_back(a);
+          if ((da >= 0.0f) != (dc >= 0.0f)) clipped.push_back(a + (c - a) * (da / (da - dc)));
+        }
+        polygon.swap(clipped);
+        if (polygon.empty()) break;
+      }
+      for (const Vec3& p : polygon) out.Add(Vec3(lightView * Vec4(p, 1.0f)));
+    }
+  return out;
+}
+
+// A solid box B (world axes) darkens only points behind it along the light: those reached
+// from B by going along the light's travel. Going that way only ever lowers (or raises, or
+// keeps) each coordinate, so every such point lies in the box swept from B that reaches to
+// infinity on the light's far side of each axis. A receiver box (grown by how far its shadow
+// lookups reach) whose part in that swept box lies inside B itself has no point behind B
+// outside it, and nothing lies inside a solid box: B darkens nothing of it.
+bool CanDarken(const Box& b, Vec3 travel, const Box& receiver) {
+  bool outside = false;
+  for (int k = 0; k < 3; ++k) {
+    const float lo = travel[k] < 0.0f ? -1e30f : b.lo[k], hi = travel[k] > 0.0f ? 1e30f : b.hi[k];
+    const float meetLo = std::max(lo, receiver.lo[k]), meetHi = std::min(hi, receiver.hi[k]);
+    // No part of the receiver in the swept box.
+    if (meetLo > meetHi) return false;
+    // A part outside B along this axis: it may lie behind B.
+    outside = outside || meetLo < b.lo[k] || meetHi > b.hi[k];
+  }
+  return outside;
+}
+
+// Whether a model matrix keeps a box's faces on the world axes (turns by right angles,
+// scales, mirrors), so the box it places is exactly its world bounds.
+bool KeepsAxes(const Mat4& m) {
+  for (int c = 0; c < 3; ++c) {
+    int nonZero = 0;
+    for (int r = 0; r < 3; ++r) nonZero += m[c][r] != 0.0f;
+    if (nonZero != 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+// The room's floor and walls are solid boxes that cover the whole map, and nothing in view
+// lies under the floor or behind the walls along the light: drawn into the map they would
+// cost its whole area several times over and darken nothing. A caster that is a closed box on
+// the world's axes, where no visible mesh (its own box excepted) reaches behind it, is left
+// out. Every shadow is the same; only a lookup that strays into the slab itself, within a few
+// texels of the foot of something standing on it, no longer finds the slab's top in front of
+// it and can come out a little lighter. Which casters are left out
+// is part of what a frame is compared by (castersLeftOut), so a change of it draws all again.
+void GlRenderer::State::LeaveOutHarmlessCasters(Vec3 lightDirection, float texel) {
+  castersLeftOut = 0;
+  // A receiver's shadow lookup is taken a couple of texels off its surface and filtered over
+  // the texels about it.
+  const float reach = texel * 4.0f + 1e-3f;
+  const auto harmless = [&](const Caster& c) {
+    const DrawEntry& e = *c.entry;
+    if (!e.mesh->closedBox || !KeepsAxes(e.model)) return false;
+    const Box b = Transformed(e.model, e.mesh->boxLo, e.mesh->boxHi);
+    for (const std::vector<DrawEntry>* list : {&opaque, &transparent})
+      for (const DrawEntry& r : *list) {
+        if (!r.visible || &r == &e) continue;
+        Box grown;
+        grown.lo = r.worldMin - reach;
+        grown.hi = r.worldMax + reach;
+        if (CanDarken(b, lightDirection, grown)) return false;
+      }
+    return true;
+  };
+  const auto kept = std::remove_if(casters.begin(), casters.end(), [&](const Caster& c) {
+    if (!harmless(c)) return false;
+    castersLeftOut = castersLeftOut * 1099511628211ull + reinterpret_cast<uintptr_t>(c.entry->renderer) + 1;
+    return true;
+  });
+  casters.erase(kept, casters.end());
+}
 
 bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection) {
   lightViewProjection = Mat4(1.0f);
@@ -83,16 +186,36 @@ bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Ma
 
   // Casters: every opaque mesh whose footprint reaches the box and that is not wholly
   // beyond the farthest receiver. The near end moves out to the nearest of them.
+  // What the camera can see lies in the visible meshes' box and in the frustum: a mesh
+  // whose footprint misses that part of the map, or that lies wholly beyond it, darkens
+  // nothing on screen (the printers beside the one in view), though it may lie in the map.
+  Box visible;
+  for (const std::vector<DrawEntry>* list : {&opaque, &transparent})
+    for (const DrawEntry& e : *list)
+      if (e.visible) {
+        visible.Add(e.worldMin);
+        visible.Add(e.worldMax);
+      }
+  const Box inView = SeenPart(view.viewProjection, visible, lightView);
+  if (inView.Empty()) return false;
+  seenLightLo = inView.lo;
+  seenLightHi = inView.hi;
+  // A lookup is taken a couple of texels off the surface and filtered over its neighbours.
+  const float reach = texel * 4.0f + 1e-3f;
   float nearest = r.hi.z;  // light view looks down -z: larger z is nearer the light
   for (const DrawEntry& e : opaque) {
     const Box c = Transformed(lightView, e.worldMin, e.worldMax);
     if (c.hi.x < lo.x || c.lo.x > hi.x || c.hi.y < lo.y || c.lo.y > hi.y || c.hi.z < r.lo.z) continue;
+    if (c.hi.x < inView.lo.x - reach || c.lo.x > inView.hi.x + reach || c.hi.y < inView.lo.y - reach ||
+        c.lo.y > inView.hi.y + reach || c.hi.z < inView.lo.z - reach)
+      continue;
     nearest = std::max(nearest, c.hi.z);
     PixelBox texels;
     texels.Add((c.lo.x - lo.x) / texel, (c.lo.y - lo.y) / texel);
     texels.Add((c.hi.x - lo.x) / texel, (c.hi.y - lo.y) / texel);
     casters.push_back({&e, texels});
   }
+  LeaveOutHarmlessCasters(lightDirection, side / static_cast<float>(shadowSize));
   if (casters.empty()) return false;
   // The map keeps the nearest depth whatever the order, so the casters go by program: each
   // change of program between draws costs a software rasteriser a copy of its state.
