@@ -10,6 +10,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlRendererState.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
@@ -555,4 +556,47 @@ TEST_F(GlesRendererTest, DrawsTheSceneAndTheUi) {
 }
 
 }  // namespace
+// Where a changed shadow may fall and what the camera sees are found as the box round the part
+// two solids share: the cases where either holds the other, where they cross, and where they
+// miss, with one of them turned.
+TEST(SolidsInCommon, TheBoxRoundWhatTwoSolidsShare) {
+  struct Case {
+    const char* name;
+    Mat4 turn;  // takes the first box into the world
+    Vec3 lo, hi;  // the first box, before its turn
+    Vec3 otherLo, otherHi;  // the second, in the world
+    bool meet;
+    Vec3 wantLo, wantHi;
+  };
+  const Mat4 none(1.0f);
+  const Mat4 eighth = glm::rotate(Mat4(1.0f), glm::radians(45.0f), Vec3(0, 0, 1));
+  const float r = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"crossing", none, Vec3(0), Vec3(2), Vec3(1), Vec3(3), true, Vec3(1), Vec3(2)},
+      {"the first inside the second", none, Vec3(1), Vec3(2), Vec3(0), Vec3(5), true, Vec3(1), Vec3(2)},
+      {"the second inside the first", none, Vec3(0), Vec3(5), Vec3(1), Vec3(2), true, Vec3(1), Vec3(2)},
+      {"apart", none, Vec3(0), Vec3(1), Vec3(2), Vec3(3), false, Vec3(0), Vec3(0)},
+      // A unit square turned by 45 degrees is a diamond reaching sqrt(2) up; a slab across
+      // its top half holds only the tip of it.
+      {"a turned box's corner in a slab", eighth, Vec3(-1, -1, 0), Vec3(1, 1, 1), Vec3(-5, r * 0.5f, -1),
+       Vec3(5, 5, 2), true, Vec3(-r * 0.5f, r * 0.5f, 0), Vec3(r * 0.5f, r, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first box's planes in the world: each of its own, taken through the turn.
+    const Mat4 back = glm::inverse(c.turn);
+    std::array<Vec4, 6> planes = sh::gl::PlanesOf(c.lo, c.hi);
+    for (Vec4& p : planes) p = p * back;
+    Vec3 lo(1e30f), hi(-1e30f);
+    sh::gl::AddCommonPart(sh::gl::CornersOf(c.turn, c.lo, c.hi), planes, sh::gl::CornersOf(none, c.otherLo, c.otherHi),
+                          sh::gl::PlanesOf(c.otherLo, c.otherHi), none, lo, hi);
+    ASSERT_EQ(lo.x <= hi.x, c.meet);
+    if (!c.meet) continue;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(lo[k], c.wantLo[k], 1e-4f) << k;
+      EXPECT_NEAR(hi[k], c.wantHi[k], 1e-4f) << k;
+    }
+  }
+}
+
 }  // namespace sh

@@ -221,6 +221,19 @@ struct PixelBox {
 // The six planes of a view-projection's frustum, normals pointing in (GlScenePass.cpp).
 std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection);
 
+// A solid of six flat faces (a box, a frustum, a box turned into another space): corner i
+// at the x, y and z ends that bits 1, 2 and 4 of i pick (GlShadowPass.cpp).
+using SolidCorners = std::array<Vec3, 8>;
+// The corners of the box lo..hi taken through `m`.
+SolidCorners CornersOf(const Mat4& m, Vec3 lo, Vec3 hi);
+// The planes of the box lo..hi, normals pointing in.
+std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi);
+// Grows lo..hi (in the space `into` takes the points to) round the common part of `solid`
+// and the solid inside all of `planes` (`inside` its corners): that part's corners lie on
+// the faces of one of the two, cut to the other. Left as it is when they do not meet.
+void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
+                   const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi);
+
 // The screen rectangle (y down) of a world box seen through `viewProjection`, cut to the
 // screen; the parts behind the camera's near plane are cut off first (GlChanges.cpp).
 PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height);
@@ -372,6 +385,7 @@ struct GlRenderer::State {
   uint64_t castersLeftOut = 0;  // a hash of the meshes FitShadow left out of the map, 0 for none
   // What the camera can see (the visible meshes' box cut by the frustum) in the light's view.
   Vec3 seenLightLo{0.0f}, seenLightHi{0.0f};
+  float seenReach = 0.0f;  // how far a shadow lookup reaches about its point (light's view)
   Vec2 shadowCorner{0.0f};
   // This frame's quads in the painter's order (what GlChanges compares), and as drawn: in
   // batches, each quad moved back to an earlier batch of its kind when it overlaps nothing
@@ -448,6 +462,9 @@ struct GlRenderer::State {
   // Takes out of `casters` those that can darken nothing in view (texel: the map's, in the
   // world), noting them in castersLeftOut.
   void LeaveOutHarmlessCasters(Vec3 lightDirection, float texel);
+  // Whether a mesh within the world box can darken anything the camera sees: its footprint in
+  // the light's view meets what the camera sees there, and it does not lie wholly beyond it.
+  bool MayShadeTheView(Vec3 worldMin, Vec3 worldMax) const;
   // Draws the casters into the map, only inside `rects` (texels) unless `all`.
   void DrawShadowMap(const std::vector<gl::PixelBox>& rects, bool all);
   // The casters that reach `inside` (texels; null: all of them).

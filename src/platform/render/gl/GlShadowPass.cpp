@@ -51,37 +51,11 @@ Box ViewBox(const FrameView& view, float distance) {
 }
 
 // The box, in the light's view, round the part of the world box `b` inside the frustum of
-// `viewProjection`: the box's faces cut by each of the frustum's planes in turn, the corners
-// left of every face gathered. Empty when no part of the box is inside.
+// `viewProjection`. Empty when no part of the box is inside.
 Box SeenPart(const Mat4& viewProjection, const Box& b, const Mat4& lightView) {
-  const std::array<Vec4, 6> planes = FrustumPlanes(viewProjection);
   Box out;
-  std::vector<Vec3> polygon, clipped;
-  for (int axis = 0; axis < 3; ++axis)
-    for (int end = 0; end < 2; ++end) {
-      // The face at b.lo or b.hi along `axis`, its corners in order round it.
-      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-      polygon.clear();
-      for (const auto& [du, dv] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
-        Vec3 p;
-        p[axis] = end ? b.hi[axis] : b.lo[axis];
-        p[u] = du ? b.hi[u] : b.lo[u];
-        p[v] = dv ? b.hi[v] : b.lo[v];
-        polygon.push_back(p);
-      }
-      for (const Vec4& plane : planes) {
-        clipped.clear();
-        for (size_t i = 0; i < polygon.size(); ++i) {
-          const Vec3 &a = polygon[i], &c = polygon[(i + 1) % polygon.size()];
-          const float da = glm::dot(Vec3(plane), a) + plane.w, dc = glm::dot(Vec3(plane), c) + plane.w;
-          if (da >= 0.0f) clipped.push_back(a);
-          if ((da >= 0.0f) != (dc >= 0.0f)) clipped.push_back(a + (c - a) * (da / (da - dc)));
-        }
-        polygon.swap(clipped);
-        if (polygon.empty()) break;
-      }
-      for (const Vec3& p : polygon) out.Add(Vec3(lightView * Vec4(p, 1.0f)));
-    }
+  AddCommonPart(CornersOf(Mat4(1.0f), b.lo, b.hi), PlanesOf(b.lo, b.hi), CornersOf(glm::inverse(viewProjection), Vec3(-1.0f), Vec3(1.0f)),
+                FrustumPlanes(viewProjection), lightView, out.lo, out.hi);
   return out;
 }
 
@@ -116,6 +90,72 @@ bool KeepsAxes(const Mat4& m) {
 }
 
 }  // namespace
+
+namespace gl {
+
+SolidCorners CornersOf(const Mat4& m, Vec3 lo, Vec3 hi) {
+  SolidCorners c;
+  for (int i = 0; i < 8; ++i) {
+    const Vec4 p = m * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f);
+    c[i] = Vec3(p) / p.w;
+  }
+  return c;
+}
+
+std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi) {
+  return {Vec4(1, 0, 0, -lo.x), Vec4(-1, 0, 0, hi.x), Vec4(0, 1, 0, -lo.y),
+          Vec4(0, -1, 0, hi.y), Vec4(0, 0, 1, -lo.z), Vec4(0, 0, -1, hi.z)};
+}
+
+namespace {
+
+// Grows lo..hi round the parts of the solid's faces inside every plane.
+void AddFacesInside(const SolidCorners& solid, const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo,
+                    Vec3& hi) {
+  // A face's corners, at most four, each plane adding at most one.
+  std::array<Vec3, 12> polygon, clipped;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int end = 0; end < 2; ++end) {
+      // The face at this end of `axis`, its corners in order round it.
+      const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3), base = end << axis;
+      polygon = {solid[base], solid[base | u], solid[base | u | v], solid[base | v]};
+      size_t count = 4;
+      for (const Vec4& plane : planes) {
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const Vec3 &a = polygon[i], &c = polygon[(i + 1) % count];
+          const float da = glm::dot(Vec3(plane), a) + plane.w, dc = glm::dot(Vec3(plane), c) + plane.w;
+          if (da >= 0.0f) clipped[kept++] = a;
+          if ((da >= 0.0f) != (dc >= 0.0f)) clipped[kept++] = a + (c - a) * (da / (da - dc));
+        }
+        polygon = clipped;
+        count = kept;
+        if (count == 0) break;
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const Vec3 p(into * Vec4(polygon[i], 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+    }
+}
+
+}  // namespace
+
+void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
+                   const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi) {
+  AddFacesInside(solid, planes, into, lo, hi);
+  AddFacesInside(inside, solidPlanes, into, lo, hi);
+}
+
+}  // namespace gl
+
+bool GlRenderer::State::MayShadeTheView(Vec3 worldMin, Vec3 worldMax) const {
+  const Box c = Transformed(lightView, worldMin, worldMax);
+  const float reach = seenReach;
+  return !(c.hi.x < seenLightLo.x - reach || c.lo.x > seenLightHi.x + reach || c.hi.y < seenLightLo.y - reach ||
+           c.lo.y > seenLightHi.y + reach || c.hi.z < seenLightLo.z - reach);
+}
 
 // The room's floor and walls are solid boxes that cover the whole map, and nothing in view
 // lies under the floor or behind the walls along the light: drawn into the map they would
@@ -198,31 +238,29 @@ bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Ma
       }
   const Box inView = SeenPart(view.viewProjection, visible, lightView);
   if (inView.Empty()) return false;
+  this->lightView = lightView;
   seenLightLo = inView.lo;
   seenLightHi = inView.hi;
   // A lookup is taken a couple of texels off the surface and filtered over its neighbours.
-  const float reach = texel * 4.0f + 1e-3f;
+  seenReach = texel * 4.0f + 1e-3f;
   float nearest = r.hi.z;  // light view looks down -z: larger z is nearer the light
   for (const DrawEntry& e : opaque) {
     const Box c = Transformed(lightView, e.worldMin, e.worldMax);
     if (c.hi.x < lo.x || c.lo.x > hi.x || c.hi.y < lo.y || c.lo.y > hi.y || c.hi.z < r.lo.z) continue;
-    if (c.hi.x < inView.lo.x - reach || c.lo.x > inView.hi.x + reach || c.hi.y < inView.lo.y - reach ||
-        c.lo.y > inView.hi.y + reach || c.hi.z < inView.lo.z - reach)
-      continue;
+    if (!MayShadeTheView(e.worldMin, e.worldMax)) continue;
     nearest = std::max(nearest, c.hi.z);
     PixelBox texels;
     texels.Add((c.lo.x - lo.x) / texel, (c.lo.y - lo.y) / texel);
     texels.Add((c.hi.x - lo.x) / texel, (c.hi.y - lo.y) / texel);
     casters.push_back({&e, texels});
   }
-  LeaveOutHarmlessCasters(lightDirection, side / static_cast<float>(shadowSize));
+  LeaveOutHarmlessCasters(lightDirection, texel);
   if (casters.empty()) return false;
   // The map keeps the nearest depth whatever the order, so the casters go by program: each
   // change of program between draws costs a software rasteriser a copy of its state.
   std::stable_partition(casters.begin(), casters.end(), [](const Caster& c) {
     return c.entry->renderer->material.Shader() != ShaderKind::Printing;
   });
-  this->lightView = lightView;
   shadowTexelSize = texel;
   shadowCorner = lo;
   shadowFarthest = r.lo.z - 0.5f;
