@@ -229,8 +229,8 @@ SolidCorners CornersOf(const Mat4& m, Vec3 lo, Vec3 hi);
 // The planes of the box lo..hi, normals pointing in.
 std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi);
 // Grows lo..hi (in the space `into` takes the points to) round the common part of `solid`
-// and the solid inside all of `planes` (`inside` its corners): that part's corners lie on
-// the faces of one of the two, cut to the other. Left as it is when they do not meet.
+// and the solid inside all of `planes` (`inside` its corners): that part's corners are the
+// ends of the edges of each of the two, cut to the other. Left as it is when they do not meet.
 void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
                    const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi);
 
@@ -260,9 +260,15 @@ struct Receiver {
 
 // Where a changed shadow may fall: texels of the map, and a span of the light's view z
 // (which grows toward the light).
+// A box in some space, empty until a point is added.
+struct Box3 {
+  Vec3 lo{1e30f}, hi{-1e30f};
+};
+
 struct ShadowColumn {
   PixelBox texels;
   float farZ, nearZ;
+  int group = -1;  // the changed part of the map it was found in, when read back
 };
 
 // An opaque mesh drawn into the shadow map, with its bounds in the map's texels.
@@ -409,6 +415,7 @@ struct GlRenderer::State {
   std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
   std::vector<gl::ShadowColumn> shadowColumns;
   std::vector<gl::Receiver> receivers;
+  std::vector<gl::Box3> pendingReach;  // AddShadowReach's columns gathered by part and receiver
   // The shadow map's depths as stored (16 bits; as floats a whole 1024-texel map read twice
   // took 8 MB).
   std::vector<uint16_t> shadowBefore, shadowAfter;

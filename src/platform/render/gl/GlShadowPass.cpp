@@ -109,34 +109,41 @@ std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi) {
 
 namespace {
 
-// Grows lo..hi round the parts of the solid's faces inside every plane.
-void AddFacesInside(const SolidCorners& solid, const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo,
+// Grows lo..hi round the parts of the solid's edges inside every plane: with the other
+// solid's edges cut the same way, their ends are the corners of the part the two share
+// (each corner of it is a corner of one inside the other, or where an edge of one passes
+// through a face of the other).
+void AddEdgesInside(const SolidCorners& solid, const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo,
                     Vec3& hi) {
-  // A face's corners, at most four, each plane adding at most one.
-  std::array<Vec3, 12> polygon, clipped;
-  for (int axis = 0; axis < 3; ++axis)
-    for (int end = 0; end < 2; ++end) {
-      // The face at this end of `axis`, its corners in order round it.
-      const int u = 1 << ((axis + 1) % 3), v = 1 << ((axis + 2) % 3), base = end << axis;
-      polygon = {solid[base], solid[base | u], solid[base | u | v], solid[base | v]};
-      size_t count = 4;
-      for (const Vec4& plane : planes) {
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i) {
-          const Vec3 &a = polygon[i], &c = polygon[(i + 1) % count];
-          const float da = glm::dot(Vec3(plane), a) + plane.w, dc = glm::dot(Vec3(plane), c) + plane.w;
-          if (da >= 0.0f) clipped[kept++] = a;
-          if ((da >= 0.0f) != (dc >= 0.0f)) clipped[kept++] = a + (c - a) * (da / (da - dc));
+  std::array<float, 8 * 6> side;  // each corner's signed distance to each plane
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 6; ++k) side[i * 6 + k] = glm::dot(Vec3(planes[k]), solid[i]) + planes[k].w;
+  const auto add = [&](const Vec3& p) {
+    const Vec3 q(into * Vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  };
+  for (int a = 0; a < 8; ++a)
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (a & bit) continue;
+      const int b = a | bit;
+      // The part of the edge a..b, a + t (b - a), on the inner side of every plane.
+      float t0 = 0.0f, t1 = 1.0f;
+      for (int k = 0; k < 6 && t0 <= t1; ++k) {
+        const float da = side[a * 6 + k], db = side[b * 6 + k];
+        if (da < 0.0f && db < 0.0f) {
+          t0 = 1.0f;
+          t1 = 0.0f;
+        } else if (da < 0.0f) {
+          t0 = std::max(t0, da / (da - db));
+        } else if (db < 0.0f) {
+          t1 = std::min(t1, da / (da - db));
         }
-        polygon = clipped;
-        count = kept;
-        if (count == 0) break;
       }
-      for (size_t i = 0; i < count; ++i) {
-        const Vec3 p(into * Vec4(polygon[i], 1.0f));
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-      }
+      if (t0 > t1) continue;
+      const Vec3 d = solid[b] - solid[a];
+      add(solid[a] + d * t0);
+      add(solid[a] + d * t1);
     }
 }
 
@@ -144,8 +151,8 @@ void AddFacesInside(const SolidCorners& solid, const std::array<Vec4, 6>& planes
 
 void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
                    const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi) {
-  AddFacesInside(solid, planes, into, lo, hi);
-  AddFacesInside(inside, solidPlanes, into, lo, hi);
+  AddEdgesInside(solid, planes, into, lo, hi);
+  AddEdgesInside(inside, solidPlanes, into, lo, hi);
 }
 
 }  // namespace gl
