@@ -323,8 +323,7 @@ bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before,
   constexpr int kTile = 16;
   const auto toZ = [&](float d) { return -(shadowDepthNear + d * (shadowDepthFar - shadowDepthNear)); };
   size_t offset = 0;
-  for (int group = 0; group < static_cast<int>(rects.size()); ++group) {
-    const PixelBox& r = rects[group];
+  for (const PixelBox& r : rects) {
     const int x0 = static_cast<int>(r.x0), y0 = static_cast<int>(r.y0);
     const int w = static_cast<int>(r.x1) - x0, h = static_cast<int>(r.y1) - y0;
     if (w <= 0 || h <= 0) continue;
@@ -344,7 +343,7 @@ bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before,
             farthest = std::max({farthest, a, b});
           }
         // Depth in the map to the light's view z (which grows toward the light).
-        if (!texels.Empty()) shadowColumns.push_back({texels, toZ(farthest), toZ(nearest), group});
+        if (!texels.Empty()) shadowColumns.push_back({texels, toZ(farthest), toZ(nearest)});
       }
     offset += static_cast<size_t>(w) * h;
   }
@@ -383,26 +382,6 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
   // darken or light on screen: each receiving part where it meets the column.
   const float reach = shadowTexelSize * 5.0f;
   const Mat4 toWorld = glm::inverse(lightView);
-  // The column is a slanted box in the world, long along the light, and its bounds on a large
-  // receiver (a floor, a wall) hold far more than the patch it crosses: there what the two
-  // have in common is found exactly, for all the columns of one changed part of the map
-  // together (tiles of one moved shadow, side by side).
-  const size_t groups = changedShadow.size();
-  std::vector<Box3>& pending = pendingReach;
-  pending.assign(groups * receivers.size(), Box3{});
-  const auto exact = [&](const Vec3& lo, const Vec3& hi, const Receiver& r) {
-    std::array<Vec4, 6> planes;
-    for (int k = 0; k < 3; ++k) {
-      const Vec3 axis(lightView[0][k], lightView[1][k], lightView[2][k]);
-      planes[2 * k] = Vec4(axis, lightView[3][k] - lo[k]);
-      planes[2 * k + 1] = Vec4(-axis, hi[k] - lightView[3][k]);
-    }
-    Vec3 meetLo(1e30f), meetHi(-1e30f);
-    AddCommonPart(CornersOf(toWorld, lo, hi), planes, CornersOf(Mat4(1.0f), r.worldLo, r.worldHi),
-                  PlanesOf(r.worldLo, r.worldHi), Mat4(1.0f), meetLo, meetHi);
-    if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) return;
-    changedScreen.push_back(ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height));
-  };
   for (const ShadowColumn& c : shadowColumns) {
     const Vec3 lo(shadowCorner.x + c.texels.x0 * shadowTexelSize - reach,
                   shadowCorner.y + c.texels.y0 * shadowTexelSize - reach, c.farZ - reach);
@@ -415,27 +394,39 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
       worldLo = glm::min(worldLo, p);
       worldHi = glm::max(worldHi, p);
     }
-    for (size_t ri = 0; ri < receivers.size(); ++ri) {
-      const Receiver& r = receivers[ri];
+    bool sharp = false;
+    SolidCorners column;
+    std::array<Vec4, 6> planes;
+    for (const Receiver& r : receivers) {
       if (r.lightHi.x < lo.x || r.lightLo.x > hi.x || r.lightHi.y < lo.y || r.lightLo.y > hi.y ||
           r.lightHi.z < lo.z || r.lightLo.z > hi.z)
         continue;
-      const Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
+      Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
       if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
-      const PixelBox box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
-      if (box.Area() <= kLargeShadowReach) {
-        changedScreen.push_back(box);
-      } else if (c.group >= 0 && static_cast<size_t>(c.group) < groups) {
-        Box3& b = pending[static_cast<size_t>(c.group) * receivers.size() + ri];
-        b.lo = glm::min(b.lo, lo);
-        b.hi = glm::max(b.hi, hi);
-      } else {
-        exact(lo, hi, r);
+      PixelBox box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
+      if (box.Area() > kLargeShadowReach) {
+        // The column is a slanted box in the world, long along the light, and its bounds
+        // on a large receiver (a floor, a wall) hold far more than the patch it crosses:
+        // what the two have in common, exactly.
+        if (!sharp) {
+          column = CornersOf(toWorld, lo, hi);
+          for (int k = 0; k < 3; ++k) {
+            const Vec3 axis(lightView[0][k], lightView[1][k], lightView[2][k]);
+            planes[2 * k] = Vec4(axis, lightView[3][k] - lo[k]);
+            planes[2 * k + 1] = Vec4(-axis, hi[k] - lightView[3][k]);
+          }
+          sharp = true;
+        }
+        meetLo = Vec3(1e30f);
+        meetHi = Vec3(-1e30f);
+        AddCommonPart(column, planes, CornersOf(Mat4(1.0f), r.worldLo, r.worldHi), PlanesOf(r.worldLo, r.worldHi),
+                      Mat4(1.0f), meetLo, meetHi);
+        if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
+        box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
       }
+      changedScreen.push_back(box);
     }
   }
-  for (size_t i = 0; i < pending.size(); ++i)
-    if (pending[i].lo.x <= pending[i].hi.x) exact(pending[i].lo, pending[i].hi, receivers[i % receivers.size()]);
 }
 
 bool GlRenderer::State::FinishChanges(int width, int height, int width3d) {

@@ -260,15 +260,9 @@ struct Receiver {
 
 // Where a changed shadow may fall: texels of the map, and a span of the light's view z
 // (which grows toward the light).
-// A box in some space, empty until a point is added.
-struct Box3 {
-  Vec3 lo{1e30f}, hi{-1e30f};
-};
-
 struct ShadowColumn {
   PixelBox texels;
   float farZ, nearZ;
-  int group = -1;  // the changed part of the map it was found in, when read back
 };
 
 // An opaque mesh drawn into the shadow map, with its bounds in the map's texels.
@@ -415,7 +409,6 @@ struct GlRenderer::State {
   std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
   std::vector<gl::ShadowColumn> shadowColumns;
   std::vector<gl::Receiver> receivers;
-  std::vector<gl::Box3> pendingReach;  // AddShadowReach's columns gathered by part and receiver
   // The shadow map's depths as stored (16 bits; as floats a whole 1024-texel map read twice
   // took 8 MB).
   std::vector<uint16_t> shadowBefore, shadowAfter;
