@@ -78,7 +78,6 @@ class WindowBackend final : public IHostBackend {
   void UpdateSize();
   void SetIcon();
   static void LimitSoftwareRendererThreads();
-  static void PreferSoftwareRenderersGeneralPath();
   bool FindCopySubBuffer();
   void Show();
   Vec2 FromWindow(int x, int y) const;
@@ -153,7 +152,6 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
   UseReturningHeap();
   LimitSoftwareRendererThreads();
-  PreferSoftwareRenderersGeneralPath();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("display: ") + SDL_GetError();
     return false;
@@ -250,17 +248,6 @@ void WindowBackend::LimitSoftwareRendererThreads() {
   CPU_ZERO(&set);
   const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
   setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1, 2)).c_str(), 0);
-#endif
-}
-
-// llvmpipe shades simple programs (a texture copied or scaled, a flat colour) in a
-// separate eight-bit path of its own, which for the 3D view scaled up into the window costs
-// about 1.4 times what its general path does (1.4 against 2.0 ms a frame at 540 x 960, 3.9
-// against 5.5 for a whole one). LP_PERF=no_linear leaves that path out; a player who set
-// LP_PERF keeps theirs. Read when the driver loads, as LP_NUM_THREADS is.
-void WindowBackend::PreferSoftwareRenderersGeneralPath() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  setenv("LP_PERF", "no_linear", 0);
 #endif
 }
 
