@@ -29,8 +29,6 @@ using namespace gl;
 constexpr size_t kMaxRects = 4;
 // A frame whose changes cover more of the screen than this is drawn whole.
 constexpr float kWholeFraction = 0.6f;
-// Screen pixels of a changed shadow's bounds on a receiver past which they are worth making exact.
-constexpr float kLargeShadowReach = 48.0f * 48.0f;
 
 // The screen rectangle of eight corners (a box in any frame, corners by bits x, y, z) seen
 // through `toClip`; the parts behind the camera's near plane are cut off first.
@@ -403,28 +401,24 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
         continue;
       Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
       if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
-      PixelBox box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
-      if (box.Area() > kLargeShadowReach) {
-        // The column is a slanted box in the world, long along the light, and its bounds
-        // on a large receiver (a floor, a wall) hold far more than the patch it crosses:
-        // what the two have in common, exactly.
-        if (!sharp) {
-          column = CornersOf(toWorld, lo, hi);
-          for (int k = 0; k < 3; ++k) {
-            const Vec3 axis(lightView[0][k], lightView[1][k], lightView[2][k]);
-            planes[2 * k] = Vec4(axis, lightView[3][k] - lo[k]);
-            planes[2 * k + 1] = Vec4(-axis, hi[k] - lightView[3][k]);
-          }
-          sharp = true;
+      // The column is a slanted box in the world, long along the light, and its bounds on a
+      // receiver hold more than the patch it crosses (on a floor or a wall, far more): what
+      // the two have in common, exactly.
+      if (!sharp) {
+        column = CornersOf(toWorld, lo, hi);
+        for (int k = 0; k < 3; ++k) {
+          const Vec3 axis(lightView[0][k], lightView[1][k], lightView[2][k]);
+          planes[2 * k] = Vec4(axis, lightView[3][k] - lo[k]);
+          planes[2 * k + 1] = Vec4(-axis, hi[k] - lightView[3][k]);
         }
-        meetLo = Vec3(1e30f);
-        meetHi = Vec3(-1e30f);
-        AddCommonPart(column, planes, CornersOf(Mat4(1.0f), r.worldLo, r.worldHi), PlanesOf(r.worldLo, r.worldHi),
-                      Mat4(1.0f), meetLo, meetHi);
-        if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
-        box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
+        sharp = true;
       }
-      changedScreen.push_back(box);
+      meetLo = Vec3(1e30f);
+      meetHi = Vec3(-1e30f);
+      AddCommonPart(column, planes, CornersOf(Mat4(1.0f), r.worldLo, r.worldHi), PlanesOf(r.worldLo, r.worldHi),
+                    Mat4(1.0f), meetLo, meetHi);
+      if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
+      changedScreen.push_back(ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height));
     }
   }
 }
