@@ -29,6 +29,9 @@ using namespace gl;
 constexpr size_t kMaxRects = 4;
 // A frame whose changes cover more of the screen than this is drawn whole.
 constexpr float kWholeFraction = 0.6f;
+// Screen pixels of a changed shadow's bounds on a receiver past which, where the map is not
+// read back, they are made exact.
+constexpr float kLargeShadowReach = 48.0f * 48.0f;
 
 // The screen rectangle of eight corners (a box in any frame, corners by bits x, y, z) seen
 // through `toClip`; the parts behind the camera's near plane are cut off first.
@@ -209,6 +212,7 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
   changedScreen.clear();
   changedShadow.clear();
   shadowColumns.clear();
+  shadowColumnsRead = false;
   const bool whole = redrawAll || !hasFrame || !(key == lastKey);
   redrawAll = false;
   lastKey = key;
@@ -316,6 +320,7 @@ bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before,
   // points with a depth between a and b were shadowed and now are not, or the other way
   // round: the column narrows to the texels that changed and to those depths.
   shadowColumns.clear();
+  shadowColumnsRead = true;
   // In tiles of the map, each with the span of depths that changed in it: the shadow of a
   // bar that moved is a thin strip, and a single box round all of it would be wide.
   constexpr int kTile = 16;
@@ -403,7 +408,16 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
       if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
       // The column is a slanted box in the world, long along the light, and its bounds on a
       // receiver hold more than the patch it crosses (on a floor or a wall, far more): what
-      // the two have in common, exactly.
+      // the two have in common, exactly. Where the map cannot be read back (a page) there are
+      // many columns, each down to the farthest receiver, and a GPU draws pixels cheaply:
+      // only bounds that cover much of the screen are worth the work there.
+      if (!shadowColumnsRead) {
+        const PixelBox box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
+        if (box.Area() <= kLargeShadowReach) {
+          changedScreen.push_back(box);
+          continue;
+        }
+      }
       if (!sharp) {
         column = CornersOf(toWorld, lo, hi);
         for (int k = 0; k < 3; ++k) {

@@ -408,6 +408,7 @@ struct GlRenderer::State {
   // This frame's parts to draw again: screen rectangles and shadow-map rectangles.
   std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
   std::vector<gl::ShadowColumn> shadowColumns;
+  bool shadowColumnsRead = false;  // narrowed to the texels and depths read back from the map
   std::vector<gl::Receiver> receivers;
   // The shadow map's depths as stored (16 bits; as floats a whole 1024-texel map read twice
   // took 8 MB).
