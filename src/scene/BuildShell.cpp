@@ -6,6 +6,7 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/IncomeUI.h"
 #include "shell/NoticeUI.h"
 #include "shell/SaleLabels.h"
 #include "shell/Toast.h"
@@ -34,12 +35,31 @@ Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& 
                        kit::color::kCream, TextAlign::Left, true);
 }
 
+// The income per second as a second, smaller line under the balance, inside the money pill.
+void AddIncomeLine(SceneObject& topBar, Text& moneyText) {
+  SceneObject& pill = *moneyText.Owner().Parent();
+  // The balance keeps the upper part of the pill.
+  const kit::Place upper = kit::Place::Margins(124.0f, 0.0f, 28.0f, 40.0f);
+  kit::RectOf(moneyText.Owner()).sizeDelta = upper.size;
+  moneyText.Owner().transform.localPosition = Vec3(upper.position, 0.0f);
+  topBar.AddComponent<IncomeUI>().incomeText =
+      &kit::MakeText(pill, "Income", kit::Place::Margins(126.0f, 66.0f, 28.0f, 4.0f), "", kit::kSmallSize,
+                     kit::color::kCoin, TextAlign::Left, true);
+}
+
 void BuildHud(BuildContext& ctx) {
   SceneObject& topBar = kit::MakeUi(*ctx.canvas, "TopBar", kit::Place::TopStrip(kTopBarHeight));
   ctx.topBar = &topBar;
   UIManager& counters = topBar.AddComponent<UIManager>();
   counters.moneyText = &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), 470.0f);
   counters.gemsText = &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), 300.0f);
+  AddIncomeLine(topBar, *counters.moneyText);
+  ctx.AddState("income", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<IncomeUI>();
+    if (!shown) return nlohmann::json(nullptr);
+    return nlohmann::json{{"perSecond", shown->Shown()},
+                          {"text", shown->incomeText ? shown->incomeText->text : ""}};
+  });
 
   Image& bottomBar =
       kit::MakePanel(*ctx.canvas, "BottomBar", kit::Place::BottomStrip(kBottomBarHeight, 24.0f, 20.0f),

@@ -85,14 +85,15 @@ TEST_F(Juice, APurchasePopsItsRowAndThrowsSparks) {
   Launch(R"({"currentCoins":1000})");
   game.Tap("Canvas/BottomBar/UpgradesButton");
   const std::string row = "Canvas/Windows/Upgrades/Panel/Content0/Rows/Row0";
+  const size_t resting = At(row + "/Buy").Children().size();  // the price and the gain
   game.Tap(row + "/Buy");
   EXPECT_TRUE(At(row).GetComponent<ScalePop>()->IsPlaying());
   EXPECT_TRUE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
-  EXPECT_GT(At(row + "/Buy").Children().size(), 1u) << "sparks beside the price";
+  EXPECT_GT(At(row + "/Buy").Children().size(), resting) << "sparks beside the price";
   game.Run(1.0);
   EXPECT_FALSE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
   EXPECT_EQ(At(row).transform.localScale, Vec3(1.0f));
-  EXPECT_EQ(At(row + "/Buy").Children().size(), 1u) << "only the price is left";
+  EXPECT_EQ(At(row + "/Buy").Children().size(), resting) << "only the price and the gain are left";
 }
 
 TEST_F(Juice, ALevelUpPopsTheBar) {
