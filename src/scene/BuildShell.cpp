@@ -9,6 +9,7 @@
 #include "shell/IncomeUI.h"
 #include "shell/NoticeUI.h"
 #include "shell/SaleLabels.h"
+#include "shell/ScalePop.h"
 #include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
@@ -42,9 +43,11 @@ void AddIncomeLine(SceneObject& topBar, Text& moneyText) {
   const kit::Place upper = kit::Place::Margins(124.0f, 0.0f, 28.0f, 40.0f);
   kit::RectOf(moneyText.Owner()).sizeDelta = upper.size;
   moneyText.Owner().transform.localPosition = Vec3(upper.position, 0.0f);
-  topBar.AddComponent<IncomeUI>().incomeText =
-      &kit::MakeText(pill, "Income", kit::Place::Margins(126.0f, 66.0f, 28.0f, 4.0f), "", kit::kSmallSize,
-                     kit::color::kCoin, TextAlign::Left, true);
+  Text& income = kit::MakeText(pill, "Income", kit::Place::Margins(126.0f, 66.0f, 28.0f, 4.0f), "",
+                               kit::kSmallSize, kit::color::kCoin, TextAlign::Left, true);
+  // A rise of the merge level pops it.
+  income.Owner().AddComponent<ScalePop>().peak = 0.3f;
+  topBar.AddComponent<IncomeUI>().incomeText = &income;
 }
 
 void BuildHud(BuildContext& ctx) {
