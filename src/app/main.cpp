@@ -39,6 +39,7 @@ struct Options {
   std::optional<double> balanceHours;
   std::string policy = "cheapest";
   std::optional<std::string> report;
+  bool noRewards = false;
   std::optional<std::string> quality;
   int maxFps = 0;
 };
@@ -106,8 +107,11 @@ int main(int argc, char** argv) {
   app.add_option("--balance", o.balanceHours,
                  "Simulate HOURS of play with a purchase policy and report (docs/balance.md)")
       ->check(CLI::PositiveNumber);
-  app.add_option("--policy", o.policy, "Purchase policy of --balance: cheapest or payback")
-      ->check(CLI::IsMember({"cheapest", "payback"}));
+  app.add_option("--policy", o.policy,
+                 "Player of --balance: cheapest, payback, or twice-daily (ten minutes twice a day)")
+      ->check(CLI::IsMember({"cheapest", "payback", "twice-daily"}));
+  app.add_flag("--no-rewards", o.noRewards,
+               "--balance with the upgrades alone: no golden prizes, daily rewards or merges");
   app.add_option("--report", o.report,
                  "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
   try {
@@ -123,12 +127,14 @@ int main(int argc, char** argv) {
   if (o.balanceHours) {
     sh::balance::BalanceCommand balance;
     balance.options.hours = *o.balanceHours;
-    balance.options.policy =
-        o.policy == "payback" ? sh::balance::Policy::kPayback : sh::balance::Policy::kCheapest;
+    balance.options.policy = o.policy == "payback"       ? sh::balance::Policy::kPayback
+                             : o.policy == "twice-daily" ? sh::balance::Policy::kTwiceDaily
+                                                         : sh::balance::Policy::kCheapest;
+    balance.options.rewards = !o.noRewards;
     balance.dataDir = o.dataDir;
     balance.reportPath = o.report;
     balance.assetDir = o.assets.value_or("");
-    balance.seed = o.seed;
+    balance.options.seed = o.seed;
     return sh::balance::RunBalanceCommand(balance);
   }
   sh::SessionOptions session;

@@ -1,3 +1,14 @@
+// The simulated player and the event loop that carries the game through days of play.
+//
+// [SECTION] rates: the line's settled income, measured once per (speed, capacity)
+// [SECTION] the simulation: the line, the level bar, the timed rewards, the player's turn
+// [SECTION] the command: a fresh game (or a copy of a data folder) per run, the report files
+//
+// The loop advances from event to event: a sale (one of four timelines standing for the row
+// lands and sells), the level bar asking for its tap, a prize coming ready, a visit starting or
+// ending, a sample. While the player waits for money and nothing else comes, whole stretches of
+// printing are credited at once at the line's settled rate and the timelines are moved past
+// them; the events near each decision still come one landing at a time.
 #include "tools/BalanceSimulator.h"
 
 #include <fmt/format.h>
@@ -6,32 +17,46 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <queue>
+#include <random>
 #include <tuple>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "core/LevelManager.h"
+#include "merge/ObjectMergerManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/storage/FakeFileSystem.h"
+#include "rewards/DailyReward.h"
+#include "rewards/GoldenPrinterManager.h"
+#include "rewards/OfflineEarningsUI.h"
+#include "rewards/TimeManager.h"
 #include "scene/GameSession.h"
 #include "tools/PrinterCycleModel.h"
 
 namespace sh::balance {
 namespace {
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
 // Timelines that stand for the whole row; each landing counts for printers / kLines objects.
 constexpr int kLines = 4;
 constexpr int kSamples = 240;
 // Landings a steady-state rate is measured over.
-constexpr int kRateLandings = 120;
+constexpr int kRateLandings = 2000;
+// The golden printer's wait, and a new game's first one (3.6 s).
+constexpr double kPrizeWait = 12 * 3600.0;
+constexpr double kFirstPrizeWait = 0.001 * 3600.0;
+// What the twice-daily player does first at a launch takes a few seconds of tapping.
+constexpr double kClaimDelay = 5.0;
+
+// =============================================================================================
+// [SECTION] rates
+// =============================================================================================
 
 int PrinterCount(const GameManager& game) {
   const auto* printers = game.GetPrinterUpgradeByName(upgrade_names::kNumberOfPrinters);
@@ -68,23 +93,24 @@ bool CanRise(const SaveablePrinterUpgrade& u) {
 // The upgrade the policy wants next, or null when none is left.
 SaveablePrinterUpgrade* Choose(GameManager& game, Policy policy, RateCache& rates) {
   SaveablePrinterUpgrade* best = nullptr;
-  double bestScore = std::numeric_limits<double>::infinity();
+  double bestScore = kInf;
   SaveablePrinterUpgrade* cheapest = nullptr;
+  const bool payback = policy != Policy::kCheapest;
   const double income = IncomePerSecond(game, rates);
   for (PrinterUpgradeCategory& category : game.UpgradesCategories)
     for (SaveablePrinterUpgrade& u : category.Category_Items) {
       if (!CanRise(u)) continue;
       const double price = u.GetUpgradePrice();
       if (!cheapest || price < cheapest->GetUpgradePrice()) cheapest = &u;
-      if (policy != Policy::kPayback) continue;
+      if (!payback) continue;
       // What one more level adds to the income, by the same model, with the level tried on.
       ++u.CurrentLevel;
       const double gain = IncomePerSecond(game, rates) - income;
       --u.CurrentLevel;
-      const double payback = gain > 0 ? price / gain : std::numeric_limits<double>::infinity();
-      if (payback < bestScore) bestScore = payback, best = &u;
+      const double paybackSeconds = gain > 0 ? price / gain : kInf;
+      if (paybackSeconds < bestScore) bestScore = paybackSeconds, best = &u;
     }
-  return policy == Policy::kPayback && best ? best : cheapest;
+  return payback && best ? best : cheapest;
 }
 
 // Fixed ticks until the level bar is full and the next one at which it asks for the tap.
@@ -104,78 +130,423 @@ struct Landing {
   bool operator>(const Landing& o) const { return std::tie(sale, line) > std::tie(o.sale, o.line); }
 };
 
+// =============================================================================================
+// [SECTION] the simulation
+// =============================================================================================
+
+class Simulation {
+ public:
+  Simulation(GameSession& session, const BalanceOptions& options)
+      : session_(session),
+        options_(options),
+        game_(*GameManager::Instance),
+        economy_(*EconomyManager::Instance),
+        levels_(LevelManager::Instance),
+        merger_(ObjectMergerManager::Instance),
+        daily_(DailyReward::Instance),
+        random_(options.seed) {
+    run_.options = options;
+    end_ = options.hours * 3600.0;
+    sampleEvery_ = end_ / kSamples;
+  }
+
+  BalanceRun Run();
+
+ private:
+  bool Visiting() const { return options_.policy == Policy::kTwiceDaily; }
+
+  // --- the line ---
+  void StartLine();
+  void StopLine();
+  void Skip(double seconds);
+  void Sell();
+  double NextSale() const { return sales_.empty() ? kInf : sales_.top().sale; }
+  double Income() { return IncomePerSecond(game_, rates_); }
+
+  // --- launches and visits ---
+  void Launch();
+  void Leave();
+  double NextVisitStart() const;
+
+  // --- the player ---
+  void Turn();
+  void Buy();
+  double WantedPrice();
+  void TakeLevelUp();
+  void MergeTwins();
+  void OpenPrize();
+  void ClaimDaily();
+
+  void Record(double& field, double amount) { field += amount, earned_ += amount; }
+  void TakeSample(std::vector<Sample>& into);
+  Visit* CurrentVisit() {
+    return present_ && Visiting() && !run_.visits.empty() ? &run_.visits.back() : nullptr;
+  }
+
+  GameSession& session_;
+  BalanceOptions options_;
+  GameManager& game_;
+  EconomyManager& economy_;
+  LevelManager* levels_;
+  ObjectMergerManager* merger_;
+  DailyReward* daily_;
+  std::mt19937_64 random_;
+  RateCache rates_;
+  BalanceRun run_;
+
+  double now_ = 0;
+  double end_ = 0;
+  double earned_ = 0;
+  double sampleEvery_ = 0;
+  double nextSample_ = 0;
+  double nextDay_ = kDay;
+
+  // The line runs while the game is open (always, unless the player visits).
+  bool present_ = false;
+  std::vector<PrinterTimeline> lines_;
+  std::priority_queue<Landing, std::vector<Landing>, std::greater<>> sales_;
+  uint64_t lineSeed_ = 1000;
+  double nextLevelUp_ = kInf;
+
+  // Visits: the current one's end, the next one's index (visit k starts near k half days).
+  double visitEnd_ = kInf;
+  int nextVisit_ = 0;
+  double leftAt_ = -kInf;
+
+  double prizeReadyAt_ = kInf;
+  // The daily cycle: the last claim (relative time; -inf: never) and its day.
+  double lastClaim_ = -kInf;
+  int lastDay_ = 0;
+};
+
+// --- the line -------------------------------------------------------------------------------
+
+void Simulation::StartLine() {
+  lines_.clear();
+  sales_ = {};
+  for (int i = 0; i < kLines; ++i) {
+    lines_.emplace_back(now_, lineSeed_++);
+    const double landing = lines_.back().NextLanding([&] { return LevelsOf(game_); });
+    if (std::isfinite(landing)) sales_.push({landing + game_.GetSpeedSaleTime(), i});
+  }
+  nextLevelUp_ = levels_ ? now_ + LevelFillSeconds(*levels_) : kInf;
+}
+
+void Simulation::StopLine() {
+  // What lies in the crates when the game closes is not sold: the next launch starts empty.
+  lines_.clear();
+  sales_ = {};
+  nextLevelUp_ = kInf;
+}
+
+void Simulation::Skip(double seconds) {
+  const double rate = rates_.Rate(LevelsOf(game_));
+  const double income = PrinterCount(game_) * SaleAmount(game_) * rate;
+  economy_.currentMoney += income * seconds;
+  Record(run_.salesMoney, income * seconds);
+  run_.sales += PrinterCount(game_) * rate * seconds;
+  for (PrinterTimeline& line : lines_) line.Shift(seconds);
+  std::vector<Landing> pending;
+  for (; !sales_.empty(); sales_.pop()) pending.push_back({sales_.top().sale + seconds, sales_.top().line});
+  for (const Landing& l : pending) sales_.push(l);
+  now_ += seconds;
+}
+
+void Simulation::Sell() {
+  const Landing landing = sales_.top();
+  sales_.pop();
+  const double share = static_cast<double>(PrinterCount(game_)) / kLines;
+  const double amount = share * SaleAmount(game_);
+  economy_.currentMoney += amount;
+  Record(run_.salesMoney, amount);
+  run_.sales += share;
+  const double next = lines_[landing.line].NextLanding([&] { return LevelsOf(game_); });
+  if (std::isfinite(next)) sales_.push({next + game_.GetSpeedSaleTime(), landing.line});
+}
+
+// --- launches and visits --------------------------------------------------------------------
+
+double Simulation::NextVisitStart() const {
+  if (!Visiting()) return kInf;
+  // Deterministic per visit, drawn from the seed: visit k starts within the jitter of k half
+  // days (the first at once).
+  if (nextVisit_ == 0) return 0;
+  std::mt19937_64 draw(options_.seed * 7919 + static_cast<uint64_t>(nextVisit_));
+  std::uniform_real_distribution<double> jitter(-options_.visitJitterMinutes * 60,
+                                                options_.visitJitterMinutes * 60);
+  return nextVisit_ * kDay / 2 + jitter(draw);
+}
+
+// The game starts: what time away pays, the day's reward, the line from empty crates.
+void Simulation::Launch() {
+  present_ = true;
+  if (Visiting()) {
+    run_.visits.push_back({now_, std::min(now_ + options_.visitMinutes * 60, end_)});
+    visitEnd_ = run_.visits.back().end;
+    ++nextVisit_;
+  }
+  if (std::isfinite(leftAt_)) {
+    const double away = now_ - leftAt_;
+    // The game's own rule: six minutes at least, two hours at most, one "Cup" a minute.
+    if (away >= OfflineEarningsUI::kMinimumAwayMinutes * 60) {
+      const float hours = static_cast<float>(std::min(away / 3600, OfflineEarningsUI::kMaximumPaidHours));
+      const double amount = economy_.GetMoneyMadeInHours(hours);
+      economy_.AddMoney(amount, false);
+      Record(run_.offlineMoney, amount);
+      run_.offline.push_back({now_, away, amount});
+      if (Visit* visit = CurrentVisit()) visit->offlineMoney += amount;
+    }
+  }
+  // The day's reward is decided at a launch only.
+  if (options_.rewards) ClaimDaily();
+  StartLine();
+  Turn();
+}
+
+void Simulation::Leave() {
+  present_ = false;
+  leftAt_ = now_;
+  visitEnd_ = kInf;
+  StopLine();
+}
+
+// --- the player -----------------------------------------------------------------------------
+
+// What the player does whenever something new comes while they are at the game: a ready prize
+// first, then the merges it brings, then the purchases.
+void Simulation::Turn() {
+  if (!present_) return;
+  if (options_.rewards && prizeReadyAt_ <= now_) {
+    OpenPrize();
+    MergeTwins();
+  }
+  Buy();
+}
+
+void Simulation::Buy() {
+  for (SaveablePrinterUpgrade* u = Choose(game_, options_.policy, rates_);
+       u && economy_.HasMoney(u->GetUpgradePrice()); u = Choose(game_, options_.policy, rates_)) {
+    const double price = u->GetUpgradePrice();
+    if (!u->TryToUpgrade()) break;
+    u->OnUpgradeLevelUp.Invoke();
+    run_.purchases.push_back({now_, u->GetUpgradeName(), u->CurrentLevel, price});
+    if (Visit* visit = CurrentVisit()) ++visit->purchases;
+  }
+}
+
+double Simulation::WantedPrice() {
+  const SaveablePrinterUpgrade* u = Choose(game_, options_.policy, rates_);
+  return u ? u->GetUpgradePrice() : kInf;
+}
+
+void Simulation::TakeLevelUp() {
+  const double before = economy_.currentMoney;
+  levels_->OnLevelUp.Invoke();
+  Record(run_.levelUpMoney, economy_.currentMoney - before);
+  run_.levelUps.push_back({now_, levels_->CurrentLevel, levels_->GetMoneyOnLevelUp()});
+  if (Visit* visit = CurrentVisit()) ++visit->levelUps;
+  nextLevelUp_ = now_ + LevelFillSeconds(*levels_);
+}
+
+// Whenever two objects of one level lie on the board, the player drops one on the other: the
+// board's own sequence (two out, one of the next level in, the merge level raised by the first
+// of a new level), lowest level first, so one prize may ripple up several levels.
+void Simulation::MergeTwins() {
+  if (!merger_) return;
+  for (;;) {
+    std::map<int, int> counts;
+    for (const int level : merger_->currentObjects) ++counts[level];
+    const auto twin = std::find_if(counts.begin(), counts.end(), [&](const auto& entry) {
+      return entry.second >= 2 && entry.first + 1 <= merger_->GetMaxLevel();
+    });
+    if (twin == counts.end()) return;
+    const int level = twin->first;
+    merger_->RemoveObject(level);
+    merger_->RemoveObject(level);
+    merger_->AddObject(level + 1, false);
+    const bool raised = level + 1 > merger_->currentLevel;
+    if (raised) merger_->IncreaseCurrentLevel();
+    run_.merges.push_back({now_, level + 1, raised});
+    if (Visit* visit = CurrentVisit()) ++visit->merges;
+  }
+}
+
+// The golden printer's two prizes, drawn as the game draws them, and the wait armed again at
+// once ("Restart").
+void Simulation::OpenPrize() {
+  std::uniform_int_distribution<int> coin(0, 1);
+  Prize prize{now_, 0, 0};
+  if (coin(random_) == 1) {
+    prize.gems = GoldenPrinterManager::kPrizeGems;
+    economy_.AddGems(prize.gems, false);
+  } else {
+    prize.money = GoldenPrinterManager::kPrizeMoney;
+    economy_.AddMoney(prize.money, false);
+    Record(run_.rewardMoney, prize.money);
+  }
+  if (merger_) merger_->AddObject(GoldenPrinterManager::kPrizeObjectLevel, false);
+  run_.prizes.push_back(prize);
+  if (Visit* visit = CurrentVisit()) visit->prize = true;
+  prizeReadyAt_ = now_ + kPrizeWait;
+}
+
+// The daily cycle as the game decides it at a launch: whole days since the last claim, the next
+// day after one, the first again after two or more (or after the seventh).
+void Simulation::ClaimDaily() {
+  if (!daily_ || daily_->DailyRewards.empty()) return;
+  int day = 1;
+  if (std::isfinite(lastClaim_)) {
+    const auto days = static_cast<long>(std::floor((now_ - lastClaim_) / kDay));
+    if (days < 1) return;
+    const int count = static_cast<int>(daily_->DailyRewards.size());
+    day = days == 1 && lastDay_ < count ? lastDay_ + 1 : 1;
+  }
+  const DailyRewardObject& reward = daily_->DailyRewards[static_cast<size_t>(day - 1)];
+  DailyClaim claim{now_, day, 0, 0};
+  if (reward.RewardType == DailyRewardType::Gems) {
+    claim.gems = reward.Amount;
+    economy_.AddGems(reward.Amount, false);
+  } else {
+    claim.money = reward.Amount;
+    economy_.AddMoney(reward.Amount, false);
+    Record(run_.rewardMoney, reward.Amount);
+  }
+  run_.dailyClaims.push_back(claim);
+  if (Visit* visit = CurrentVisit()) visit->dailyReward = true;
+  lastClaim_ = now_;
+  lastDay_ = day;
+}
+
+void Simulation::TakeSample(std::vector<Sample>& into) {
+  into.push_back({now_, economy_.currentMoney, Income(), earned_, PrinterCount(game_),
+                  levels_ ? levels_->CurrentLevel : 0, merger_ ? merger_->currentLevel : 1});
+}
+
+BalanceRun Simulation::Run() {
+  const auto began = std::chrono::steady_clock::now();
+  Scene& scene = session_.GetScene();
+  // The timed rewards as the saved game left them: a new game's first prize comes after 3.6
+  // seconds, a prize already waiting at once; a day already claimed today waits for its 24 h.
+  if (options_.rewards) {
+    const DateTime clock = TimeManager::NowAsStored(scene);
+    const auto timer = TimeManager::ReadStored(scene, GoldenPrinterManager::kTimerKey);
+    const GoldenPrinterManager* golden = GoldenPrinterManager::Instance;
+    if (timer && golden && !golden->IsPrizeOpened())
+      prizeReadyAt_ = std::max(0.0, (*timer - clock).TotalSeconds());
+    else
+      prizeReadyAt_ = timer ? 0.0 : kFirstPrizeWait;  // opened and not restarted, or never armed
+    if (const auto claimed = TimeManager::ReadStored(scene, DailyReward::kPlayDateOldKey);
+        claimed && daily_) {
+      lastClaim_ = (*claimed - clock).TotalSeconds();
+      lastDay_ = daily_->lastReward;
+    }
+  }
+  if (!Visiting()) Launch();
+
+  for (;;) {
+    const double nextVisit = present_ ? kInf : NextVisitStart();
+    const double claimAgain = !Visiting() && present_ && options_.rewards && std::isfinite(lastClaim_)
+                                  ? lastClaim_ + kDay + kClaimDelay
+                                  : kInf;
+    const double prize = present_ && options_.rewards ? std::max(prizeReadyAt_, now_) : kInf;
+    const double next =
+        std::min({nextLevelUp_, nextSample_, nextDay_, prize, claimAgain, visitEnd_, nextVisit, end_});
+    // A long wait for money with nothing else coming: printed through in one step.
+    if (present_ && !sales_.empty()) {
+      const double income = Income();
+      const double want = WantedPrice();
+      const double affordAt = income > 0 && std::isfinite(want)
+                                  ? now_ + std::max(0.0, want - economy_.currentMoney) / income
+                                  : kInf;
+      const double horizon = std::min(next, affordAt);
+      if (options_.skipAbove > 0 && horizon - now_ > options_.skipAbove && NextSale() < horizon) {
+        Skip(horizon - now_);
+        if (horizon == affordAt) Buy();
+        continue;
+      }
+    }
+    now_ = std::min(NextSale(), next);
+    if (now_ >= end_) break;
+    if (now_ == nextSample_) {
+      TakeSample(run_.samples);
+      nextSample_ += sampleEvery_;
+    } else if (now_ == nextDay_) {
+      TakeSample(run_.daily);
+      nextDay_ += kDay;
+    } else if (now_ == visitEnd_) {
+      Leave();
+    } else if (now_ == nextVisit) {
+      Launch();
+    } else if (now_ == nextLevelUp_) {
+      // The player takes every level-up the moment the bar asks.
+      TakeLevelUp();
+      Turn();
+    } else if (now_ == claimAgain) {
+      // The player who never leaves opens the game anew once a day.
+      ClaimDaily();
+      Turn();
+    } else if (now_ == prize) {
+      Turn();
+    } else {
+      Sell();
+      Buy();
+    }
+  }
+  now_ = end_;
+  TakeSample(run_.samples);
+  if (std::fmod(end_, kDay) == 0 && end_ > 0) TakeSample(run_.daily);
+  // The purse was credited behind the economy's back; one call tells its listeners and saves.
+  economy_.AddMoney(0, false);
+  run_.money = economy_.currentMoney;
+  run_.gems = economy_.currentGems;
+  run_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return run_;
+}
+
 }  // namespace
 
 BalanceRun Simulate(GameSession& session, const BalanceOptions& options) {
-  BalanceRun run;
-  run.options = options;
-  GameManager& game = *GameManager::Instance;
-  EconomyManager& economy = *EconomyManager::Instance;
-  LevelManager* levels = LevelManager::Instance;
-  const double start = session.GetScene().Time();
-  const double end = start + options.hours * 3600.0;
-  RateCache rates;
+  return Simulation(session, options).Run();
+}
 
-  std::vector<PrinterTimeline> lines;
-  std::priority_queue<Landing, std::vector<Landing>, std::greater<>> sales;
-  for (int i = 0; i < kLines; ++i) {
-    lines.emplace_back(start, 1000 + static_cast<uint64_t>(i));
-    const double landing = lines.back().NextLanding([&] { return LevelsOf(game); });
-    if (std::isfinite(landing)) sales.push({landing + game.GetSpeedSaleTime(), i});
+std::vector<double> ActionTimes(const BalanceRun& run) {
+  std::vector<double> times;
+  for (const Purchase& p : run.purchases) times.push_back(p.time);
+  for (const Merge& m : run.merges) times.push_back(m.time);
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+double LongestIdleStretch(const BalanceRun& run, double from, double to) {
+  double last = from, longest = 0;
+  for (const double t : ActionTimes(run)) {
+    if (t < from) continue;
+    if (t > to) break;
+    longest = std::max(longest, t - last);
+    last = t;
   }
-  double nextLevelUp = levels ? start + LevelFillSeconds(*levels) : INFINITY;
-  const double sampleEvery = (end - start) / kSamples;
-  double nextSample = start;
-  double now = start;
+  return std::max(longest, to - last);
+}
 
-  const auto buy = [&] {
-    for (SaveablePrinterUpgrade* u = Choose(game, options.policy, rates);
-         u && economy.HasMoney(u->GetUpgradePrice()); u = Choose(game, options.policy, rates)) {
-      const double price = u->GetUpgradePrice();
-      if (!u->TryToUpgrade()) break;
-      u->OnUpgradeLevelUp.Invoke();
-      run.purchases.push_back({now - start, u->GetUpgradeName(), u->CurrentLevel, price});
-    }
-  };
-  const auto sample = [&] {
-    run.samples.push_back({now - start, economy.currentMoney, IncomePerSecond(game, rates),
-                           PrinterCount(game), levels ? levels->CurrentLevel : 0});
-  };
-
-  buy();
-  for (;;) {
-    const double saleAt = sales.empty() ? INFINITY : sales.top().sale;
-    now = std::min({saleAt, nextLevelUp, nextSample, end});
-    if (now >= end) break;
-    if (now == nextSample) {
-      sample();
-      nextSample += sampleEvery;
-    } else if (now == nextLevelUp) {
-      // The player takes every level-up the moment the bar asks.
-      const double before = economy.currentMoney;
-      levels->OnLevelUp.Invoke();
-      run.levelUpMoney += economy.currentMoney - before;
-      run.levelUps.push_back({now - start, levels->CurrentLevel, levels->GetMoneyOnLevelUp()});
-      nextLevelUp = now + LevelFillSeconds(*levels);
-      buy();
-    } else {
-      const Landing landing = sales.top();
-      sales.pop();
-      const double share = static_cast<double>(PrinterCount(game)) / kLines;
-      economy.currentMoney += share * SaleAmount(game);
-      run.salesMoney += share * SaleAmount(game);
-      run.sales += share;
-      const double next = lines[landing.line].NextLanding([&] { return LevelsOf(game); });
-      if (std::isfinite(next)) sales.push({next + game.GetSpeedSaleTime(), landing.line});
-      buy();
-    }
+std::vector<double> WeeklyIncome(const BalanceRun& run) {
+  std::vector<double> weeks;
+  for (size_t day = 7; day <= run.daily.size(); day += 7) {
+    const double before = day >= 2 ? run.daily[day - 2].earned : 0.0;
+    weeks.push_back((run.daily[day - 1].earned - before) / kDay);
   }
-  now = end;
-  sample();
-  // The purse was credited behind the economy's back; one call tells its listeners and saves.
-  economy.AddMoney(0, false);
-  run.money = economy.currentMoney;
-  return run;
+  return weeks;
+}
+
+const char* PolicyName(Policy p) {
+  switch (p) {
+    case Policy::kPayback:
+      return "payback";
+    case Policy::kTwiceDaily:
+      return "twice-daily";
+    case Policy::kCheapest:
+      break;
+  }
+  return "cheapest";
 }
 
 std::string DurationText(double seconds) {
@@ -186,103 +557,9 @@ std::string DurationText(double seconds) {
   return fmt::format("{} d {:02} h", s / 86400, (s / 3600) % 24);
 }
 
-namespace {
-
-std::string Money(double v) {
-  if (v < 1e4) return fmt::format("{:.0f}", v);
-  return fmt::format("{:.3g}", v);
-}
-
-const char* PolicyName(Policy p) { return p == Policy::kPayback ? "payback" : "cheapest"; }
-
-}  // namespace
-
-std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, const std::string& incomePlot) {
-  std::string out;
-  const double span = run.options.hours * 3600.0;
-  out += fmt::format("# Balance run: {} of play, policy {}\n\n", DurationText(span),
-                     PolicyName(run.options.policy));
-  out += fmt::format(
-      "- Objects sold: {:.0f}, for {}\n- Level-ups: {}, paying {}\n- Purchases: {}\n- Money at the end: {}\n",
-      run.sales, Money(run.salesMoney), run.levelUps.size(), Money(run.levelUpMoney), run.purchases.size(),
-      Money(run.money));
-  if (!run.samples.empty())
-    out += fmt::format("- Income at the end: {} per second\n", Money(run.samples.back().incomePerSecond));
-  out += fmt::format("\n![money]({})\n\n![income per second]({})\n\n", moneyPlot, incomePlot);
-
-  // The time to each level of each upgrade.
-  std::map<std::string, std::vector<const Purchase*>> byUpgrade;
-  for (const Purchase& p : run.purchases) byUpgrade[p.upgrade].push_back(&p);
-  out += "## Time to each upgrade level\n\n| Upgrade | Levels reached (level: time) |\n|---|---|\n";
-  for (const auto& [name, list] : byUpgrade) {
-    std::string cells;
-    for (const Purchase* p : list)
-      cells += fmt::format("{}{}: {}", cells.empty() ? "" : ", ", p->level, DurationText(p->time));
-    out += fmt::format("| {} | {} |\n", name, cells);
-  }
-
-  out += "\n## Purchases\n\n| Time | Upgrade | Level | Price |\n|---|---|---|---|\n";
-  for (const Purchase& p : run.purchases)
-    out += fmt::format("| {} | {} | {} | {} |\n", DurationText(p.time), p.upgrade, p.level, Money(p.price));
-  out += "\n## Level-ups\n\n| Time | Level | Payout |\n|---|---|---|\n";
-  for (const LevelUp& l : run.levelUps)
-    out += fmt::format("| {} | {} | {} |\n", DurationText(l.time), l.level, Money(l.payout));
-  out +=
-      "\n## Money and income over time\n\n| Time | Money | Income per second | Printers | Level "
-      "|\n|---|---|---|---|---|\n";
-  for (size_t i = 0; i < run.samples.size(); i += std::max<size_t>(1, run.samples.size() / 24)) {
-    const Sample& s = run.samples[i];
-    out += fmt::format("| {} | {} | {} | {} | {} |\n", DurationText(s.time), Money(s.money),
-                       Money(s.incomePerSecond), s.printers, s.level);
-  }
-  return out;
-}
-
-std::string PlotSvg(const BalanceRun& run, bool income) {
-  constexpr double kW = 760, kH = 360, kLeft = 70, kRight = 50, kTop = 30, kBottom = 40;
-  const auto value = [&](const Sample& s) { return income ? s.incomePerSecond : s.money; };
-  double low = INFINITY, high = 0;
-  for (const Sample& s : run.samples)
-    if (value(s) > 0) low = std::min(low, value(s)), high = std::max(high, value(s));
-  if (!std::isfinite(low)) low = 1, high = 10;
-  const double d0 = std::floor(std::log10(low)), d1 = std::max(d0 + 1, std::ceil(std::log10(high)));
-  const double span = std::max(run.options.hours * 3600.0, 1.0);
-  const auto x = [&](double t) { return kLeft + (kW - kLeft - kRight) * t / span; };
-  const auto y = [&](double v) {
-    const double l = std::log10(std::max(v, std::pow(10.0, d0)));
-    return kTop + (kH - kTop - kBottom) * (1 - (l - d0) / (d1 - d0));
-  };
-  std::string out = fmt::format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" font-family=\"sans-serif\" "
-      "font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      "<text x=\"{}\" y=\"18\" font-size=\"14\">{} over time (policy {}, log scale)</text>\n",
-      kW, kH, kLeft, income ? "Income per second" : "Money", PolicyName(run.options.policy));
-  for (double d = d0; d <= d1; ++d)
-    out += fmt::format(
-        "<line x1=\"{0}\" x2=\"{1}\" y1=\"{2:.1f}\" y2=\"{2:.1f}\" stroke=\"#ddd\"/><text x=\"{3}\" "
-        "y=\"{4:.1f}\" "
-        "text-anchor=\"end\">1e{5:.0f}</text>\n",
-        kLeft, kW - kRight, y(std::pow(10.0, d)), kLeft - 6, y(std::pow(10.0, d)) + 4, d);
-  for (int i = 0; i <= 6; ++i) {
-    const double t = span * i / 6;
-    out += fmt::format("<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>\n", x(t), kH - 14,
-                       DurationText(t));
-  }
-  out += fmt::format(
-      "<line x1=\"{0}\" x2=\"{0}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#444\"/>"
-      "<line x1=\"{0}\" x2=\"{3}\" y1=\"{2}\" y2=\"{2}\" stroke=\"#444\"/>\n",
-      kLeft, kTop, kH - kBottom, kW - kRight);
-  out += "<polyline fill=\"none\" stroke=\"#d9731a\" stroke-width=\"2\" points=\"";
-  for (const Sample& s : run.samples) out += fmt::format("{:.1f},{:.1f} ", x(s.time), y(value(s)));
-  out += "\"/>\n";
-  // Purchases as ticks along the bottom of the money plot.
-  if (!income)
-    for (const Purchase& p : run.purchases)
-      out += fmt::format("<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2}\" stroke=\"#3a7bd5\"/>\n",
-                         x(p.time), kH - kBottom, kH - kBottom - 6);
-  out += "</svg>\n";
-  return out;
-}
+// =============================================================================================
+// [SECTION] the command
+// =============================================================================================
 
 namespace {
 
@@ -292,21 +569,42 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Plays one run on a fresh session over a memory copy of the folder's files.
+std::optional<BalanceRun> PlayOnCopy(const std::map<std::string, std::string>& files,
+                                     const BalanceCommand& command, const BalanceOptions& options,
+                                     std::string& error) {
+  // The simulated game saves into memory: the player's folder is only read, and a month of
+  // level-ups does not wait for the disk.
+  FakeFileSystem memory;
+  const std::string folder = "/balance";
+  memory.CreateDirectories(folder);
+  for (const auto& [name, bytes] : files) memory.SetFile(folder + "/" + name, bytes);
+  SessionOptions session;
+  session.dataDir = folder;
+  session.fileSystem = &memory;
+  session.assetDir = command.assetDir;
+  session.seed = options.seed;
+  session.now = DateTime::FromCivil({2026, 1, 1, 9, 0, 0});
+  HeadlessBackend backend;
+  auto game = GameSession::Create(session, backend, error);
+  if (!game) return std::nullopt;
+  game->Frame();
+  BalanceRun run = Simulate(*game, options);
+  game->Quit();
+  return run;
+}
+
 }  // namespace
 
 int RunBalanceCommand(const BalanceCommand& command) {
-  // The simulated game saves into memory: the player's folder is only read, and a month of
-  // level-ups does not wait for the disk.
-  FakeFileSystem files;
-  const std::string folder = "/balance";
-  files.CreateDirectories(folder);
+  std::map<std::string, std::string> files;
   if (command.dataDir) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(*command.dataDir, error)) {
       if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path(), std::ios::binary);
-      files.SetFile(folder + "/" + entry.path().filename().string(),
-                    std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+      files[entry.path().filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (error) {
       std::fprintf(stderr, "spoolhaven: --balance: cannot read %s: %s\n", command.dataDir->c_str(),
@@ -314,41 +612,47 @@ int RunBalanceCommand(const BalanceCommand& command) {
       return 1;
     }
   }
-  SessionOptions options;
-  options.dataDir = folder;
-  options.fileSystem = &files;
-  options.assetDir = command.assetDir;
-  options.seed = command.seed;
-  options.now = DateTime::FromCivil({2026, 1, 1, 9, 0, 0});
-  HeadlessBackend backend;
   std::string error;
-  auto session = GameSession::Create(options, backend, error);
-  if (!session) {
+  const auto run = PlayOnCopy(files, command, command.options, error);
+  if (!run) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
-  session->Frame();
-  const auto began = std::chrono::steady_clock::now();
-  const BalanceRun run = Simulate(*session, command.options);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  session->Quit();
+  // Beside it: the same span as the simulator played it before it knew prizes, rewards and
+  // merges (the upgrades alone, the player always there).
+  std::optional<BalanceRun> upgradesOnly;
+  std::vector<LabelledRun> others;
+  if (command.compare && command.options.rewards) {
+    BalanceOptions alone = command.options;
+    alone.rewards = false;
+    if (alone.policy == Policy::kTwiceDaily) alone.policy = Policy::kPayback;
+    upgradesOnly = PlayOnCopy(files, command, alone, error);
+    if (!upgradesOnly) {
+      std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+      return 1;
+    }
+    others.push_back({"upgrades alone, always there (the simulator before)", &*upgradesOnly});
+  }
 
   if (!command.reportPath) {
-    std::printf("%s", ReportText(run, "(no plot without --report)", "(no plot without --report)").c_str());
+    std::printf("%s",
+                ReportText(*run, "(no plot without --report)", "(no plot without --report)", others).c_str());
   } else {
     const std::filesystem::path report(*command.reportPath);
     const std::string stem = report.stem().string();
     const std::filesystem::path folder = report.parent_path();
     const std::string moneyPlot = stem + "-money.svg", incomePlot = stem + "-income.svg";
-    if (!WriteFile(report, ReportText(run, moneyPlot, incomePlot)) ||
-        !WriteFile(folder / moneyPlot, PlotSvg(run, false)) ||
-        !WriteFile(folder / incomePlot, PlotSvg(run, true))) {
+    std::vector<LabelledRun> all{{"this run", &*run}};
+    all.insert(all.end(), others.begin(), others.end());
+    if (!WriteFile(report, ReportText(*run, moneyPlot, incomePlot, others)) ||
+        !WriteFile(folder / moneyPlot, PlotSvg(all, false)) ||
+        !WriteFile(folder / incomePlot, PlotSvg(all, true))) {
       std::fprintf(stderr, "spoolhaven: cannot write %s\n", command.reportPath->c_str());
       return 1;
     }
   }
   std::fprintf(stderr, "spoolhaven: %s of play simulated in %.2f s of wall time\n",
-               DurationText(command.options.hours * 3600.0).c_str(), wall);
+               DurationText(command.options.hours * 3600.0).c_str(), run->wallSeconds);
   return 0;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The balance simulator for designers: plays a new game (or a copy of a data folder) with a
-// purchase policy for hours or days of game time and reports when each upgrade and level-up
-// came, and how money and income grew (spoolhaven --balance HOURS, docs/balance.md).
+// player policy for hours or days of game time and reports when each upgrade, level-up,
+// prize, reward and merge came, and how money and income grew (spoolhaven --balance HOURS,
+// docs/balance.md).
 //
-// The real scene provides the upgrades, prices, curves, economy and level bar; the printing
-// line is advanced by the timelines of tools/PrinterCycleModel.h, one event per landing, so a
-// game month takes seconds. Sales are credited to the purse directly (the real game saves on
-// every sale); purchases and level-ups go through the game's own calls.
+// The real scene provides the upgrades, prices, curves, economy, level bar, merge inventory
+// and daily rewards; the printing line is advanced by the timelines of
+// tools/PrinterCycleModel.h, one event per landing, and a long stretch in which nothing but
+// printing happens is credited at the line's settled rate in one step, so three game months
+// take well under ten seconds. Sales are credited to the purse directly (the real game saves
+// on every sale); purchases, level-ups, prizes, rewards and merges go through the game's own
+// calls.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,14 +21,31 @@ namespace sh {
 class GameSession;
 namespace balance {
 
+inline constexpr double kDay = 86400.0;
+
 enum class Policy {
-  kCheapest,  // buy the cheapest upgrade the moment it is affordable, as often as money allows
-  kPayback,   // save for the upgrade that repays its price soonest from the income it adds
+  kCheapest,    // buy the cheapest upgrade the moment it is affordable, as often as money allows
+  kPayback,     // save for the upgrade that repays its price soonest from the income it adds
+  kTwiceDaily,  // payback purchases, but the player comes for ten minutes twice a day and the
+                // game is closed in between (it earns then only what time away pays)
 };
 
 struct BalanceOptions {
   double hours = 1;
   Policy policy = Policy::kCheapest;
+  // The golden printer's prizes (opened the moment they are ready while the player is there),
+  // the daily rewards (claimed at every launch that offers one; a player who never leaves is
+  // taken to launch the game again once a day) and merges (whenever two twins exist). Off:
+  // the upgrades alone, the printers making the first catalogue object throughout.
+  bool rewards = true;
+  // The twice-daily player's visits: their length, and how far each one may start from its
+  // half day (drawn evenly, so the visits do not fall on the same second each day).
+  double visitMinutes = 10;
+  double visitJitterMinutes = 30;
+  uint64_t seed = 1;
+  // A stretch of nothing but printing longer than this many seconds is credited in one step at
+  // the line's settled rate; 0 lands every object.
+  double skipAbove = 120;
 };
 
 struct Purchase {
@@ -40,48 +61,124 @@ struct LevelUp {
   double payout;
 };
 
+struct Prize {
+  double time;
+  double money;  // 0 when the draw gave gems
+  int gems;
+};
+
+struct DailyClaim {
+  double time;
+  int day;  // 1 to 7
+  double money;
+  int gems;
+};
+
+struct Merge {
+  double time;
+  int level;  // the level made
+  bool raisedMergeLevel;
+};
+
+struct OfflinePayment {
+  double time;
+  double awaySeconds;
+  double money;
+};
+
+// One visit of the twice-daily player, and what there was to do in it.
+struct Visit {
+  double start;
+  double end;
+  int purchases = 0;
+  int merges = 0;
+  int levelUps = 0;
+  bool prize = false;
+  bool dailyReward = false;
+  double offlineMoney = 0;
+  // Something the player chose to do: a purchase or a merge (prizes, rewards and time away
+  // are handed out whatever the player does).
+  bool Worthwhile() const { return purchases > 0 || merges > 0; }
+};
+
 struct Sample {
   double time;
   double money;
-  double incomePerSecond;  // the line's steady-state income at that moment
+  double incomePerSecond;  // the line's steady-state income at that moment (while it runs)
+  double earned;           // every gain since the start: sales, level-ups, prizes, rewards, time away
   int printers;
   int level;
+  int mergeLevel;
 };
 
 struct BalanceRun {
   BalanceOptions options;
   std::vector<Purchase> purchases;
   std::vector<LevelUp> levelUps;
+  std::vector<Prize> prizes;
+  std::vector<DailyClaim> dailyClaims;
+  std::vector<Merge> merges;
+  std::vector<OfflinePayment> offline;
+  std::vector<Visit> visits;
   std::vector<Sample> samples;
+  // One sample at the end of every whole day of the span.
+  std::vector<Sample> daily;
   double sales = 0;  // objects sold
   double salesMoney = 0;
   double levelUpMoney = 0;
-  double money = 0;  // at the end
+  double rewardMoney = 0;   // prizes and daily rewards
+  double offlineMoney = 0;  // time away
+  double money = 0;         // at the end
+  int gems = 0;             // at the end
+  double wallSeconds = 0;   // what the simulation took
 };
 
 // Plays the session's game for the options' span (the session must have run its first frame).
 BalanceRun Simulate(GameSession& session, const BalanceOptions& options);
 
-// The report: a summary, the time to each upgrade level, every purchase and level-up, and the
-// samples, as Markdown that links the two plots.
-std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, const std::string& incomePlot);
-// Money over time, or income per second over time, as an SVG line plot with a log scale.
-std::string PlotSvg(const BalanceRun& run, bool income);
+// The player's actions of a run, in time order: every purchase, merge (and, with the loop,
+// rebuild), the times between which the player found nothing to do.
+std::vector<double> ActionTimes(const BalanceRun& run);
+// The longest stretch between two actions (or the window's ends) inside [from, to], in
+// seconds; for a player who is always there.
+double LongestIdleStretch(const BalanceRun& run, double from, double to);
+// What the player earned per second over the last day of each whole week: the week's end
+// income, measured over a day so that it does not depend on the hour the week ends at.
+std::vector<double> WeeklyIncome(const BalanceRun& run);
+
+// A labelled run beside others in one report (today's game, the same player without the
+// new loop, ...).
+struct LabelledRun {
+  std::string label;
+  const BalanceRun* run;
+};
+
+// The report: a summary and the goals, the time to each upgrade level, every purchase,
+// level-up, prize, reward and merge, the visits, and the samples, as Markdown that links the
+// two plots. `others` are drawn beside the main run in the plots and the summary.
+std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, const std::string& incomePlot,
+                       const std::vector<LabelledRun>& others = {});
+// Money over time, or income per second over time, as an SVG line plot with a log scale;
+// one line per run, the first one's purchases as ticks on the money plot.
+std::string PlotSvg(const std::vector<LabelledRun>& runs, bool income);
 
 // spoolhaven --balance: plays a new game, or the game saved in `dataDir` (only read: the
-// simulated game saves into memory), and writes the report to `reportPath` with its two plots beside it
-// (NAME-money.svg, NAME-income.svg), or prints it. Returns the exit code.
+// simulated game saves into memory), and writes the report to `reportPath` with its two plots
+// beside it (NAME-money.svg, NAME-income.svg), or prints it. With `compare`, the same span is
+// also played as the game was before the simulator knew rewards and merges (the upgrades
+// alone) and drawn beside it. Returns the exit code.
 struct BalanceCommand {
   BalanceOptions options;
   std::optional<std::string> dataDir;
   std::optional<std::string> reportPath;
   std::string assetDir;  // empty: where the game finds its own
-  uint64_t seed = 1;
+  bool compare = true;
 };
 int RunBalanceCommand(const BalanceCommand& command);
 
 // "2 d 03 h", "1 h 05 min", "45 s".
 std::string DurationText(double seconds);
+const char* PolicyName(Policy policy);
 
 }  // namespace balance
 }  // namespace sh

@@ -113,6 +113,11 @@ double PrinterTimeline::NextLanding(const std::function<LineLevels()>& levels) {
   return landing;
 }
 
+void PrinterTimeline::Shift(double seconds) {
+  parkedAt_ += seconds;
+  for (Pending& p : pending_) p.time += seconds;
+}
+
 double SaleAmount(const GameManager& game) {
   const ObjectMergerManager* merger = ObjectMergerManager::Instance;
   const PrinterObject* object = game.GetObjectByIndex(merger ? merger->currentLevel - 1 : 0);

@@ -81,7 +81,9 @@ TEST(FileGroup, CutOrKillAtEveryBoundaryLeavesEveryFileOldOrEveryFileNew) {
         ASSERT_NE(recovery.state, JournalState::Unreadable) << recovery.message;
         const Contents after = ReadGroup(again);
         ASSERT_TRUE(after == kBefore || after == kAfter) << "second cut at " << m;
-        if (outcome.committed) ASSERT_EQ(after, kAfter) << "second cut at " << m;
+        if (outcome.committed) {
+          ASSERT_EQ(after, kAfter) << "second cut at " << m;
+        }
         EXPECT_FALSE(again.Exists(kGroupJournal));
         if (!cutAgain) break;
       }

@@ -1,7 +1,9 @@
 // The balance simulator on a new game: purchases come in time order at the prices the game
 // asks, money follows from them, the payback policy saves up where the cheapest-first one does
-// not, the command writes the report and its plots without touching the folder it reads, and
-// no upgrade gets cheaper as it rises.
+// not, the long stretches credited in one step earn what landing every object earns, prizes,
+// daily rewards and merges come by the game's rules, the twice-daily player plays only in their
+// visits, the command writes the report and its plots without touching the folder it reads,
+// and no upgrade gets cheaper as it rises.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,8 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "merge/ObjectMergerManager.h"
+#include "rewards/DailyReward.h"
 #include "support/GameHarness.h"
 #include "tools/BalanceSimulator.h"
 
@@ -21,6 +25,14 @@ balance::BalanceRun Play(double hours, balance::Policy policy) {
   harness.Launch();
   return balance::Simulate(harness.Session(), {hours, policy});
 }
+
+balance::BalanceRun Play(const balance::BalanceOptions& options) {
+  test::GameHarness harness;
+  harness.Launch();
+  return balance::Simulate(harness.Session(), options);
+}
+
+constexpr double kHour = 3600, kDay = 86400;
 
 std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,6 +74,112 @@ TEST(BalanceSimulator, PaybackSavesForTheUpgradeThatRepaysSoonest) {
   EXPECT_TRUE(boughtSale(cheapest));
   EXPECT_FALSE(boughtSale(payback));
   EXPECT_GT(payback.samples.back().incomePerSecond, 0);
+}
+
+TEST(BalanceSimulator, StretchesCreditedInOneStepEarnWhatLandingEveryObjectEarns) {
+  balance::BalanceOptions options{12, balance::Policy::kPayback};
+  options.rewards = false;
+  const balance::BalanceRun skipped = Play(options);
+  options.skipAbove = 0;
+  const balance::BalanceRun landed = Play(options);
+  EXPECT_NEAR(skipped.salesMoney / landed.salesMoney, 1.0, 0.005);
+  EXPECT_NEAR(skipped.sales / landed.sales, 1.0, 0.005);
+  ASSERT_EQ(skipped.purchases.size(), landed.purchases.size());
+  for (size_t i = 0; i < landed.purchases.size(); ++i) {
+    EXPECT_EQ(skipped.purchases[i].upgrade, landed.purchases[i].upgrade) << i;
+    EXPECT_NEAR(skipped.purchases[i].time, landed.purchases[i].time, 0.01 * landed.purchases[i].time + 60)
+        << i;
+  }
+}
+
+// Six prizes in three days (3.6 s after the first launch, stored to the second, then every twelve
+// hours): six level-1 objects merged as they
+// come leave one of level 2 and one of level 3, after four merges, at merge level 3.
+TEST(BalanceSimulator, PrizesComeEveryTwelveHoursAndEveryTwinIsMerged) {
+  test::GameHarness harness;
+  harness.Launch();
+  const balance::BalanceRun run = balance::Simulate(harness.Session(), {72, balance::Policy::kPayback});
+  ASSERT_EQ(run.prizes.size(), 6u);
+  EXPECT_LE(run.prizes[0].time, 3.6);
+  for (size_t i = 1; i < run.prizes.size(); ++i)
+    EXPECT_NEAR(run.prizes[i].time - run.prizes[i - 1].time, 12 * kHour, 1);
+  for (const balance::Prize& p : run.prizes)
+    EXPECT_TRUE((p.money == 5000 && p.gems == 0) || (p.money == 0 && p.gems == 5));
+  std::vector<int> left = ObjectMergerManager::Instance->currentObjects;
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<int>{2, 3}));
+  EXPECT_EQ(ObjectMergerManager::Instance->currentLevel, 3);
+  ASSERT_EQ(run.merges.size(), 4u);
+  EXPECT_EQ(
+      std::count_if(run.merges.begin(), run.merges.end(), [](const auto& m) { return m.raisedMergeLevel; }),
+      2);
+  EXPECT_DOUBLE_EQ(run.merges[0].time, run.prizes[1].time) << "the second prize makes the first twin";
+}
+
+// A player who never leaves claims once a day: the seven days in order, then the first again.
+TEST(BalanceSimulator, DailyRewardsComeRoundTheCycle) {
+  test::GameHarness harness;
+  harness.Launch();
+  const balance::BalanceRun run =
+      balance::Simulate(harness.Session(), {9 * 24 + 1, balance::Policy::kPayback});
+  ASSERT_EQ(run.dailyClaims.size(), 10u);
+  const auto& rewards = DailyReward::Instance->DailyRewards;
+  for (size_t i = 0; i < run.dailyClaims.size(); ++i) {
+    const balance::DailyClaim& claim = run.dailyClaims[i];
+    EXPECT_EQ(claim.day, static_cast<int>(i % 7) + 1);
+    const DailyRewardObject& reward = rewards[static_cast<size_t>(claim.day - 1)];
+    EXPECT_EQ(reward.RewardType == DailyRewardType::Gems ? claim.gems : claim.money, reward.Amount) << i;
+    if (i > 0) {
+      EXPECT_GE(claim.time - run.dailyClaims[i - 1].time, kDay);
+    }
+  }
+}
+
+// Ten minutes twice a day: everything the player does falls inside a visit, time away is paid at
+// every launch but the first (at most two hours of the game's "Cup" formula), and a day's reward
+// waits a whole day after the last claim.
+TEST(BalanceSimulator, TheTwiceDailyPlayerPlaysOnlyInTheirVisits) {
+  const balance::BalanceRun run = Play(4 * 24, balance::Policy::kTwiceDaily);
+  ASSERT_EQ(run.visits.size(), 8u);
+  const auto inVisit = [&](double t) {
+    return std::any_of(run.visits.begin(), run.visits.end(),
+                       [&](const balance::Visit& v) { return t >= v.start && t <= v.end; });
+  };
+  for (size_t i = 0; i < run.visits.size(); ++i) {
+    EXPECT_NEAR(run.visits[i].end - run.visits[i].start, 600, 1e-6);
+    EXPECT_NEAR(run.visits[i].start, i * 12 * kHour, 30 * 60 + 1e-6);
+  }
+  for (const balance::Purchase& p : run.purchases) EXPECT_TRUE(inVisit(p.time)) << p.time;
+  for (const balance::Merge& m : run.merges) EXPECT_TRUE(inVisit(m.time)) << m.time;
+  for (const balance::LevelUp& l : run.levelUps) EXPECT_TRUE(inVisit(l.time)) << l.time;
+  ASSERT_EQ(run.offline.size(), run.visits.size() - 1);
+  for (const balance::OfflinePayment& o : run.offline) {
+    EXPECT_GT(o.money, 0);
+    EXPECT_GT(o.awaySeconds, 10 * kHour);
+  }
+  ASSERT_GE(run.dailyClaims.size(), 2u);
+  for (size_t i = 1; i < run.dailyClaims.size(); ++i)
+    EXPECT_GE(run.dailyClaims[i].time - run.dailyClaims[i - 1].time, kDay);
+  EXPECT_LT(run.sales, Play(4 * 24, balance::Policy::kPayback).sales / 20)
+      << "the line stands between visits";
+}
+
+TEST(BalanceSimulator, GoalsAreReadFromTheRunsEvents) {
+  balance::BalanceRun run;
+  run.purchases = {{1 * kHour, "Profit", 2, 10}, {30 * kHour, "Profit", 3, 10}};
+  run.merges = {{40 * kHour, 2, true}};
+  EXPECT_DOUBLE_EQ(balance::LongestIdleStretch(run, kDay, 50 * kHour), 10 * kHour) << "between two actions";
+  EXPECT_DOUBLE_EQ(balance::LongestIdleStretch(run, kDay, 60 * kHour), 20 * kHour) << "the merge to the end";
+  for (int day = 1; day <= 14; ++day) {
+    balance::Sample s{};
+    s.time = day * kDay;
+    s.earned = day * day * kDay;  // the day's earnings grow by 2 a second each day
+    run.daily.push_back(s);
+  }
+  const std::vector<double> weeks = balance::WeeklyIncome(run);
+  ASSERT_EQ(weeks.size(), 2u);
+  EXPECT_DOUBLE_EQ(weeks[0], 13.0);  // 49 - 36
+  EXPECT_DOUBLE_EQ(weeks[1], 27.0);  // 196 - 169
 }
 
 TEST(BalanceSimulator, TheCommandWritesTheReportAndPlotsAndOnlyReadsTheDataFolder) {
