@@ -71,8 +71,8 @@ class Lane {
   void Launch(int run) {
     Drain();
     const std::string seed = std::to_string(run + 1);
-    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000",
-                                     "--data-dir", folder_.Path(), "--seed", seed};
+    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless",   "--seconds", "1000000",
+                                     "--data-dir",      folder_.Path(), "--seed",    seed};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -123,14 +123,15 @@ class Lane {
     if (const auto prefs = Read(folder_ / "preferences.json")) {
       EXPECT_TRUE(nlohmann::json::parse(*prefs, nullptr, false).is_object()) << "preferences: " << *prefs;
     }
-    if (const auto statistics = Read(folder_ / "statistics.json")) {
-      EXPECT_TRUE(nlohmann::json::parse(*statistics, nullptr, false).is_object()) << "statistics: " << *statistics;
-    }
+    for (const char* own : {"statistics.json", "goals.json"})
+      if (const auto file = Read(folder_ / own)) {
+        EXPECT_TRUE(nlohmann::json::parse(*file, nullptr, false).is_object()) << own << ": " << *file;
+      }
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
       if (name == "LocalFileName" || name == "preferences.json" || name == "notifications.json" ||
-          name == "statistics.json")
+          name == "statistics.json" || name == "goals.json")
         continue;
       EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;
       std::filesystem::remove(entry.path());

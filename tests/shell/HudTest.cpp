@@ -2,6 +2,7 @@
 // above everything else on the canvas, and a layout that fits an upright phone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/EconomyManager.h"
@@ -77,13 +78,19 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
   // Whatever a build put on the canvas, the shade and the windows come last, under only the
-  // notice banner, which takes no touches.
+  // banners that take no touches: the notice and the one of a rise of the merge level.
   const auto& layers = At("Canvas").Children();
-  ASSERT_GE(layers.size(), 3u);
-  EXPECT_EQ(layers[layers.size() - 3]->Name(), "WindowBackground");
-  EXPECT_EQ(layers[layers.size() - 2]->Name(), "Windows");
-  EXPECT_EQ(layers.back()->Name(), "Notice");
-  for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
+  const auto windows =
+      std::find_if(layers.begin(), layers.end(), [](const SceneObject* o) { return o->Name() == "Windows"; });
+  ASSERT_NE(windows, layers.end());
+  ASSERT_NE(windows, layers.begin());
+  EXPECT_EQ((*(windows - 1))->Name(), "WindowBackground");
+  for (auto above = windows + 1; above != layers.end(); ++above)
+    EXPECT_TRUE((*above)->Name() == "Notice" || (*above)->Name() == "MergeLevelUp") << (*above)->Name();
+  std::vector<const SceneObject*> buttons;
+  for (const char* bar : {"Canvas/BottomBar", "Canvas/SideBar"})
+    for (const SceneObject* button : At(bar).Children()) buttons.push_back(button);
+  for (const SceneObject* button : buttons) {
     ScreenRect rect;
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
     const SceneObject* hit = ui::Raycast(GetScene(), rect.Center());
