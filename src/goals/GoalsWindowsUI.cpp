@@ -195,6 +195,7 @@ void GemShopWindowUI::Start() {
     window->OnWindowOpenEvent.AddListener([this] {
       if (status) status->text.clear();
       Cancel();
+      Refresh();
     });
     window->OnWindowCloseEvent.AddListener([this] { pending_.clear(); });
   }

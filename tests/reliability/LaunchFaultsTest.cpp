@@ -54,8 +54,8 @@ std::string ReadAll(const std::string& path) {
 struct Outcome {
   int status = -1;
   bool timedOut = false;
-  std::string errors;       // what the game wrote to stderr
-  nlohmann::json state;     // the --state-out file; discarded when missing or unreadable
+  std::string errors;    // what the game wrote to stderr
+  nlohmann::json state;  // the --state-out file; discarded when missing or unreadable
   bool Exited(int code) const { return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 
@@ -71,8 +71,9 @@ Outcome RunGame(const Launch& launch) {
   test::TempFolder out;
   const std::string stateFile = out / "state.json";
   const std::string errorFile = out / "stderr.txt";
-  std::vector<std::string> args = {Binary(),     "--headless",    "--seconds", std::to_string(launch.seconds),
-                                   "--data-dir", launch.dataDir,  "--state-out", stateFile};
+  std::vector<std::string> args = {
+      Binary(),     "--headless",   "--seconds",   std::to_string(launch.seconds),
+      "--data-dir", launch.dataDir, "--state-out", stateFile};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.insert(env.end(), launch.env.begin(), launch.env.end());
@@ -129,9 +130,9 @@ TEST(LaunchFaults, ASaveFileThatFailsToReadIsReadAgainOrLeftAloneAndNeverSavedOv
     bool loads;        // read within the game's tries
   };
   const Case cases[] = {
-      {"open:LocalFileName:EIO:1", true},     {"read:LocalFileName:EIO:2", true},
-      {"open:LocalFileName:EMFILE:3", true},  {"open:LocalFileName:ENFILE:1", true},
-      {"read:LocalFileName:ENOMEM:1", true},  {"open:LocalFileName:EACCES:-1", false},
+      {"open:LocalFileName:EIO:1", true},      {"read:LocalFileName:EIO:2", true},
+      {"open:LocalFileName:EMFILE:3", true},   {"open:LocalFileName:ENFILE:1", true},
+      {"read:LocalFileName:ENOMEM:1", true},   {"open:LocalFileName:EACCES:-1", false},
       {"open:LocalFileName:EMFILE:-1", false}, {"read:LocalFileName:EIO:-1", false},
   };
   for (const Case& c : cases) {
@@ -140,7 +141,8 @@ TEST(LaunchFaults, ASaveFileThatFailsToReadIsReadAgainOrLeftAloneAndNeverSavedOv
     const std::string record = StartRecord();
     std::ofstream(data / "LocalFileName") << record;
 
-    const Outcome run = RunGame({data.Path(), 30, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, std::string("SPOOLHAVEN_FAIL=") + c.fail}});
+    const Outcome run = RunGame(
+        {data.Path(), 30, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, std::string("SPOOLHAVEN_FAIL=") + c.fail}});
 
     ASSERT_TRUE(run.Exited(0)) << run.status << " " << run.errors;
     ASSERT_TRUE(run.state.is_object());
@@ -172,7 +174,8 @@ TEST(LaunchFaults, AGameDataFileThatFailsToReadIsReportedAsARead) {
                         Case{"open:game.json:EMFILE:-1", "Too many open files"}}) {
     SCOPED_TRACE(c.fail);
     test::TempFolder data;
-    const Outcome run = RunGame({data.Path(), 1, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, std::string("SPOOLHAVEN_FAIL=") + c.fail}});
+    const Outcome run = RunGame(
+        {data.Path(), 1, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, std::string("SPOOLHAVEN_FAIL=") + c.fail}});
     EXPECT_TRUE(run.Exited(1)) << run.status;
     EXPECT_NE(run.errors.find("game.json: cannot be read"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
@@ -180,7 +183,8 @@ TEST(LaunchFaults, AGameDataFileThatFailsToReadIsReportedAsARead) {
   }
   // Read at the second try: the game starts.
   test::TempFolder data;
-  const Outcome run = RunGame({data.Path(), 1, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, "SPOOLHAVEN_FAIL=read:game.json:EIO:1"}});
+  const Outcome run =
+      RunGame({data.Path(), 1, {"LD_PRELOAD=" SPOOLHAVEN_FAIL_SHIM, "SPOOLHAVEN_FAIL=read:game.json:EIO:1"}});
   EXPECT_TRUE(run.Exited(0)) << run.errors;
 }
 
@@ -192,9 +196,9 @@ TEST(LaunchFaults, FifosAndDevicesInTheDataFolderAreLeftAloneAndTheGameStartsAtO
     const char* link;  // null: a FIFO in its place; "fifo": a link to a FIFO beside it
   };
   const Case cases[] = {
-      {"LocalFileName", nullptr},          {"preferences.json", nullptr},   {"notifications.json", nullptr},
-      {"LocalFileName", "fifo"},           {"preferences.json", "fifo"},    {"preferences.json", "/dev/urandom"},
-      {"LocalFileName", "/dev/zero"},
+      {"LocalFileName", nullptr},     {"preferences.json", nullptr}, {"notifications.json", nullptr},
+      {"LocalFileName", "fifo"},      {"preferences.json", "fifo"},  {"preferences.json", "/dev/urandom"},
+      {"LocalFileName", "/dev/zero"}, {"goals.json", nullptr},       {"goals.json", "/dev/urandom"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.link ? std::string(" -> ") + c.link : " (FIFO)"));
@@ -238,6 +242,7 @@ TEST(LaunchFaults, TheStateFileIsWrittenWhateverBytesTheFilesHold) {
       {"a level line with \\xc3 cut short", "LocalFileName", "{\"upgradesLevels\":[\"Pro\xc3\"]}"},
       {"a preference file with \\xff", "preferences.json", "{\"strings\":{\"PlayDateOld\":\"\xff\"}}"},
       {"a notifications file with \\xff", "notifications.json", "[\"\xff\"]"},
+      {"a goals file with \\xff", "goals.json", "{\"claimed\":[\"\xff\"],\"lastDailyClaim\":\"\xfe\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,16 +51,16 @@ TEST_P(FailedCallTest, ASaveThatFailsReportsErrorKeepsAWholeRecordAndLeavesNoTem
   EXPECT_EQ(game.DurableCoins(), later);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriteStep, FailedCallTest,
-                         testing::Values(FailedCall{Op::Open, EROFS, false}, FailedCall{Op::Open, EMFILE, false},
-                                         FailedCall{Op::Write, ENOSPC, false}, FailedCall{Op::Write, EIO, false},
-                                         FailedCall{Op::Sync, EIO, false}, FailedCall{Op::Close, EIO, false},
-                                         FailedCall{Op::Rename, EROFS, false}, FailedCall{Op::Rename, EXDEV, false},
-                                         FailedCall{Op::SyncDir, EIO, true}),
-                         [](const testing::TestParamInfo<FailedCall>& info) {
-                           return std::string(FakeFileSystem::OpName(info.param.op)) + "_" +
-                                  std::to_string(info.param.error);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriteStep, FailedCallTest,
+    testing::Values(FailedCall{Op::Open, EROFS, false}, FailedCall{Op::Open, EMFILE, false},
+                    FailedCall{Op::Write, ENOSPC, false}, FailedCall{Op::Write, EIO, false},
+                    FailedCall{Op::Sync, EIO, false}, FailedCall{Op::Close, EIO, false},
+                    FailedCall{Op::Rename, EROFS, false}, FailedCall{Op::Rename, EXDEV, false},
+                    FailedCall{Op::SyncDir, EIO, true}),
+    [](const testing::TestParamInfo<FailedCall>& info) {
+      return std::string(FakeFileSystem::OpName(info.param.op)) + "_" + std::to_string(info.param.error);
+    });
 
 TEST(FailedCalls, EverySaveOfALongRunWithRandomFailuresIsWholeAndReportedTruly) {
   FakeDeviceGame game;
@@ -156,7 +156,8 @@ class CarelessWriter final : public RecordWriter {
   double Save() override {
     coins_ += 5;
     const std::string bytes = RecordWithCoins(coins_);
-    const std::string target = mistake_ == Mistake::OverwriteInPlace ? kFakeSavePath : "/data/LocalFileName.new";
+    const std::string target =
+        mistake_ == Mistake::OverwriteInPlace ? kFakeSavePath : "/data/LocalFileName.new";
     IFileSystem::Handle handle = -1;
     if (!fs_.OpenForWrite(target, handle)) return coins_;
     fs_.Write(handle, bytes.data(), bytes.size());
@@ -248,7 +249,8 @@ TEST_P(BrokenDiskTest, TheGamePlaysOnSaysSoOnceKeepsTheOldFileAndSavesWhenTheDis
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, BrokenDiskTest,
-                         testing::Values(BrokenDisk{"Full", Op::Write, ENOSPC}, BrokenDisk{"ReadOnly", Op::Open, EROFS}),
+                         testing::Values(BrokenDisk{"Full", Op::Write, ENOSPC},
+                                         BrokenDisk{"ReadOnly", Op::Open, EROFS}),
                          [](const testing::TestParamInfo<BrokenDisk>& info) { return info.param.name; });
 
 }  // namespace

@@ -60,7 +60,8 @@ int BuySomeUpgrades(GameSession& session) {
   for (int tab = 0; tab < 2; ++tab) {
     taps += session.Tap(panel + "Tabs/Tab" + std::to_string(tab), ignored);
     for (int row = 0; row < 3; ++row)
-      taps += session.Tap(panel + "Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row) + "/Buy", ignored);
+      taps += session.Tap(
+          panel + "Content" + std::to_string(tab) + "/Rows/Row" + std::to_string(row) + "/Buy", ignored);
   }
   taps += session.Tap(panel + "Close", ignored);
   // Windows that came up meanwhile (a level-up, a reward) are closed as a player would.
@@ -92,7 +93,8 @@ TEST(Soak, AFullWorkshopRunsForHoursWithFlatMemory) {
     const Scene& scene = harness.GetScene();
     samples.push_back({scene.Time(), scene.ObjectCount(), scene.ComponentCount(), ResidentKilobytes()});
   }
-  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_GE(samples.size(), 8u);
 
   // The first quarter warms up (every printer busy, the crate filling); then the counts and the
@@ -102,10 +104,12 @@ TEST(Soak, AFullWorkshopRunsForHoursWithFlatMemory) {
   const size_t objectsBand = MaxOf(samples, warm, middle, &Sample::objects);
   const size_t componentsBand = MaxOf(samples, warm, middle, &Sample::components);
   EXPECT_LE(MaxOf(samples, middle, samples.size(), &Sample::objects), objectsBand + objectsBand / 20);
-  EXPECT_LE(MaxOf(samples, middle, samples.size(), &Sample::components), componentsBand + componentsBand / 20);
+  EXPECT_LE(MaxOf(samples, middle, samples.size(), &Sample::components),
+            componentsBand + componentsBand / 20);
   long residentBand = 0, residentLate = 0;
   for (size_t i = warm; i < middle; ++i) residentBand = std::max(residentBand, samples[i].residentKb);
-  for (size_t i = middle; i < samples.size(); ++i) residentLate = std::max(residentLate, samples[i].residentKb);
+  for (size_t i = middle; i < samples.size(); ++i)
+    residentLate = std::max(residentLate, samples[i].residentKb);
   // The allocator's noise is a few hundred kilobytes; a leak of one object per sale would be
   // megabytes by now. Under AddressSanitizer the resident memory grows with its quarantine of
   // freed blocks whatever the game does; there the leak check at exit stands in.
@@ -115,11 +119,12 @@ TEST(Soak, AFullWorkshopRunsForHoursWithFlatMemory) {
   EXPECT_GT(taps, 0);
 
   const Sample& last = samples.back();
-  std::printf("soak: %.0f game s in %.1f s (%.1f game s per second); objects %zu..%zu, components %zu, "
-              "resident %ld kB (band %ld kB), taps %d, saves %d\n",
-              last.gameSeconds, wallSeconds, last.gameSeconds / wallSeconds, samples[warm].objects, last.objects,
-              last.components, last.residentKb, residentBand, taps,
-              harness.State()["saves"].is_number() ? harness.State()["saves"].get<int>() : -1);
+  std::printf(
+      "soak: %.0f game s in %.1f s (%.1f game s per second); objects %zu..%zu, components %zu, "
+      "resident %ld kB (band %ld kB), taps %d, saves %d\n",
+      last.gameSeconds, wallSeconds, last.gameSeconds / wallSeconds, samples[warm].objects, last.objects,
+      last.components, last.residentKb, residentBand, taps,
+      harness.State()["saves"].is_number() ? harness.State()["saves"].get<int>() : -1);
   RecordProperty("gameSeconds", static_cast<int>(last.gameSeconds));
   RecordProperty("residentKb", static_cast<int>(last.residentKb));
 }
