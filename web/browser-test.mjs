@@ -5,12 +5,16 @@
 // Esc and the back gesture close a window, a hidden tab and a page being left save at once
 // (the first checked by killing the browser), a reload finds the save, a damaged save is kept
 // aside, and after a first visit the page plays without a network (the service worker). It
-// also saves a screenshot at density 2 and checks that it is not blank.
+// also saves a screenshot at density 2 and checks that it is not blank. The page asks the
+// browser to keep its saves; a workshop exported in the desktop game's saves window imports in
+// the page after a refused damaged code, the page keeps the replaced game as a backup in
+// IndexedDB, and the page's export imports back on the desktop, to the cent. The desktop game is
+// $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -200,6 +204,9 @@ async function run() {
     check(level(after) === level(before) + 1 && bought.money < later.money,
           `an upgrade is bought (${before?.name} ${before?.level} -> ${after?.level}, money ${later.money} -> ${bought.money})`);
     check(afterEsc.windows?.shown === null, "Esc closed the window");
+    const asked = tab.lines.find((l) => l.startsWith("storage: asked to keep the saves"));
+    check(asked && afterEsc.savedGames?.askedToKeep && afterEsc.savedGames?.keeping !== "unknown",
+          `the page asked the browser to keep its saves once there was progress (${asked}; ${afterEsc.savedGames?.keeping})`);
 
     await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
     await new Promise((resolve) => setTimeout(resolve, 4000));
@@ -339,6 +346,9 @@ async function run() {
     await tab.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     check(worker && String(offline).startsWith("page: script-done") && tab.states().length === 1,
           `the page plays without a network after a first visit (service worker ${worker ? "active" : "missing"})`);
+
+    // 7. Saves between the desktop and the page.
+    await savesAcrossDevices(browser, tab);
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -348,6 +358,101 @@ async function run() {
     process.exit(1);
   }
   console.log("browser test: all checks passed");
+}
+
+// The desktop game on a data folder of its own: a script, and the state it ends with.
+function desktop(dataDir, args) {
+  const binary = process.env.SPOOLHAVEN_DESKTOP_BINARY;
+  const run = spawnSync(binary, ["--data-dir", dataDir, ...args], { encoding: "utf8", timeout: 120000 });
+  if (run.status !== 0) throw new Error(`${binary} ${args.join(" ")}: exit ${run.status}\n${run.stdout}${run.stderr}`);
+  return run.stdout;
+}
+
+async function savesAcrossDevices(browser, tab) {
+  if (!process.env.SPOOLHAVEN_DESKTOP_BINARY) {
+    check(false, "a desktop game to trade saves with (SPOOLHAVEN_DESKTOP_BINARY)");
+    return;
+  }
+  const work = mkdtempSync(join(tmpdir(), "spoolhaven-saves-"));
+  try {
+    // A workshop on the desktop with money to the cent, exported from its saves window.
+    const home = join(work, "desktop");
+    mkdirSync(home);
+    writeFileSync(join(home, "LocalFileName"), JSON.stringify({
+      musicVolume: 1, vibration: true, upgradesLevels: ["Printing Speed:7", "Filament Type:2", "Filament Length:4",
+        "Profit:3", "Number Of Printers:2", "Speed Of Sale:1"], currentLevel: 4, currentCoins: 123456.78,
+      currentGems: 9, currentMergeObjects: [1, 2], currentMergeLevel: 2 }));
+    const saves = "Canvas/Windows/Saves/Panel/Body";
+    writeFileSync(join(work, "export.txt"), script(`tap ${daily}/Body/Tiles/Row0/Tile0`, `tap ${claimed}/Body/Ok`,
+      "tap Canvas/TopBar/SettingsButton", "tap Canvas/Windows/Settings/Panel/Body/SavesButton",
+      `tap ${saves}/Export/File`, "state", "quit"));
+    const out = desktop(home, ["--headless", "--now", "2026-03-02T10:34:00", "--script", join(work, "export.txt")]);
+    const exported = JSON.parse(out.split("\n").find((l) => l.startsWith("{"))).savedGames.lastExport;
+    const file = readdirSync(join(home, "exports"))[0];
+    const code = readFileSync(join(home, "exports", file), "utf8").trim();
+    check(exported && code === exported.code, `the desktop's saves window saved its code to exports/${file}`);
+
+    // The page: a damaged copy is refused, the code imports after its preview, and the page keeps
+    // the game it replaced.
+    const box = "Canvas/Windows/ImportPreview/Panel/Body/Buttons";
+    await tab.open({ now: "2026-03-02T10:35:00", script: script("wait 0.5", "tap Canvas/TopBar/SettingsButton",
+      "tap Canvas/Windows/Settings/Panel/Body/SavesButton", `tap ${saves}/Import/Code`, "wait 3", "state",
+      `tap ${saves}/Import/Code`, "wait 3", "state", `tap ${box}/Import`, "wait 0.2", "state",
+      "tap Canvas/TopBar/SettingsButton", "tap Canvas/Windows/Settings/Panel/Body/SavesButton",
+      `tap ${saves}/Export/File`, "state", "wait 2") });
+    const handIn = async (text, states) => {
+      await tab.waitFor(() => tab.states().length >= states, 60, `state line ${states}`).catch(() => {});
+      for (let i = 0; i < 100; i++) {
+        const shown = (await tab.send("Runtime.evaluate", { returnByValue: true,
+          expression: "!!document.querySelector('#saves.shown')" })).result.value;
+        if (shown) break;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await tab.send("Runtime.evaluate", { expression: `(() => {
+        document.querySelector("#saves textarea").value = ${JSON.stringify(text)};
+        document.querySelector("#saves .go").click(); })()` });
+    };
+    const at = Math.floor(code.length / 2);
+    await handIn(code.slice(0, at) + (code[at] === "Q" ? "R" : "Q") + code.slice(at + 1), 0);
+    await handIn(code, 1);
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 90, "the end of the import in the page");
+    const [refused, previewed, imported, reexported] = tab.states();
+    check(refused?.savedGames?.preview === null && /damaged/.test(refused?.savedGames?.message ?? "") &&
+          refused.money !== exported.money,
+          `a code with one character changed is refused and nothing changes ("${refused?.savedGames?.message}")`);
+    check(previewed?.savedGames?.preview?.money === exported.money && previewed.windows?.shown === "ImportPreview",
+          `the page previews the pasted code (${previewed?.savedGames?.preview?.money} beside ${previewed?.savedGames?.preview?.nowMoney})`);
+    check(imported?.money === exported.money && imported?.mergeObjects?.length === 2,
+          `the desktop's workshop plays in the page, to the cent (${exported.money} -> ${imported?.money})`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const backup = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open("/data");
+        open.onerror = () => reject(String(open.error));
+        open.onsuccess = () => {
+          const read = open.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA")
+            .get("/data/spoolhaven/backups/before-import.txt");
+          read.onsuccess = () => resolve(read.result ? new TextDecoder().decode(read.result.contents).slice(0, 18) : null);
+          read.onerror = () => reject(String(read.error));
+        };
+      })` });
+    check(backup.result?.value === "spoolhaven-save-1:" && imported?.savedGames?.canUndo,
+          `the page keeps the game it replaced as a backup in IndexedDB (${backup.result?.value ?? backup.exceptionDetails?.text})`);
+
+    // And back: the page's file imports on the desktop with the same money.
+    const downloaded = reexported?.savedGames?.lastExport;
+    const back = join(work, "back");
+    mkdirSync(back);
+    writeFileSync(join(back, "code.txt"), downloaded?.code ?? "");
+    desktop(join(back, "data"), ["--import", join(back, "code.txt"), "--yes"]);
+    desktop(join(back, "data"), ["--headless", "--seconds", "0", "--now", "2026-03-02T10:36:00",
+                                 "--state-out", join(back, "state.json")]);
+    const there = JSON.parse(readFileSync(join(back, "state.json"), "utf8"));
+    check(downloaded?.money === exported.money && there.money === exported.money,
+          `the page's export imports back on the desktop, to the cent (${downloaded?.money} -> ${there.money})`);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
 }
 
 // Load and frame figures: first frame after opening the page, then 20 s of play.

@@ -1,6 +1,7 @@
 // spoolhaven: the command line. Chooses a host, runs the game, writes what was asked for.
 // Exit codes: 0 done, 1 the game could not start (bad assets, no window, unusable data
-// folder), 2 a command-line mistake, 3 a script named a path that matches nothing.
+// folder), 2 a command-line mistake, 3 a script named a path that matches nothing, 4 an
+// import refused (a damaged or foreign code, or the player said no).
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <cstdio>
@@ -11,11 +12,14 @@
 #include <string>
 
 #include "app/FrameStats.h"
+#include "app/SaveCommands.h"
 #include "app/Script.h"
 #include "core/NiceCurrencyFormat.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/render/RenderQuality.h"
+#include "platform/services/Clock.h"
+#include "platform/services/TransferService.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
@@ -42,6 +46,9 @@ struct Options {
   bool noRewards = false;
   std::optional<std::string> quality;
   int maxFps = 0;
+  std::optional<std::string> exportTo;
+  std::optional<std::string> importFrom;
+  bool yes = false;
 };
 
 // The preference that holds the drawing quality the player chose ("low" ... "auto").
@@ -114,6 +121,12 @@ int main(int argc, char** argv) {
                "--balance with the upgrades alone: no golden prizes, daily rewards or merges");
   app.add_option("--report", o.report,
                  "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
+  app.add_option("--export", o.exportTo,
+                 "Write the whole game of the data folder as a save code to FILE (- for standard output), then stop");
+  app.add_option("--import", o.importFrom,
+                 "Show the game in the save code or file FILE (- for standard input) beside the current one and, "
+                 "once confirmed, replace the current game with it (kept in backups/before-import.txt), then stop");
+  app.add_flag("--yes", o.yes, "Import without asking");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -137,6 +150,20 @@ int main(int argc, char** argv) {
     balance.options.seed = o.seed;
     return sh::balance::RunBalanceCommand(balance);
   }
+  if (o.exportTo || o.importFrom) {
+    if (o.exportTo && o.importFrom) return UsageError(app, "--export and --import cannot be given together");
+    sh::SaveCommand command;
+    command.dataFolder = sh::ResolveDataFolder(o.dataDir);
+    command.yes = o.yes;
+    command.now = sh::SystemClock().Now();
+    if (o.now) {
+      const auto now = sh::ParseIsoDateTime(*o.now);
+      if (!now) return UsageError(app, "--now: expected YYYY-MM-DDTHH:MM:SS, got '" + *o.now + "'");
+      command.now = *now;
+    }
+    command.file = o.exportTo ? *o.exportTo : *o.importFrom;
+    return o.exportTo ? sh::RunExport(command, stdout, stderr) : sh::RunImport(command, stdin, stdout, stderr);
+  }
   sh::SessionOptions session;
   session.dataDir = o.dataDir;
   session.seed = o.seed;
@@ -157,6 +184,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<sh::IHostBackend> backend;
+  std::unique_ptr<sh::ITransferService> transfer;
   if (o.headless) {
     backend = std::make_unique<sh::HeadlessBackend>();
   } else {
@@ -177,6 +205,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "spoolhaven: no window: %s (try --headless)\n", error.c_str());
       return 1;
     }
+#if SPOOLHAVEN_HAS_WINDOW
+    transfer = sh::CreateWindowTransferService();
+    session.transfer = transfer.get();
+#endif
   }
 
   std::string error;

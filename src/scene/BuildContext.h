@@ -47,6 +47,7 @@ void BuildMerge(BuildContext& ctx);
 void BuildRewards(BuildContext& ctx);
 void BuildQuests(BuildContext& ctx);
 void BuildSettings(BuildContext& ctx);  // settings and statistics, their windows, the gear
+void BuildSaves(BuildContext& ctx);     // export, import and backups, their windows
 void BuildGoals(BuildContext& ctx);     // milestones and the gem shop, their windows and buttons
 void BuildGuides(BuildContext& ctx);    // first-time hints, the printer dots
 

@@ -8,6 +8,7 @@
 #include "platform/services/LocalNotificationService.h"
 #include "platform/services/NotificationService.h"
 #include "platform/services/SocialNetwork.h"
+#include "platform/services/TransferService.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/FakeFileSystem.h"
@@ -115,37 +116,72 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
         *s.fs_, s.dataFolder_ + "/notifications.json", *s.commandRunner_, delivery);
     s.notifications_ = s.ownNotifications_.get();
   }
-  s.scene_ = std::make_unique<Scene>(options.seed);
-  Scene* scene = s.scene_.get();
-  if (options.now || !backend.HasWindow()) {
-    auto clock = std::make_unique<GameTimeClock>(options.now.value_or(SystemClock().Now()),
-                                                 [scene] { return scene->Time(); });
-    s.gameClock_ = clock.get();
-    s.clock_ = std::move(clock);
+  if (!options.transfer) s.ownTransfer_ = std::make_unique<MemoryTransferService>();
+  ITransferService* transfer = options.transfer ? options.transfer : s.ownTransfer_.get();
+  s.seed_ = options.seed;
+  s.transfer_ = transfer;
+  // With --now, and on the headless host, the clock runs with game time.
+  std::optional<DateTime> clockStart;
+  if (options.now || !backend.HasWindow()) clockStart = options.now.value_or(SystemClock().Now());
+  if (!s.BuildGame(clockStart, error)) return nullptr;
+  return session;
+}
+
+bool GameSession::BuildGame(std::optional<DateTime> clockStart, std::string& error) {
+  scene_ = std::make_unique<Scene>(seed_);
+  Scene* scene = scene_.get();
+  if (clockStart) {
+    auto clock = std::make_unique<GameTimeClock>(*clockStart, [scene] { return scene->Time(); });
+    gameClock_ = clock.get();
+    clock_ = std::move(clock);
   } else {
-    s.clock_ = std::make_unique<SystemClock>();
+    gameClock_ = nullptr;
+    clock_ = std::make_unique<SystemClock>();
   }
 
   Services& services = scene->GetServices();
-  services.fileSystem = s.fs_;
-  services.dataFolder = s.dataFolder_;
-  services.prefs = s.prefs_.get();
-  services.saveFacility = s.saveFacility_.get();
-  services.sound = &backend.Sound();
-  services.clock = s.clock_.get();
-  services.notifications = s.notifications_;
-  services.social = s.social_.get();
+  services.fileSystem = fs_;
+  services.dataFolder = dataFolder_;
+  services.prefs = prefs_.get();
+  services.saveFacility = saveFacility_.get();
+  services.sound = &backend_.Sound();
+  services.clock = clock_.get();
+  services.notifications = notifications_;
+  services.social = social_.get();
+  services.transfer = transfer_;
+  services.reopen = [this](std::function<void()> change) { pendingReopen_ = std::move(change); };
   scene->SetPhysics(CreatePhysicsWorld());
-  scene->GetInput().screenSize = backend.ScreenSize();
+  scene->GetInput().screenSize = backend_.ScreenSize();
 
-  s.context_ = std::make_unique<BuildContext>(*scene, s.config_);
+  context_ = std::make_unique<BuildContext>(*scene, config_);
   try {
-    BuildMainScene(*s.context_);
+    BuildMainScene(*context_);
   } catch (const ConfigError& e) {
     error = e.what();
-    return nullptr;
+    return false;
   }
-  return session;
+  return true;
+}
+
+// The old scene goes first (its components only let go of their instances), then the files
+// change, then everything that read them at the launch reads them again.
+void GameSession::Reopen() {
+  std::function<void()> change = std::move(pendingReopen_);
+  pendingReopen_ = nullptr;
+  const std::optional<DateTime> clockStart =
+      gameClock_ ? std::optional<DateTime>(clock_->Now()) : std::nullopt;
+  scripted_.clear();
+  context_.reset();
+  scene_.reset();
+  if (change) change();
+  prefs_->Load();
+  saveFacility_ = std::make_unique<SaveFacility>(*fs_);
+  std::string error;
+  // The same game data built a moment ago: a failure here is a fault of the program.
+  if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
+  DebugLog::Log("The game was opened again from its files");
+  // Its first frame runs the start hooks, which load the record, as after a launch.
+  Frame();
 }
 
 bool GameSession::Frame() {
@@ -166,6 +202,7 @@ bool GameSession::Frame() {
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
   if (notifications_) notifications_->Poll(clock_->Now());
   input.backPressed = false;
+  if (pendingReopen_) Reopen();
   return !windowClosed_;
 }
 

@@ -3,6 +3,7 @@
 // one Frame() function, so the same loop serves the desktop, the headless host, scripts,
 // tests and benchmarks.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
 class ICommandRunner;
+class ITransferService;
 
 struct SessionOptions {
   std::optional<std::string> dataDir;  // default: the player's data folder
@@ -39,6 +41,8 @@ struct SessionOptions {
   // The device's reminder service, kept by the caller (a phone's alarm and notification
   // service); default: the desktop's, with its list in the data folder.
   INotificationService* notifications = nullptr;
+  // The device's clipboard and file hand-over, kept by the caller; default: a clipboard in memory.
+  ITransferService* transfer = nullptr;
 };
 
 // A window size in window units.
@@ -91,6 +95,10 @@ class GameSession {
 
  private:
   GameSession(IHostBackend& backend, GameConfig config);
+  // The clock, the scene and its services, and the main scene's build; false with `error` set.
+  bool BuildGame(std::optional<DateTime> clockStart, std::string& error);
+  // What services.reopen asked for, done between two frames.
+  void Reopen();
   void QueueGesture(Vec2 from, Vec2 to, int moveFrames);
   bool ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const;
 
@@ -106,10 +114,14 @@ class GameSession {
   std::unique_ptr<INotificationService> ownNotifications_;
   INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<ITransferService> ownTransfer_;
+  ITransferService* transfer_ = nullptr;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<BuildContext> context_;
   std::deque<Input> scripted_;  // touches a script queued, one per frame
   bool quit_ = false;
+  uint64_t seed_ = 1;
+  std::function<void()> pendingReopen_;  // the change of files a reopen makes, while one waits
   bool windowClosed_ = false;
 };
 

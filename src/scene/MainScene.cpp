@@ -17,6 +17,7 @@ void BuildMainScene(BuildContext& ctx) {
   BuildRewards(ctx);
   BuildQuests(ctx);
   BuildSettings(ctx);
+  BuildSaves(ctx);
   BuildGoals(ctx);
   BuildGuides(ctx);
   ctx.scene.EndBuild();

@@ -160,7 +160,9 @@ TEST(Goals, AClaimOrAPurchaseIsWholeOrNotMadeWhereverAKillOrAPowerCutStopsIt) {
         // The next launch plays on what it found; what was not made can be made once.
         LaunchWithFixtures(game);
         EXPECT_EQ(EconomyManager::Instance->currentGems, seen.gems);
-        if (!made) EXPECT_TRUE(action.act(*GoalsManager::Instance, message)) << message;
+        if (!made) {
+          EXPECT_TRUE(action.act(*GoalsManager::Instance, message)) << message;
+        }
         EXPECT_FALSE(action.act(*GoalsManager::Instance, message)) << "made twice";
         game.Kill();
         EXPECT_EQ(Read(fs, game.DataDir()), action.made);

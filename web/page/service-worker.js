@@ -4,7 +4,7 @@
 "use strict";
 const CACHE = "spoolhaven-@BUILD@";
 const FILES = ["./", "index.html", "spoolhaven.js", "spoolhaven.wasm", "spoolhaven.data",
-               "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"];
+               "saves.js", "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

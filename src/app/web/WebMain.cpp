@@ -19,6 +19,7 @@
 #include "app/Script.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/host/web/WebPage.h"
+#include "platform/services/web/WebTransferService.h"
 #include "platform/storage/web/IdbfsFileSystem.h"
 #include "scene/GameSession.h"
 
@@ -75,6 +76,7 @@ struct Page {
   bool hidden = false;
   bool closed = false;
   std::unique_ptr<sh::IHostBackend> backend;
+  std::unique_ptr<sh::ITransferService> transfer;
   std::unique_ptr<sh::GameSession> game;
   WebFrameStats stats;
 };
@@ -153,6 +155,8 @@ void StartGame() {
   session.dataDir = std::string(kMountPoint) + "/spoolhaven";
   session.assetDir = kAssetDir;
   session.fileSystem = &sh::IndexedDbFileSystem();
+  page.transfer = sh::CreateWebTransferService();
+  session.transfer = page.transfer.get();
   session.seed = page.options.seed;
   if (page.options.now) session.now = sh::ParseIsoDateTime(*page.options.now);
   page.game = sh::GameSession::Create(session, *page.backend, error);

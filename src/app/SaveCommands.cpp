@@ -1,0 +1,142 @@
+#include "app/SaveCommands.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "persistence/GameFiles.h"
+#include "persistence/GameTransfer.h"
+#include "platform/storage/FileGroup.h"
+#include "platform/storage/FileSystem.h"
+
+namespace sh {
+namespace {
+
+// An interrupted change of the game's files is finished before they are read, as at a launch.
+bool FolderReady(IFileSystem& fs, const std::string& folder, std::FILE* err) {
+  if (const JournalRecovery journal = FinishInterruptedCommit(fs, folder);
+      journal.state == JournalState::Unreadable) {
+    std::fprintf(err, "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished now (%s); nothing was changed\n",
+                 folder.c_str(), journal.message.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std::string& error) {
+  if (file != "-") {
+    FileRead read = ReadRetrying(RealFileSystem(), file, save_code::kMaxCodeBytes);
+    if (read.error == ReadError::TooLarge) error = save_code::kTooLarge;
+    else if (!read.content) error = read.message.empty() ? "cannot read " + file : read.message;
+    return std::move(read.content);
+  }
+  std::string text;
+  char buffer[64 << 10];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    text.append(buffer, n);
+    if (text.size() > save_code::kMaxCodeBytes) {
+      error = save_code::kTooLarge;
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+void PrintRow(std::FILE* out, const char* label, const std::string& code, const std::string& now) {
+  std::fprintf(out, "  %-20s %-27s %s\n", label, code.c_str(), now.c_str());
+}
+
+std::string Money(double money) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", money);
+  return text;
+}
+
+void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<GameSummary>& now) {
+  const auto mine = [&now](auto field) { return now ? field(*now) : std::string("-"); };
+  PrintRow(out, "", "In the code", "Now");
+  PrintRow(out, "Exported", code.exportedAt, "");
+  PrintRow(out, "Money", Money(code.money), mine([](const GameSummary& s) { return Money(s.money); }));
+  PrintRow(out, "Gems", std::to_string(code.gems), mine([](const GameSummary& s) { return std::to_string(s.gems); }));
+  PrintRow(out, "Level", std::to_string(code.level),
+           mine([](const GameSummary& s) { return std::to_string(s.level); }));
+  PrintRow(out, "Merge level", std::to_string(code.mergeLevel),
+           mine([](const GameSummary& s) { return std::to_string(s.mergeLevel); }));
+  PrintRow(out, "Merge objects", std::to_string(code.mergeObjects),
+           mine([](const GameSummary& s) { return std::to_string(s.mergeObjects); }));
+  for (const auto& [name, level] : code.upgrades) {
+    std::string current = "-";
+    if (now)
+      for (const auto& [otherName, otherLevel] : now->upgrades)
+        if (otherName == name) current = std::to_string(otherLevel);
+    PrintRow(out, name.c_str(), std::to_string(level), current);
+  }
+}
+
+}  // namespace
+
+int RunExport(const SaveCommand& command, std::FILE* out, std::FILE* err) {
+  IFileSystem& fs = RealFileSystem();
+  if (!FolderReady(fs, command.dataFolder, err)) return 1;
+  std::string error;
+  const auto game = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
+  if (!game) {
+    std::fprintf(err, "spoolhaven: %s (data folder %s)\n", error.c_str(), command.dataFolder.c_str());
+    return 1;
+  }
+  const std::string code = save_code::Encode(*game) + "\n";
+  if (command.file == "-") {
+    std::fputs(code.c_str(), out);
+    return std::fflush(out) == 0 ? 0 : 1;
+  }
+  if (const FsResult written = AtomicWriteFile(fs, command.file, code); !written) {
+    std::fprintf(err, "spoolhaven: the code could not be written: %s\n", written.message.c_str());
+    return 1;
+  }
+  std::fprintf(out, "Exported the game of %s to %s\n", command.dataFolder.c_str(), command.file.c_str());
+  return 0;
+}
+
+int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FILE* err) {
+  std::string error;
+  const auto text = ReadInput(command.file, in, error);
+  const auto incoming = text ? transfer::ReadCode(*text, error) : std::nullopt;
+  if (!incoming) {
+    if (!error.empty() && error.back() != '.') error += '.';
+    std::fprintf(err, "spoolhaven: %s Nothing was changed.\n", error.c_str());
+    return 4;
+  }
+  IFileSystem& fs = RealFileSystem();
+  if (const FsResult made = fs.CreateDirectories(command.dataFolder); !made) {
+    std::fprintf(err, "spoolhaven: data folder %s cannot be created: %s\n", command.dataFolder.c_str(),
+                 made.message.c_str());
+    return 1;
+  }
+  if (!FolderReady(fs, command.dataFolder, err)) return 1;
+  const auto current = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
+  std::fprintf(out, "The game in %s:\n", command.file == "-" ? "the code" : command.file.c_str());
+  PrintPreview(out, transfer::Summarize(*incoming),
+               current ? std::optional<GameSummary>(transfer::Summarize(*current)) : std::nullopt);
+  if (!command.yes) {
+    std::fprintf(out, "Replace the game in %s with it? [y/N] ", command.dataFolder.c_str());
+    std::fflush(out);
+    // The code came on standard input: the answer cannot come from there too.
+    char answer[16] = "";
+    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) || (answer[0] != 'y' && answer[0] != 'Y')) {
+      std::fprintf(out, "\nNothing was changed%s.\n", command.file == "-" ? " (--yes imports a code read from standard input)" : "");
+      return 4;
+    }
+  }
+  const transfer::ImportResult result = transfer::ImportGame(fs, command.dataFolder, *incoming, command.now);
+  if (!result.done) {
+    std::fprintf(err, "spoolhaven: %s\n", result.message.c_str());
+    return 1;
+  }
+  std::fprintf(out, "Imported into %s.", command.dataFolder.c_str());
+  if (result.keptAside)
+    std::fprintf(out, " The game it replaced is kept in %s.",
+                 transfer::BackupPath(command.dataFolder, transfer::kBeforeImport).c_str());
+  std::fprintf(out, "\n");
+  return 0;
+}
+
+}  // namespace sh

@@ -1,0 +1,105 @@
+#include "persistence/GameFiles.h"
+
+#include <algorithm>
+#include <climits>
+#include <nlohmann/json.hpp>
+
+#include "goals/GoalsManager.h"
+#include "goals/GoalsState.h"
+#include "persistence/SaveController.h"
+#include "platform/storage/JsonLimits.h"
+#include "platform/storage/PreferenceStore.h"
+#include "shell/StatisticsManager.h"
+
+namespace sh {
+namespace {
+
+std::string CheckRecord(const std::string& bytes) {
+  std::string error;
+  return ReadRecordBytes(bytes, error) ? "" : error;
+}
+
+// The preference store's own form, within its own limits: a file it would read whole.
+std::string CheckPreferences(const std::string& bytes) {
+  if (bytes.size() > PreferenceStore::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a preference file";
+  size_t keys = 0;
+  for (const auto& [section, entries] : root.items()) {
+    if ((section != "ints" && section != "strings") || !entries.is_object()) return "an unknown part " + section;
+    for (const auto& [key, value] : entries.items()) {
+      const bool fits = section == "ints"
+                            ? value.is_number_integer() && value.get<long long>() >= INT_MIN &&
+                                  value.get<long long>() <= INT_MAX
+                            : value.is_string() && value.get_ref<const std::string&>().size() <=
+                                                       PreferenceStore::kMaxTextBytes;
+      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes) return "a damaged entry " + key;
+      ++keys;
+    }
+  }
+  return keys > PreferenceStore::kMaxKeys ? "too many entries" : "";
+}
+
+std::string CheckStatistics(const std::string& bytes) {
+  if (bytes.size() > StatisticsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a statistics file";
+  int damaged = 0;
+  StatisticsManager::FromJson(root, damaged);
+  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
+std::string CheckGoals(const std::string& bytes) {
+  if (bytes.size() > GoalsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a milestones file";
+  int damaged = 0;
+  GoalsState::FromJson(root, damaged);
+  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
+// One line per file of the game's own.
+const std::vector<GameFile> kGameFiles = {
+    {SaveController::kFileName, GameFile::Kind::Record, CheckRecord},
+    {"preferences.json", GameFile::Kind::Preferences, CheckPreferences},
+    {StatisticsManager::kFileName, GameFile::Kind::Plain, CheckStatistics},
+    {GoalsManager::kFileName, GameFile::Kind::Plain, CheckGoals},
+};
+
+constexpr std::string_view kDevicePreferences[] = {"WindowWidth", "WindowHeight", "renderQuality"};
+
+}  // namespace
+
+const std::vector<GameFile>& GameFiles() { return kGameFiles; }
+
+const GameFile* FindGameFile(std::string_view name) {
+  const auto found =
+      std::find_if(kGameFiles.begin(), kGameFiles.end(), [name](const GameFile& f) { return f.name == name; });
+  return found == kGameFiles.end() ? nullptr : &*found;
+}
+
+bool IsDevicePreference(std::string_view key) {
+  return std::find(std::begin(kDevicePreferences), std::end(kDevicePreferences), key) !=
+         std::end(kDevicePreferences);
+}
+
+std::optional<GameValues> ReadRecordBytes(const std::string& bytes, std::string& error) {
+  if (bytes.size() > SaveFacility::kMaxFileBytes || !JsonNestingWithin(bytes)) {
+    error = "the saved record is too large";
+    return std::nullopt;
+  }
+  const nlohmann::ordered_json record = nlohmann::ordered_json::parse(bytes, nullptr, false);
+  if (!record.is_object()) {
+    error = "the saved record is not a record";
+    return std::nullopt;
+  }
+  std::vector<std::string> problems;
+  GameValues values = GameValues::FromJson(record, problems);
+  if (!problems.empty()) {
+    error = "the saved record is damaged (" + problems.front() + ")";
+    return std::nullopt;
+  }
+  return values;
+}
+
+}  // namespace sh
