@@ -12,7 +12,7 @@
 namespace sh {
 namespace {
 
-constexpr std::array<std::pair<GoalKind, std::string_view>, 18> kKindNames{{
+constexpr std::array<std::pair<GoalKind, std::string_view>, 18> kGoalKindNames{{
     {GoalKind::Sales, "sales"},
     {GoalKind::MoneyEarned, "moneyEarned"},
     {GoalKind::Merges, "merges"},
@@ -33,7 +33,7 @@ constexpr std::array<std::pair<GoalKind, std::string_view>, 18> kKindNames{{
     {GoalKind::Rebuilds, "rebuilds"},
 }};
 
-constexpr std::array<std::pair<ShopItemKind, std::string_view>, 4> kItemNames{{
+constexpr std::array<std::pair<ShopItemKind, std::string_view>, 4> kShopItemNames{{
     {ShopItemKind::TimeWarp, "timeWarp"},
     {ShopItemKind::MergeObject, "mergeObject"},
     {ShopItemKind::GoldenPrinterNow, "goldenPrinterNow"},
@@ -42,7 +42,7 @@ constexpr std::array<std::pair<ShopItemKind, std::string_view>, 4> kItemNames{{
 
 // Whole counts with thousands separated ("1,000"), and the game's short form from a million
 // on ("2.5M"), so a row stays one line.
-std::string Count(double value) {
+std::string CountText(double value) {
   const double whole = std::floor(std::max(value, 0.0));
   if (whole >= 1e6) return NumberSystem::Output(whole);
   std::string digits = fmt::format("{:.0f}", whole);
@@ -51,28 +51,28 @@ std::string Count(double value) {
 }
 
 // The short form ("$10K", "$1.5M"): a target reads as a round figure.
-std::string Money(double value) { return "$" + NumberSystem::Output(value); }
+std::string MoneyText(double value) { return "$" + NumberSystem::Output(value); }
 
-std::string Plural(double count, const char* one, const char* many) {
-  return Count(count) + " " + (count == 1 ? one : many);
+std::string PluralText(double count, const char* one, const char* many) {
+  return CountText(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
 
 std::optional<GoalKind> GoalKindFromName(std::string_view name) {
-  for (const auto& [kind, n] : kKindNames)
+  for (const auto& [kind, n] : kGoalKindNames)
     if (n == name) return kind;
   return std::nullopt;
 }
 
 std::string_view GoalKindName(GoalKind kind) {
-  for (const auto& [k, n] : kKindNames)
+  for (const auto& [k, n] : kGoalKindNames)
     if (k == kind) return n;
   return "";
 }
 
 std::optional<ShopItemKind> ShopItemKindFromName(std::string_view name) {
-  for (const auto& [kind, n] : kItemNames)
+  for (const auto& [kind, n] : kShopItemNames)
     if (n == name) return kind;
   return std::nullopt;
 }
@@ -131,44 +131,44 @@ std::string MilestoneTask(const MilestoneDefinition& m, const std::vector<std::s
   const double t = m.target;
   switch (m.kind) {
     case GoalKind::Sales:
-      return "Sell " + Plural(t, "object", "objects");
+      return "Sell " + PluralText(t, "object", "objects");
     case GoalKind::MoneyEarned:
-      return "Earn " + Money(t) + " in all";
+      return "Earn " + MoneyText(t) + " in all";
     case GoalKind::Merges:
-      return "Merge " + Plural(t, "time", "times");
+      return "Merge " + PluralText(t, "time", "times");
     case GoalKind::LevelUps:
-      return "Take " + Plural(t, "level-up", "level-ups");
+      return "Take " + PluralText(t, "level-up", "level-ups");
     case GoalKind::HoursPlayed:
-      return "Play for " + Plural(t, "hour", "hours");
+      return "Play for " + PluralText(t, "hour", "hours");
     case GoalKind::Printers:
-      return "Run " + Plural(t, "printer", "printers");
+      return "Run " + PluralText(t, "printer", "printers");
     case GoalKind::PlayerLevel:
-      return "Reach level " + Count(t);
+      return "Reach level " + CountText(t);
     case GoalKind::MergeLevel: {
       const auto index = static_cast<size_t>(std::max(t, 1.0)) - 1;
       if (index < objectNames.size()) return "Unlock the " + objectNames[index];
-      return "Reach merge level " + Count(t);
+      return "Reach merge level " + CountText(t);
     }
     case GoalKind::UpgradeLevel:
-      return "Raise " + m.upgrade + " to level " + Count(t);
+      return "Raise " + m.upgrade + " to level " + CountText(t);
     case GoalKind::DailyClaims:
-      return "Claim " + Plural(t, "daily reward", "daily rewards");
+      return "Claim " + PluralText(t, "daily reward", "daily rewards");
     case GoalKind::DailyStreak:
-      return "Claim the daily reward " + Plural(t, "day", "days") + " in a row";
+      return "Claim the daily reward " + PluralText(t, "day", "days") + " in a row";
     case GoalKind::GoldenPrizes:
-      return "Open " + Plural(t, "golden prize", "golden prizes");
+      return "Open " + PluralText(t, "golden prize", "golden prizes");
     case GoalKind::BoostTaps:
-      return "Tap Boost " + Plural(t, "time", "times");
+      return "Tap Boost " + PluralText(t, "time", "times");
     case GoalKind::BoostFactor:
       return fmt::format("Push the boost to ×{:g}", t);
     case GoalKind::IncomePerSecond:
-      return "Earn " + Money(t) + " a second";
+      return "Earn " + MoneyText(t) + " a second";
     case GoalKind::OwnedObjects:
-      return "Own " + Plural(t, "merge object", "merge objects") + " at once";
+      return "Own " + PluralText(t, "merge object", "merge objects") + " at once";
     case GoalKind::ShopPurchases:
-      return "Buy " + Plural(t, "thing", "things") + " in the gem shop";
+      return "Buy " + PluralText(t, "thing", "things") + " in the gem shop";
     case GoalKind::Rebuilds:
-      return "Rebuild the workshop " + Plural(t, "time", "times");
+      return "Rebuild the workshop " + PluralText(t, "time", "times");
   }
   return {};
 }
@@ -178,13 +178,13 @@ std::string MilestoneProgressText(const MilestoneDefinition& m, const GoalFacts&
   switch (m.kind) {
     case GoalKind::MoneyEarned:
     case GoalKind::IncomePerSecond:
-      return Money(shown) + " / " + Money(m.target);
+      return MoneyText(shown) + " / " + MoneyText(m.target);
     case GoalKind::HoursPlayed:
-      return fmt::format("{:.1f} / {} h", std::floor(shown * 10.0) / 10.0, Count(m.target));
+      return fmt::format("{:.1f} / {} h", std::floor(shown * 10.0) / 10.0, CountText(m.target));
     case GoalKind::BoostFactor:
       return fmt::format("×{:.1f} / ×{:g}", std::floor(shown * 10.0) / 10.0, m.target);
     default:
-      return Count(shown) + " / " + Count(m.target);
+      return CountText(shown) + " / " + CountText(m.target);
   }
 }
 

@@ -34,12 +34,12 @@ GoalsManager* GoalsManager::Instance = nullptr;
 
 namespace {
 
-int SaturatingGems(int gems, int64_t more) {
+int SaturatingGemSum(int gems, int64_t more) {
   const int64_t sum = static_cast<int64_t>(gems) + more;
   return static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
 }
 
-std::string FileName(const std::string& path) {
+std::string FileNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -268,7 +268,7 @@ bool GoalsManager::Claim(const std::string& id, std::string& message) {
   GameValues values;
   const int gems = m->gems;
   if (!Commit(
-          next, [gems](GameValues& v) { v.currentGems = SaturatingGems(v.currentGems, gems); }, {}, values,
+          next, [gems](GameValues& v) { v.currentGems = SaturatingGemSum(v.currentGems, gems); }, {}, values,
           message))
     return false;
   // The record holds the gems already: the economy only catches up, without saving again.
@@ -362,7 +362,7 @@ bool GoalsManager::Buy(const std::string& id, std::string& message) {
   const ShopItemKind kind = item->kind;
   const int level = item->level;
   const auto edit = [&](GameValues& v) {
-    v.currentGems = SaturatingGems(v.currentGems, -static_cast<int64_t>(price));
+    v.currentGems = SaturatingGemSum(v.currentGems, -static_cast<int64_t>(price));
     if (kind == ShopItemKind::TimeWarp && std::isfinite(v.currentCoins + warp)) v.currentCoins += warp;
     if (kind == ShopItemKind::MergeObject) v.currentMergeObjects.push_back(level);
   };
@@ -418,7 +418,7 @@ bool GoalsManager::Commit(const GoalsState& next, const std::function<void(GameV
   std::string error;
   const std::optional<std::string> record = save->EncodeRecord(values, error);
   std::vector<FileReplacement> change{{SaveController::kFileName, record}, {kFileName, next.ToJson().dump()}};
-  if (!prefEntries.empty()) change.push_back({FileName(prefs->Path()), prefs->EncodedWith(prefEntries)});
+  if (!prefEntries.empty()) change.push_back({FileNameOf(prefs->Path()), prefs->EncodedWith(prefEntries)});
   if (!record || !change.back().bytes) {
     DebugLog::Log("Goals: not recorded: " + (record ? std::string("the preferences are held back") : error));
     message = kNotRecordedMessage;

@@ -7,18 +7,18 @@ namespace sh {
 namespace {
 
 // Counts stay exact in the double a JSON reader may turn them into.
-constexpr int64_t kMaxCount = int64_t{1} << 53;
+constexpr int64_t kMaxGoalCount = int64_t{1} << 53;
 
-bool ReadCount(const nlohmann::json& value, int64_t& out) {
+bool ReadGoalCount(const nlohmann::json& value, int64_t& out) {
   if (!value.is_number_integer()) return false;
-  if (value.is_number_unsigned() ? value.get<uint64_t>() > static_cast<uint64_t>(kMaxCount)
-                                 : value.get<int64_t>() < 0 || value.get<int64_t>() > kMaxCount)
+  if (value.is_number_unsigned() ? value.get<uint64_t>() > static_cast<uint64_t>(kMaxGoalCount)
+                                 : value.get<int64_t>() < 0 || value.get<int64_t>() > kMaxGoalCount)
     return false;
   out = value.get<int64_t>();
   return true;
 }
 
-bool ReadNumber(const nlohmann::json& value, double min, double max, double& out) {
+bool ReadGoalNumber(const nlohmann::json& value, double min, double max, double& out) {
   if (!value.is_number()) return false;
   const double v = value.get<double>();
   if (!std::isfinite(v) || v < min || v > max) return false;
@@ -26,10 +26,10 @@ bool ReadNumber(const nlohmann::json& value, double min, double max, double& out
   return true;
 }
 
-bool UsableId(const std::string& id) { return !id.empty() && id.size() <= GoalsState::kMaxIdBytes; }
+bool UsableGoalId(const std::string& id) { return !id.empty() && id.size() <= GoalsState::kMaxIdBytes; }
 
 // A list of ids; entries that are no id, repeated past the cap, are counted as damage.
-void ReadIds(const nlohmann::json& root, const char* key, std::set<std::string>& out, int& damaged) {
+void ReadGoalIds(const nlohmann::json& root, const char* key, std::set<std::string>& out, int& damaged) {
   if (!root.contains(key)) return;
   const nlohmann::json& list = root[key];
   if (!list.is_array()) {
@@ -38,13 +38,13 @@ void ReadIds(const nlohmann::json& root, const char* key, std::set<std::string>&
   }
   for (const nlohmann::json& entry : list) {
     const bool ok =
-        entry.is_string() && UsableId(entry.get<std::string>()) && out.size() < GoalsState::kMaxIds;
+        entry.is_string() && UsableGoalId(entry.get<std::string>()) && out.size() < GoalsState::kMaxIds;
     if (ok) out.insert(entry.get<std::string>());
     damaged += ok ? 0 : 1;
   }
 }
 
-void ReadMark(const nlohmann::json& root, const char* key, std::string& out, int& damaged) {
+void ReadGoalMark(const nlohmann::json& root, const char* key, std::string& out, int& damaged) {
   if (!root.contains(key)) return;
   const nlohmann::json& value = root[key];
   const bool ok = value.is_string() && value.get<std::string>().size() <= GoalsState::kMaxMarkBytes;
@@ -79,10 +79,10 @@ GoalsState GoalsState::FromJson(const nlohmann::json& root, int& damaged) {
     damaged = 1;
     return s;
   }
-  ReadIds(root, "claimed", s.claimed, damaged);
-  ReadIds(root, "reached", s.reached, damaged);
+  ReadGoalIds(root, "claimed", s.claimed, damaged);
+  ReadGoalIds(root, "reached", s.reached, damaged);
   const auto count = [&](const char* key, int64_t& out) {
-    if (root.contains(key) && !ReadCount(root[key], out)) ++damaged;
+    if (root.contains(key) && !ReadGoalCount(root[key], out)) ++damaged;
   };
   count("dailyClaims", s.dailyClaims);
   count("streak", s.streak);
@@ -90,24 +90,24 @@ GoalsState GoalsState::FromJson(const nlohmann::json& root, int& damaged) {
   count("goldenPrizes", s.goldenPrizes);
   count("boostTaps", s.boostTaps);
   count("shopPurchases", s.shopPurchases);
-  ReadMark(root, "lastDailyClaim", s.lastDailyClaim, damaged);
-  ReadMark(root, "lastGoldenOpened", s.lastGoldenOpened, damaged);
+  ReadGoalMark(root, "lastDailyClaim", s.lastDailyClaim, damaged);
+  ReadGoalMark(root, "lastGoldenOpened", s.lastGoldenOpened, damaged);
   if (root.contains("bought")) {
     const nlohmann::json& bought = root["bought"];
     if (!bought.is_object()) ++damaged;
     if (bought.is_object())
       for (const auto& [id, value] : bought.items()) {
         int64_t n = 0;
-        const bool ok = UsableId(id) && s.bought.size() < kMaxIds && ReadCount(value, n);
+        const bool ok = UsableGoalId(id) && s.bought.size() < kMaxIds && ReadGoalCount(value, n);
         if (ok) s.bought[id] = n;
         damaged += ok ? 0 : 1;
       }
   }
   if (root.contains("turboSeconds") &&
-      !ReadNumber(root["turboSeconds"], 0.0, kMaxTurboSeconds, s.turboSeconds))
+      !ReadGoalNumber(root["turboSeconds"], 0.0, kMaxTurboSeconds, s.turboSeconds))
     ++damaged;
   double factor = s.turboFactor;
-  if (root.contains("turboFactor") && !ReadNumber(root["turboFactor"], 1.0, kMaxTurboFactor, factor))
+  if (root.contains("turboFactor") && !ReadGoalNumber(root["turboFactor"], 1.0, kMaxTurboFactor, factor))
     ++damaged;
   s.turboFactor = static_cast<float>(factor);
   return s;

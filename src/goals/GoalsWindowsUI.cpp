@@ -18,24 +18,24 @@
 namespace sh {
 namespace {
 
-// Painted once per kind: a painting is slow and a picture never changes.
-PicturePtr Painted(const std::string& kind) {
+// PaintedIcon once per kind: a painting is slow and a picture never changes.
+PicturePtr PaintedIcon(const std::string& kind) {
   static std::map<std::string, PicturePtr> painted;
   PicturePtr& picture = painted[kind];
   if (!picture) picture = PaintIconLater(kind);
   return picture;
 }
 
-PicturePtr ObjectIcon(int level) {
+PicturePtr CatalogueIcon(int level) {
   const ObjectMergerManager* merger = ObjectMergerManager::Instance;
   return merger ? merger->GetObjectIcon(level) : nullptr;
 }
 
-void Show(SceneObject* object, bool shown) {
+void ShowObject(SceneObject* object, bool shown) {
   if (object && object->ActiveSelf() != shown) object->SetActive(shown);
 }
 
-void Play(const Text* line) {
+void ShakeLine(const Text* line) {
   if (line)
     if (auto* shake = line->Owner().GetComponent<Shake>()) shake->Play();
 }
@@ -45,55 +45,55 @@ void Play(const Text* line) {
 PicturePtr MilestoneIcon(const MilestoneDefinition& m) {
   switch (m.kind) {
     case GoalKind::MergeLevel:
-      if (PicturePtr object = ObjectIcon(static_cast<int>(m.target))) return object;
-      return Painted("merge");
+      if (PicturePtr object = CatalogueIcon(static_cast<int>(m.target))) return object;
+      return PaintedIcon("merge");
     case GoalKind::UpgradeLevel:
-      return Painted(m.upgrade);
+      return PaintedIcon(m.upgrade);
     case GoalKind::Sales:
-      return Painted("Speed Of Sale");
+      return PaintedIcon("Speed Of Sale");
     case GoalKind::MoneyEarned:
-      return Painted("coin");
+      return PaintedIcon("coin");
     case GoalKind::IncomePerSecond:
-      return Painted("Profit");
+      return PaintedIcon("Profit");
     case GoalKind::Merges:
     case GoalKind::OwnedObjects:
-      return Painted("merge");
+      return PaintedIcon("merge");
     case GoalKind::LevelUps:
     case GoalKind::PlayerLevel:
-      return Painted("level up");
+      return PaintedIcon("level up");
     case GoalKind::HoursPlayed:
-      return Painted("time warp");
+      return PaintedIcon("time warp");
     case GoalKind::Printers:
-      return Painted("Number Of Printers");
+      return PaintedIcon("Number Of Printers");
     case GoalKind::DailyClaims:
     case GoalKind::DailyStreak:
-      return Painted("daily");
+      return PaintedIcon("daily");
     case GoalKind::GoldenPrizes:
-      return Painted("golden printer");
+      return PaintedIcon("golden printer");
     case GoalKind::BoostTaps:
     case GoalKind::BoostFactor:
-      return Painted("boost");
+      return PaintedIcon("boost");
     case GoalKind::ShopPurchases:
-      return Painted("shop");
+      return PaintedIcon("shop");
     case GoalKind::Rebuilds:
-      return Painted("milestones");
+      return PaintedIcon("milestones");
   }
-  return Painted("milestones");
+  return PaintedIcon("milestones");
 }
 
 PicturePtr ShopItemIcon(const ShopItemDefinition& item) {
   switch (item.kind) {
     case ShopItemKind::TimeWarp:
-      return Painted("time warp");
+      return PaintedIcon("time warp");
     case ShopItemKind::MergeObject:
-      if (PicturePtr object = ObjectIcon(item.level)) return object;
-      return Painted("merge");
+      if (PicturePtr object = CatalogueIcon(item.level)) return object;
+      return PaintedIcon("merge");
     case ShopItemKind::GoldenPrinterNow:
-      return Painted("golden printer");
+      return PaintedIcon("golden printer");
     case ShopItemKind::Turbo:
-      return Painted("boost");
+      return PaintedIcon("boost");
   }
-  return Painted("shop");
+  return PaintedIcon("shop");
 }
 
 // [SECTION] Milestones
@@ -136,7 +136,7 @@ void MilestonesWindowUI::Refresh() {
   for (size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];
     const size_t index = static_cast<size_t>(page) * rows.size() + i;
-    Show(row.object, index < listed.size());
+    ShowObject(row.object, index < listed.size());
     if (index >= listed.size()) {
       row.id.clear();
       continue;
@@ -160,7 +160,7 @@ void MilestonesWindowUI::Refresh() {
     if (row.claim) row.claim->interactable = ready;
     if (row.claimFace) row.claimFace->color = ready ? claimableFace : waitingFace;
   }
-  Show(pager, PageCount() > 1);
+  ShowObject(pager, PageCount() > 1);
   if (pageText) pageText->text = std::to_string(page + 1) + " / " + std::to_string(PageCount());
 }
 
@@ -171,7 +171,7 @@ void MilestonesWindowUI::OnClaimTap(size_t index) {
   const MilestoneDefinition* m = goals->FindMilestone(rows[index].id);
   const bool claimed = goals->Claim(rows[index].id, message);
   if (status) status->text = claimed && m ? m->title + ": " + message : message;
-  if (!claimed) Play(status);
+  if (!claimed) ShakeLine(status);
   Refresh();
 }
 
@@ -184,7 +184,7 @@ void MilestonesWindowUI::OnRefused(size_t index) {
     status->text = goals->IsClaimed(*m)
                        ? m->title + ": already claimed"
                        : m->title + ": " + MilestoneProgressText(*m, goals->Facts()) + " so far";
-  Play(status);
+  ShakeLine(status);
   if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
 }
 
@@ -221,7 +221,7 @@ void GemShopWindowUI::Refresh() {
   if (balance) balance->text = "You have " + std::to_string(gems) + (gems == 1 ? " gem" : " gems");
   for (size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];
-    Show(row.object, i < goals->ShopItems.size());
+    ShowObject(row.object, i < goals->ShopItems.size());
     if (i >= goals->ShopItems.size()) {
       row.id.clear();
       continue;
@@ -254,14 +254,14 @@ void GemShopWindowUI::Ask(size_t index) {
       status->text = !offer.available
                          ? offer.reason
                          : "Not enough gems: " + std::to_string(item->gems - gems) + " more needed";
-    Play(status);
+    ShakeLine(status);
     if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
     return;
   }
   pending_ = item->id;
   if (confirmTitle) confirmTitle->text = item->title + " for " + std::to_string(item->gems) + " gems?";
   if (confirmGives) confirmGives->text = offer.gives;
-  Show(confirm, true);
+  ShowObject(confirm, true);
   if (AudioManager::Instance) AudioManager::Instance->PlayOnButtonPressEffect();
 }
 
@@ -274,13 +274,13 @@ void GemShopWindowUI::Confirm() {
   const ShopItemDefinition* item = goals->FindItem(id);
   const bool bought = goals->Buy(id, message);
   if (status) status->text = bought && item ? item->title + ": " + message : message;
-  if (!bought) Play(status);
+  if (!bought) ShakeLine(status);
   Refresh();
 }
 
 void GemShopWindowUI::Cancel() {
   pending_.clear();
-  Show(confirm, false);
+  ShowObject(confirm, false);
 }
 
 // [SECTION] The badge
@@ -292,7 +292,7 @@ void MilestonesBadgeUI::Start() {
 
 void MilestonesBadgeUI::Refresh() {
   const int claimable = GoalsManager::Instance ? GoalsManager::Instance->ClaimableCount() : 0;
-  Show(badge, claimable > 0);
+  ShowObject(badge, claimable > 0);
   if (count) count->text = std::to_string(claimable);
 }
 

@@ -19,9 +19,9 @@ namespace sh {
 namespace {
 
 // The sparks rise from above the print bed, where the new object will grow.
-constexpr float kAboveBed = 1.4f;
+constexpr float kBurstAboveBed = 1.4f;
 // Canvas units the new object's picture rises over a burst.
-constexpr float kRise = 260.0f;
+constexpr float kPictureRise = 260.0f;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ void MergeLevelUpUI::Update() {
     if ((burst.left -= dt) > 0.0f) {
       const float age = 1.0f - burst.left / kBurstSeconds;
       if (burst.picture) {
-        burst.picture->Owner().transform.localPosition = Vec3(0.0f, -kRise * age, 0.0f);
+        burst.picture->Owner().transform.localPosition = Vec3(0.0f, -kPictureRise * age, 0.0f);
         burst.picture->color.a = age < 0.7f ? 1.0f : (1.0f - age) / 0.3f;
       }
       ++i;
@@ -92,7 +92,8 @@ void MergeLevelUpUI::BurstAtPrinters() {
   if (game && camera && burstLayer)
     for (const SceneObject* printer : game->SpawnedPrinters) {
       Vec2 pixel;
-      if (!camera->WorldToScreenPoint(printer->WorldPosition() + Vec3(0.0f, kAboveBed, 0.0f), screen, pixel))
+      if (!camera->WorldToScreenPoint(printer->WorldPosition() + Vec3(0.0f, kBurstAboveBed, 0.0f), screen,
+                                      pixel))
         continue;
       if (pixel.x < 0.0f || pixel.y < 0.0f || pixel.x > screen.x || pixel.y > screen.y) continue;
       SceneObject& at = scene.CreateObject("PrinterBurst", burstLayer);

@@ -16,11 +16,11 @@
 namespace sh {
 namespace {
 
-constexpr float kPanelWidth = 960.0f;
-constexpr float kBodyTop = 150.0f;
-constexpr float kLineHeight = 56.0f;
-constexpr float kRowSpacing = 14.0f;
-constexpr float kPagerHeight = 124.0f;
+constexpr float kGoalsPanelWidth = 960.0f;
+constexpr float kGoalsBodyTop = 150.0f;
+constexpr float kGoalsLineHeight = 56.0f;
+constexpr float kGoalsRowSpacing = 14.0f;
+constexpr float kGoalsPagerHeight = 124.0f;
 constexpr int kMilestoneRows = 6;
 constexpr float kMilestoneRowHeight = 184.0f;
 constexpr float kShopRowHeight = 176.0f;
@@ -31,7 +31,7 @@ constexpr float kSideTop = 650.0f;
 
 // [SECTION] The data
 
-std::string ReadId(const ConfigNode& item, std::set<std::string>& seen) {
+std::string ReadGoalId(const ConfigNode& item, std::set<std::string>& seen) {
   const std::string id = item["id"].String();
   if (id.size() > GoalsState::kMaxIdBytes) item["id"].Fail("expected at most 64 bytes");
   if (!seen.insert(id).second) item["id"].Fail("expected an id used once");
@@ -43,7 +43,7 @@ std::vector<MilestoneDefinition> ReadMilestones(const ConfigNode& list, const Ga
   std::set<std::string> seen;
   for (const ConfigNode& item : list.Items()) {
     MilestoneDefinition m;
-    m.id = ReadId(item, seen);
+    m.id = ReadGoalId(item, seen);
     m.title = item["title"].String();
     const auto kind = GoalKindFromName(item["kind"].String());
     if (!kind) item["kind"].Fail("expected a kind of milestone (sales, moneyEarned, upgradeLevel, ...)");
@@ -67,7 +67,7 @@ std::vector<ShopItemDefinition> ReadShop(const ConfigNode& list, const GameManag
   const int objects = game ? static_cast<int>(game->AvailableObjects.size()) : 1;
   for (const ConfigNode& entry : list.Items()) {
     ShopItemDefinition item;
-    item.id = ReadId(entry, seen);
+    item.id = ReadGoalId(entry, seen);
     item.title = entry["title"].String();
     const auto kind = ShopItemKindFromName(entry["kind"].String());
     if (!kind) entry["kind"].Fail("expected timeWarp, mergeObject, goldenPrinterNow or turbo");
@@ -129,7 +129,8 @@ MilestonesWindowUI::Row MakeMilestoneRow(SceneObject& rows, MilestonesWindowUI& 
   return row;
 }
 
-Button& MakePageButton(SceneObject& parent, const std::string& name, const std::string& label, Vec2 anchor) {
+Button& MakeGoalsPageButton(SceneObject& parent, const std::string& name, const std::string& label,
+                            Vec2 anchor) {
   kit::ButtonStyle style;
   style.face = kit::color::kAmber;
   style.label = label;
@@ -138,7 +139,7 @@ Button& MakePageButton(SceneObject& parent, const std::string& name, const std::
   return *kit::MakeButton(parent, name, kit::Place::At(anchor, Vec2(150.0f, 110.0f), offset), style).button;
 }
 
-Text& MakeStatus(SceneObject& panel, const std::string& name, const kit::Place& place) {
+Text& MakeGoalsStatus(SceneObject& panel, const std::string& name, const kit::Place& place) {
   Text& status =
       kit::MakeText(panel, name, place, "", kit::kSmallSize, kit::color::kCoin, TextAlign::Center, true);
   status.Owner().AddComponent<Shake>();
@@ -146,29 +147,32 @@ Text& MakeStatus(SceneObject& panel, const std::string& name, const kit::Place& 
 }
 
 void BuildMilestonesWindow(BuildContext& ctx, Button& openButton) {
-  const float rowsHeight = kMilestoneRows * (kMilestoneRowHeight + kRowSpacing);
-  const float panelHeight = kBodyTop + kLineHeight + rowsHeight + kLineHeight + kPagerHeight + kit::kMargin;
+  const float rowsHeight = kMilestoneRows * (kMilestoneRowHeight + kGoalsRowSpacing);
+  const float panelHeight =
+      kGoalsBodyTop + kGoalsLineHeight + rowsHeight + kGoalsLineHeight + kGoalsPagerHeight + kit::kMargin;
   const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "Milestones", "Milestones", Vec2(kPanelWidth, panelHeight), &openButton);
+      kit::MakeWindow(ctx, "Milestones", "Milestones", Vec2(kGoalsPanelWidth, panelHeight), &openButton);
   MilestonesWindowUI& window = frame.root->AddComponent<MilestonesWindowUI>();
   window.claimableFace = kit::color::kGreen;
   window.waitingFace = Rgba(168, 170, 176);
   window.barColor = kit::color::kAmber;
   window.doneBarColor = kit::color::kGreen;
   SceneObject& panel = *frame.panel;
-  window.summary = &kit::MakeText(panel, "Summary", kit::Place::TopStrip(kLineHeight, kBodyTop, kit::kMargin),
-                                  "", kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Center);
-  SceneObject& rows =
-      kit::MakeUi(panel, "Rows", kit::Place::TopStrip(rowsHeight, kBodyTop + kLineHeight, kit::kMargin));
-  rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
+  window.summary =
+      &kit::MakeText(panel, "Summary", kit::Place::TopStrip(kGoalsLineHeight, kGoalsBodyTop, kit::kMargin),
+                     "", kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Center);
+  SceneObject& rows = kit::MakeUi(
+      panel, "Rows", kit::Place::TopStrip(rowsHeight, kGoalsBodyTop + kGoalsLineHeight, kit::kMargin));
+  rows.AddComponent<kit::LayoutStack>().spacing = kGoalsRowSpacing;
   for (size_t i = 0; i < kMilestoneRows; ++i) window.rows.push_back(MakeMilestoneRow(rows, window, i));
-  window.status = &MakeStatus(
-      panel, "Status", kit::Place::TopStrip(kLineHeight, kBodyTop + kLineHeight + rowsHeight, kit::kMargin));
-  SceneObject& pages =
-      kit::MakeUi(panel, "Pages", kit::Place::BottomStrip(kPagerHeight - 14.0f, kit::kMargin, kit::kMargin));
+  window.status = &MakeGoalsStatus(
+      panel, "Status",
+      kit::Place::TopStrip(kGoalsLineHeight, kGoalsBodyTop + kGoalsLineHeight + rowsHeight, kit::kMargin));
+  SceneObject& pages = kit::MakeUi(
+      panel, "Pages", kit::Place::BottomStrip(kGoalsPagerHeight - 14.0f, kit::kMargin, kit::kMargin));
   window.pager = &pages;
-  window.previous = &MakePageButton(pages, "Previous", "<", Vec2(0.0f, 0.5f));
-  window.next = &MakePageButton(pages, "Next", ">", Vec2(1.0f, 0.5f));
+  window.previous = &MakeGoalsPageButton(pages, "Previous", "<", Vec2(0.0f, 0.5f));
+  window.next = &MakeGoalsPageButton(pages, "Next", ">", Vec2(1.0f, 0.5f));
   window.pageText = &kit::MakeText(pages, "Page", kit::Place::Fill(), "1 / 1", kit::kBodySize,
                                    kit::color::kCream, TextAlign::Center, true);
 }
@@ -234,24 +238,27 @@ void BuildConfirm(SceneObject& panel, GemShopWindowUI& window, float top) {
 }
 
 void BuildShopWindow(BuildContext& ctx, Button& openButton, size_t items) {
-  const float rowsHeight = static_cast<float>(std::max<size_t>(items, 1)) * (kShopRowHeight + kRowSpacing);
+  const float rowsHeight =
+      static_cast<float>(std::max<size_t>(items, 1)) * (kShopRowHeight + kGoalsRowSpacing);
   const float panelHeight =
-      std::max(kBodyTop + kLineHeight + rowsHeight + kLineHeight + kit::kMargin, 760.0f);
+      std::max(kGoalsBodyTop + kGoalsLineHeight + rowsHeight + kGoalsLineHeight + kit::kMargin, 760.0f);
   const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "GemShop", "Gem Shop", Vec2(kPanelWidth, panelHeight), &openButton);
+      kit::MakeWindow(ctx, "GemShop", "Gem Shop", Vec2(kGoalsPanelWidth, panelHeight), &openButton);
   GemShopWindowUI& window = frame.root->AddComponent<GemShopWindowUI>();
   window.buyableFace = kit::color::kGreen;
   window.unavailableFace = Rgba(168, 170, 176);
   SceneObject& panel = *frame.panel;
-  window.balance = &kit::MakeText(panel, "Balance", kit::Place::TopStrip(kLineHeight, kBodyTop, kit::kMargin),
-                                  "", kit::kSmallSize, kit::color::kGem, TextAlign::Center, true);
-  SceneObject& rows =
-      kit::MakeUi(panel, "Items", kit::Place::TopStrip(rowsHeight, kBodyTop + kLineHeight, kit::kMargin));
-  rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
+  window.balance =
+      &kit::MakeText(panel, "Balance", kit::Place::TopStrip(kGoalsLineHeight, kGoalsBodyTop, kit::kMargin),
+                     "", kit::kSmallSize, kit::color::kGem, TextAlign::Center, true);
+  SceneObject& rows = kit::MakeUi(
+      panel, "Items", kit::Place::TopStrip(rowsHeight, kGoalsBodyTop + kGoalsLineHeight, kit::kMargin));
+  rows.AddComponent<kit::LayoutStack>().spacing = kGoalsRowSpacing;
   for (size_t i = 0; i < items; ++i) window.rows.push_back(MakeShopRow(rows, window, i));
-  window.status = &MakeStatus(
-      panel, "Status", kit::Place::TopStrip(kLineHeight, kBodyTop + kLineHeight + rowsHeight, kit::kMargin));
-  BuildConfirm(panel, window, kBodyTop);
+  window.status = &MakeGoalsStatus(
+      panel, "Status",
+      kit::Place::TopStrip(kGoalsLineHeight, kGoalsBodyTop + kGoalsLineHeight + rowsHeight, kit::kMargin));
+  BuildConfirm(panel, window, kGoalsBodyTop);
 }
 
 // [SECTION] The buttons under the boost

@@ -20,9 +20,9 @@
 namespace sh {
 namespace {
 
-constexpr const char* kBoard = "Canvas/Windows/MergeBoard/Panel";
+constexpr const char* kLevelUpBoard = "Canvas/Windows/MergeBoard/Panel";
 
-std::string Tile(int slot) { return std::string(kBoard) + "/Slots/Slot" + std::to_string(slot) + "/Tile"; }
+std::string LevelUpTile(int slot) { return std::string(kLevelUpBoard) + "/Slots/Slot" + std::to_string(slot) + "/Tile"; }
 
 class MergeLevelUp : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ TEST_F(MergeLevelUp, ARiseShowsTheJumpThenGreetsThePrintersAndChangesNothingThey
   for (SceneObject* printer : GameManager::Instance->SpawnedPrinters)
     holding.push_back(printer->GetComponentInChildren<PrinterController>()->CurrentObjectRef);
 
-  game.Drag(Tile(0), Tile(1));
+  game.Drag(LevelUpTile(0), LevelUpTile(1));
   ASSERT_EQ(ObjectMergerManager::Instance->currentLevel, 2);
   EXPECT_TRUE(Banner()["banner"]);
   EXPECT_EQ(Banner()["title"], "New object: Vase");
@@ -82,7 +82,7 @@ TEST_F(MergeLevelUp, ARiseShowsTheJumpThenGreetsThePrintersAndChangesNothingThey
   game.Run(0.5);
   EXPECT_TRUE(Banner()["burstsPending"]);
   EXPECT_EQ(Banner()["bursts"], 0);
-  game.Tap(std::string(kBoard) + "/Close");
+  game.Tap(std::string(kLevelUpBoard) + "/Close");
   EXPECT_FALSE(Banner()["burstsPending"]);
   EXPECT_GE(Banner()["bursts"].get<int>(), 1) << "at least the printer in view";
   game.Run(MergeLevelUpUI::kBannerSeconds);
@@ -92,7 +92,7 @@ TEST_F(MergeLevelUp, ARiseShowsTheJumpThenGreetsThePrintersAndChangesNothingThey
 
 TEST_F(MergeLevelUp, AMergeBelowTheMergeLevelAndTheLastObjectRaiseNothing) {
   Launch({1, 1}, 2);
-  game.Drag(Tile(0), Tile(1));
+  game.Drag(LevelUpTile(0), LevelUpTile(1));
   EXPECT_EQ(game.State()["mergeObjects"], nlohmann::json({2}));
   EXPECT_FALSE(Banner()["banner"]);
   EXPECT_FALSE(Banner()["burstsPending"]);
