@@ -12,12 +12,13 @@
 namespace sh {
 namespace {
 
-constexpr std::array<std::pair<GoalKind, std::string_view>, 18> kGoalKindNames{{
+constexpr std::array<std::pair<GoalKind, std::string_view>, 19> kGoalKindNames{{
     {GoalKind::Sales, "sales"},
     {GoalKind::MoneyEarned, "moneyEarned"},
     {GoalKind::Merges, "merges"},
     {GoalKind::LevelUps, "levelUps"},
     {GoalKind::HoursPlayed, "hoursPlayed"},
+    {GoalKind::DaysPlayed, "daysPlayed"},
     {GoalKind::Printers, "printers"},
     {GoalKind::PlayerLevel, "playerLevel"},
     {GoalKind::MergeLevel, "mergeLevel"},
@@ -89,6 +90,8 @@ double ProgressOf(const MilestoneDefinition& m, const GoalFacts& f) {
       return f.levelUps;
     case GoalKind::HoursPlayed:
       return f.secondsPlayed / 3600.0;
+    case GoalKind::DaysPlayed:
+      return f.daysPlayed;
     case GoalKind::Printers:
       return f.printers;
     case GoalKind::PlayerLevel:
@@ -140,6 +143,8 @@ std::string MilestoneTask(const MilestoneDefinition& m, const std::vector<std::s
       return "Take " + PluralText(t, "level-up", "level-ups");
     case GoalKind::HoursPlayed:
       return "Play for " + PluralText(t, "hour", "hours");
+    case GoalKind::DaysPlayed:
+      return "Play on " + PluralText(t, "day", "different days");
     case GoalKind::Printers:
       return "Run " + PluralText(t, "printer", "printers");
     case GoalKind::PlayerLevel:

@@ -18,6 +18,7 @@ enum class GoalKind {
   Merges,           // merges made
   LevelUps,         // level-ups taken
   HoursPlayed,      // hours with the game in front
+  DaysPlayed,       // days of the calendar on which the game was played
   Printers,         // printers standing in the row
   PlayerLevel,      // the player level
   MergeLevel,       // the merge level (the object every printer makes)
@@ -54,6 +55,7 @@ struct GoalFacts {
   double merges = 0;
   double levelUps = 0;
   double secondsPlayed = 0;
+  double daysPlayed = 0;
   int printers = 0;
   int playerLevel = 1;
   int mergeLevel = 1;

@@ -25,6 +25,7 @@
 #include "printing/SpeedBoosterButtonManager.h"
 #include "rewards/DailyReward.h"
 #include "rewards/GoldenPrinterManager.h"
+#include "rewards/TimeManager.h"
 #include "shell/AudioManager.h"
 #include "shell/StatisticsManager.h"
 
@@ -167,12 +168,14 @@ GoalFacts GoalsManager::Facts() const {
   f.boostTaps = static_cast<double>(state_.boostTaps);
   f.boostFactor = boostSeen_;
   f.shopPurchases = static_cast<double>(state_.shopPurchases);
+  f.daysPlayed = static_cast<double>(state_.daysPlayed);
   return f;
 }
 
 void GoalsManager::Observe() {
   sinceObserve_ = 0;
   SeeRewardMarks();
+  SeeToday();
   const GoalFacts facts = Facts();
   bool changed = false;
   for (const MilestoneDefinition& m : Milestones) {
@@ -211,6 +214,15 @@ void GoalsManager::SeeRewardMarks() {
     state_.lastGoldenOpened = opened;
     dirty_ = true;
   }
+}
+
+// A day of the calendar with the game in front counts once, by the game's own clock.
+void GoalsManager::SeeToday() {
+  const std::string today = FormatIsoDateTime(TimeManager::Now(GetScene())).substr(0, 10);
+  if (today == state_.lastPlayedDay) return;
+  state_.daysPlayed = std::min<int64_t>(state_.daysPlayed + 1, int64_t{1} << 53);
+  state_.lastPlayedDay = today;
+  dirty_ = true;
 }
 
 bool GoalsManager::IsClaimed(const MilestoneDefinition& m) const { return state_.claimed.count(m.id) > 0; }

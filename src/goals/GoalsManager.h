@@ -95,6 +95,7 @@ class GoalsManager : public Component {
   void Load();
   void Observe();
   void SeeRewardMarks();
+  void SeeToday();
   void HoldTurbo();
   // Records `next` together with the saved record as `edit` leaves it (and `prefs`), as one
   // change; on success `state_` is `next` and `values` holds the record written, which the

@@ -65,6 +65,8 @@ nlohmann::json GoalsState::ToJson() const {
           {"goldenPrizes", goldenPrizes},
           {"boostTaps", boostTaps},
           {"shopPurchases", shopPurchases},
+          {"daysPlayed", daysPlayed},
+          {"lastPlayedDay", lastPlayedDay},
           {"lastDailyClaim", lastDailyClaim},
           {"lastGoldenOpened", lastGoldenOpened},
           {"bought", bought_},
@@ -90,6 +92,8 @@ GoalsState GoalsState::FromJson(const nlohmann::json& root, int& damaged) {
   count("goldenPrizes", s.goldenPrizes);
   count("boostTaps", s.boostTaps);
   count("shopPurchases", s.shopPurchases);
+  count("daysPlayed", s.daysPlayed);
+  ReadGoalMark(root, "lastPlayedDay", s.lastPlayedDay, damaged);
   ReadGoalMark(root, "lastDailyClaim", s.lastDailyClaim, damaged);
   ReadGoalMark(root, "lastGoldenOpened", s.lastGoldenOpened, damaged);
   if (root.contains("bought")) {

@@ -31,6 +31,8 @@ struct GoalsState {
   int64_t goldenPrizes = 0;
   int64_t boostTaps = 0;
   int64_t shopPurchases = 0;
+  int64_t daysPlayed = 0;
+  std::string lastPlayedDay;  // "2026-12-23" by the game's clock, the last day counted
   // The preference store's marks of the last daily claim and golden prize counted, so a claim
   // made just before a kill is counted at the next launch, and none twice.
   std::string lastDailyClaim;

@@ -67,6 +67,7 @@ PicturePtr MilestoneIcon(const MilestoneDefinition& m) {
       return PaintedIcon("Number Of Printers");
     case GoalKind::DailyClaims:
     case GoalKind::DailyStreak:
+    case GoalKind::DaysPlayed:
       return PaintedIcon("daily");
     case GoalKind::GoldenPrizes:
       return PaintedIcon("golden printer");

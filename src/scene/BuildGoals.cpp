@@ -311,7 +311,8 @@ nlohmann::json MilestonesState(const Scene& scene) {
             {"bestStreak", s.bestStreak},
             {"goldenPrizes", s.goldenPrizes},
             {"boostTaps", s.boostTaps},
-            {"shopPurchases", s.shopPurchases}}},
+            {"shopPurchases", s.shopPurchases},
+            {"daysPlayed", s.daysPlayed}}},
           {"window", window}};
 }
 
