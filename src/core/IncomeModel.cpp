@@ -152,6 +152,11 @@ double PrinterTimeline::NextLanding(const std::function<LineLevels()>& levels) {
   return landing;
 }
 
+void PrinterTimeline::Shift(double seconds) {
+  parkedAt_ += seconds;
+  for (Pending& p : pending_) p.time += seconds;
+}
+
 double LandingsPerSecond(const LineLevels& levels) {
   if (levels.capacity < 1 || !(levels.printingSpeed * levels.boost > 0.0f)) return 0.0;
   static std::map<std::tuple<float, int, float>, double> rates;

@@ -271,7 +271,8 @@ void ShowDaily(GameHarness& game) {
 }
 
 // Daily claims and golden prizes are seen in the marks the rewards store: a claim just before
-// a kill is counted at the next launch, none twice; a missed day ends the run of days.
+// a kill is counted at the next launch, none twice; a missed day ends the run of days. The days
+// of the calendar played are counted once each.
 TEST(Goals, RewardClaimsAreCountedOnceAcrossKillsAndTheRunOfDaysFollowsTheCycle) {
   GameHarness game;
   game.Launch();
@@ -283,6 +284,7 @@ TEST(Goals, RewardClaimsAreCountedOnceAcrossKillsAndTheRunOfDaysFollowsTheCycle)
   game.Launch();
   EXPECT_EQ(Counts(game)["dailyClaims"], 1);
   EXPECT_EQ(Counts(game)["streak"], 1);
+  EXPECT_EQ(Counts(game)["daysPlayed"], 1) << "a second launch the same day";
 
   // The next day, and the day after: a run of three. Then a day missed.
   for (const int day : {2, 3}) {
@@ -299,6 +301,7 @@ TEST(Goals, RewardClaimsAreCountedOnceAcrossKillsAndTheRunOfDaysFollowsTheCycle)
   EXPECT_EQ(Counts(game)["dailyClaims"], 4);
   EXPECT_EQ(Counts(game)["streak"], 1);
   EXPECT_EQ(Counts(game)["bestStreak"], 3);
+  EXPECT_EQ(Counts(game)["daysPlayed"], 4) << "days of the calendar with the game in front";
 
   // A new game's first golden prize, opened, is one prize.
   EXPECT_EQ(Counts(game)["goldenPrizes"], 0);
