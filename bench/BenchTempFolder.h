@@ -9,8 +9,9 @@ namespace sh::bench {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spoolhaven-bench-XXXXXX").string();
+  // Under TMPDIR (default /tmp), or under `base`.
+  explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "spoolhaven-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempFolder() {

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,12 @@
 #include <string>
 
 #include "BenchTempFolder.h"
+#include "core/GameManager.h"
 #include "persistence/SaveController.h"
 #include "platform/host/headless/HeadlessBackend.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "scene/GameSession.h"
+#include "tools/Workshop.h"
 
 namespace sh {
 namespace {
@@ -64,6 +68,61 @@ void BM_SaveGameValues(benchmark::State& state) {
   state.SetLabel(state.range(0) == 1 ? "in memory (no disk)" : "real disk, synced");
 }
 BENCHMARK(BM_SaveGameValues)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The headless game of a late 50-printer workshop (every upgrade at its maximum: dozens of
+// sales, each saving the record, every game second) in a data folder on the disk and in one
+// in memory (/dev/shm, tmpfs), one after the other in one run: game seconds per wall second
+// for both, and the ratio. The record is in place at every sale and durable within a second
+// (platform/storage/DeferredSync.h), so the disk's fsyncs come at most once a second. The disk
+// folder is under SPOOLHAVEN_BENCH_DISK (default /var/tmp, which is on the disk where /tmp
+// may not be).
+double GameSecondsPerWallSecond(const std::filesystem::path& base, bool deferSyncs, double wallSeconds, int& saves) {
+  TempFolder folder(base);
+  SessionOptions options;
+  options.deferSyncs = deferSyncs;
+  options.dataDir = folder.Path();
+  options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+  HeadlessBackend backend;
+  std::string error;
+  auto session = GameSession::Create(options, backend, error);
+  if (!session) return 0;
+  session->Frame();
+  balance::SetUpWorkshop(*GameManager::Instance, 50, true);
+  session->RunSeconds(30);
+  const int savesBefore = SaveController::Instance->saveCount;
+  const double gameBefore = session->GetScene().Time();
+  const auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (elapsed < wallSeconds) {
+    for (int i = 0; i < 60; ++i) session->Frame();
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  saves = SaveController::Instance->saveCount - savesBefore;
+  return (session->GetScene().Time() - gameBefore) / elapsed;
+}
+
+void BM_LateGameOnDiskAndInMemory(benchmark::State& state) {
+  const char* diskBase = std::getenv("SPOOLHAVEN_BENCH_DISK");
+  const std::filesystem::path disk = diskBase ? diskBase : "/var/tmp";
+  for (auto _ : state) {
+    int diskSaves = 0, memorySaves = 0, everySaveSaves = 0;
+    const double inMemory = GameSecondsPerWallSecond("/dev/shm", true, 5.0, memorySaves);
+    const double onDisk = GameSecondsPerWallSecond(disk, true, 5.0, diskSaves);
+    // The baseline of the same run: every save durable at once (two fsyncs each).
+    const double everySave = GameSecondsPerWallSecond(disk, false, 5.0, everySaveSaves);
+    if (onDisk <= 0 || inMemory <= 0 || everySave <= 0) return state.SkipWithError("the game did not start");
+    state.counters["tmpfs_game_s_per_s"] = inMemory;
+    state.counters["disk_game_s_per_s"] = onDisk;
+    state.counters["disk_every_save_synced_game_s_per_s"] = everySave;
+    state.counters["tmpfs_over_disk"] = inMemory / onDisk;
+    state.counters["tmpfs_over_disk_every_save_synced"] = inMemory / everySave;
+    std::fprintf(stderr,
+                 "late game, 50 printers, game s per wall s: tmpfs %.1f, disk %.1f (%.2fx slower), disk with every "
+                 "save synced %.1f (%.2fx slower); saves a wall second on the disk %.1f\n",
+                 inMemory, onDisk, inMemory / onDisk, everySave, inMemory / everySave, diskSaves / 5.0);
+  }
+}
+BENCHMARK(BM_LateGameOnDiskAndInMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The baseline: the same bytes, written with plain POSIX calls to a temporary file and renamed
 // into place, with (1) or without (0) the two syncs that make it survive a power cut.

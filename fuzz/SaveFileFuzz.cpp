@@ -14,6 +14,7 @@
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "scene/GameSession.h"
 
@@ -45,7 +46,8 @@ void Check(const std::string& bytes) {
 
   SaveController::Instance->SaveGameValues();
   FUZZ_CHECK(SaveController::logText.find("\nError saving data") == std::string::npos);
-  const auto written = fs.Content(kSavePath);
+  // The newest record, as the next launch reads it (a save of the last second not yet durable).
+  const auto written = ReadNewest(fs, kSavePath, 1u << 20).content;
   FUZZ_CHECK(written.has_value());
   const auto record = nlohmann::ordered_json::parse(*written, nullptr, false);
   std::vector<std::string> problems;

@@ -4,7 +4,8 @@
 // would see the game: money grows, an upgrade is bought, a finger and the mouse press buttons,
 // Esc and the back gesture close a window, a hidden tab and a page being left save at once
 // (the first checked by killing the browser), a reload finds the save, a damaged save is kept
-// aside, and after a first visit the page plays without a network (the service worker). It
+// aside, a second tab waits while the first plays, and after a first visit the page plays
+// without a network (the service worker). It
 // also saves a screenshot at density 2 and checks that it is not blank. The page asks the
 // browser to keep its saves; a workshop exported in the desktop game's saves window imports in
 // the page after a refused damaged code, the page keeps the replaced game as a backup in
@@ -12,7 +13,8 @@
 // $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
-// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, for the README.
+// --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
+// the large text size and of reduced motion, for the README.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -80,9 +82,9 @@ class Browser {
 }
 
 // One tab: its console lines, in order, and a way to wait for one.
-async function openTab(browser) {
+async function openTab(browser, targetId) {
   const { targetInfos } = await browser.send("Target.getTargets");
-  const page = targetInfos.find((t) => t.type === "page");
+  const page = targetInfos.find((t) => t.type === "page" && (!targetId || t.targetId === targetId));
   const { sessionId } = await browser.send("Target.attachToTarget", { targetId: page.targetId, flatten: true });
   const tab = {
     lines: [],
@@ -349,6 +351,28 @@ async function run() {
 
     // 7. Saves between the desktop and the page.
     await savesAcrossDevices(browser, tab);
+
+    // 8. Two tabs of the page on one IndexedDB: the second says the game is already open and
+    //    waits; it starts once the first has left for another address (kept in the browser's
+    //    back-forward cache or not, the first's quit gives the saved files up).
+    await tab.open({ now: "2026-03-02T10:27:00", script: script("wait 1", "state", "wait 300") });
+    await tab.waitFor(() => tab.states().length >= 1, 60, "the first tab playing");
+    const secondUrl = `${baseUrl}?${new URLSearchParams({ now: "2026-03-02T10:28:00", script: script("wait 1", "state") })}`;
+    const { targetId } = await browser.send("Target.createTarget", { url: "about:blank", background: false });
+    const second = await openTab(browser, targetId);
+    await second.send("Page.navigate", { url: secondUrl });
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const waiting = (await second.send("Runtime.evaluate", { returnByValue: true,
+      expression: "document.getElementById('status').textContent" })).result.value;
+    check(/already open/.test(waiting) && !second.lines.some((l) => l.startsWith("page: first-frame")),
+          `a second tab says the game is already open and does not start (${waiting})`);
+    await tab.send("Page.navigate", { url: "about:blank" });
+    const started = await second.waitFor((l) => l.startsWith("page: script-done"), 60, "the second tab's start")
+      .catch((e) => e.message);
+    check(String(started).startsWith("page: script-done") && second.states().length === 1,
+          `it starts once the first tab is gone (${String(started).split("\n").slice(0, 12).join(" | ")})`);
+    await browser.send("Target.closeTarget", { targetId });
+
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -465,16 +489,28 @@ async function benchmark(tab) {
 }
 
 // The workshop as a phone shows it: the page opened at density 2, the daily reward claimed.
+// Then the settings for every player, each in its own picture: the settings window in the
+// large text size, and the workshop with reduced motion, where a mark on the golden printer's
+// button stands in for its pulse.
 async function phoneShot(tab) {
   await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: dense, mobile: true });
-  await tab.open({
-    seed: "3", now: "2026-03-02T10:00:00",
-    script: script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8"),
-  });
-  await tab.waitFor((l) => l.startsWith("page: script-done"), 240, "end of the script");
-  const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
-  writeFileSync(join(outDir, "web-phone.png"), shot);
-  console.log(`wrote ${join(outDir, "web-phone.png")}`);
+  const settings = "Canvas/Windows/Settings/Panel";
+  const shots = [
+    ["web-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`, "wait 8")],
+    ["text-size-large.png", script("wait 1", "tap Canvas/TopBar/SettingsButton", `tap ${settings}/Body/Rows/TextSize/Up`,
+                                   "wait 1")],
+    ["reduced-motion.png", script("wait 1", "tap Canvas/TopBar/SettingsButton", `tap ${settings}/Body/Rows/TextSize/Down`,
+                                  `tap ${settings}/Body/Rows/ReducedMotion/Toggle`, `tap ${settings}/Close`,
+                                  "tap Canvas/BottomBar/GoldenPrinterButton", `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`,
+                                  "wait 0.5", "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 2")],
+  ];
+  for (const [name, commands] of shots) {
+    await tab.open({ seed: "3", now: "2026-03-02T10:00:00", script: commands });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 240, `end of the script for ${name}`);
+    const shot = Buffer.from((await tab.send("Page.captureScreenshot", { format: "png" })).data, "base64");
+    writeFileSync(join(outDir, name), shot);
+    console.log(`wrote ${join(outDir, name)}`);
+  }
 }
 
 const deadline = setTimeout(() => { console.error("browser test: no result within 5 minutes"); process.exit(1); }, 300000);

@@ -5,6 +5,7 @@
 
 #include "persistence/GameFiles.h"
 #include "persistence/GameTransfer.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
 
@@ -12,7 +13,18 @@ namespace sh {
 namespace {
 
 // An interrupted change of the game's files is finished before they are read, as at a launch.
-bool FolderReady(IFileSystem& fs, const std::string& folder, std::FILE* err) {
+// Held, or the folder is not touched: a game running on it would write over an import, and
+// finishing its interrupted change here would race with it.
+bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLock& lock, std::FILE* err) {
+  if (lock.GetState() == DataFolderLock::State::Busy) {
+    std::fprintf(err, "spoolhaven: %s\n", lock.BusyMessage().c_str());
+    return false;
+  }
+  if (!lock.Usable()) {
+    std::fprintf(err, "spoolhaven: the data folder %s cannot be locked now (%s); nothing was changed\n",
+                 folder.c_str(), lock.Problem().c_str());
+    return false;
+  }
   if (const JournalRecovery journal = FinishInterruptedCommit(fs, folder);
       journal.state == JournalState::Unreadable) {
     std::fprintf(err, "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished now (%s); nothing was changed\n",
@@ -76,7 +88,8 @@ void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<G
 
 int RunExport(const SaveCommand& command, std::FILE* out, std::FILE* err) {
   IFileSystem& fs = RealFileSystem();
-  if (!FolderReady(fs, command.dataFolder, err)) return 1;
+  const DataFolderLock lock(fs, command.dataFolder);
+  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
   std::string error;
   const auto game = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   if (!game) {
@@ -111,7 +124,8 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
                  made.message.c_str());
     return 1;
   }
-  if (!FolderReady(fs, command.dataFolder, err)) return 1;
+  const DataFolderLock lock(fs, command.dataFolder);
+  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
   const auto current = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   std::fprintf(out, "The game in %s:\n", command.file == "-" ? "the code" : command.file.c_str());
   PrintPreview(out, transfer::Summarize(*incoming),

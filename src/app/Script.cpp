@@ -34,6 +34,7 @@ struct Syntax {
 constexpr Syntax kSyntax[] = {
     {"wait", ScriptCommand::Kind::Wait, 1, true},
     {"tap", ScriptCommand::Kind::Tap, 1, false},
+    {"tap-at", ScriptCommand::Kind::TapAt, 2, true},
     {"drag", ScriptCommand::Kind::Drag, 2, false},
     {"swipe", ScriptCommand::Kind::Swipe, 1, true},
     {"background", ScriptCommand::Kind::Background, 0, false},
@@ -76,6 +77,16 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, c
       error = where + "'" + c.first + "' is not a number";
       return std::nullopt;
     }
+    if (c.kind == ScriptCommand::Kind::TapAt) {
+      if (!ParseNumber(c.second, c.secondNumber)) {
+        error = where + "'" + c.second + "' is not a number";
+        return std::nullopt;
+      }
+      if (c.number < 0 || c.number > 1 || c.secondNumber < 0 || c.secondNumber > 1) {
+        error = where + "a point on the screen is two fractions from 0 to 1";
+        return std::nullopt;
+      }
+    }
     if ((c.kind == ScriptCommand::Kind::Wait || c.kind == ScriptCommand::Kind::Clock) && c.number < 0) {
       error = where + "time cannot go backwards";
       return std::nullopt;
@@ -93,6 +104,9 @@ ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& c, std
       break;
     case Kind::Tap:
       if (!session.Tap(c.first, error)) return ScriptOutcome::BadPath;
+      break;
+    case Kind::TapAt:
+      session.TapAt(static_cast<float>(c.number), static_cast<float>(c.secondNumber));
       break;
     case Kind::Drag:
       if (!session.Drag(c.first, c.second, error)) return ScriptOutcome::BadPath;

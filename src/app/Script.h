@@ -12,9 +12,10 @@ namespace sh {
 class GameSession;
 
 struct ScriptCommand {
-  enum class Kind { Wait, Tap, Drag, Swipe, Background, Foreground, Clock, State, Screenshot, Quit };
+  enum class Kind { Wait, Tap, TapAt, Drag, Swipe, Background, Foreground, Clock, State, Screenshot, Quit };
   Kind kind = Kind::Wait;
   double number = 0;
+  double secondNumber = 0;  // tap-at: the second fraction
   std::string first;
   std::string second;
   int line = 0;

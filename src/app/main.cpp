@@ -21,6 +21,7 @@
 #include "platform/services/Clock.h"
 #include "platform/services/TransferService.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameSession.h"
 #include "tools/BalanceSimulator.h"
@@ -51,21 +52,37 @@ struct Options {
   bool yes = false;
 };
 
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
 // The preference that holds the drawing quality the player chose ("low" ... "auto").
 constexpr const char* kRenderQualityKey = "renderQuality";
 
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// A script is read whole or not at all: one that fails halfway must not run cut short.
+std::optional<std::string> ReadText(const std::string& path, std::string& error) {
+  sh::FileRead read = sh::ReadRetrying(sh::RealFileSystem(), path, kMaxScriptBytes);
+  error = read.message;
+  return std::move(read.content);
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   return static_cast<bool>(out);
+}
+
+// Breaks a message into lines of about `width` characters at its spaces, for a message box
+// that does not wrap by itself.
+std::string Wrapped(const std::string& text, size_t width = 56) {
+  std::string out, line;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
 }
 
 int UsageError(const CLI::App& app, const std::string& message) {
@@ -175,8 +192,9 @@ int main(int argc, char** argv) {
   }
   std::vector<sh::ScriptCommand> commands;
   if (o.script) {
-    const auto text = ReadText(*o.script);
-    if (!text) return UsageError(app, "--script: cannot read " + *o.script);
+    std::string readError;
+    const auto text = ReadText(*o.script, readError);
+    if (!text) return UsageError(app, "--script: cannot read " + *o.script + " (" + readError + ")");
     std::string error;
     auto parsed = sh::ParseScript(*text, *o.script, error);
     if (!parsed) return UsageError(app, error);
@@ -215,6 +233,7 @@ int main(int argc, char** argv) {
   auto game = sh::GameSession::Create(session, *backend, error);
   if (!game) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+    if (error.rfind(sh::GameSession::kAlreadyOpen, 0) == 0) backend->ShowStartupProblem(Wrapped(error));
     return 1;
   }
 

@@ -14,6 +14,7 @@
 #include "rewards/GoldenPrinterManager.h"
 #include "rewards/NotificationsManager.h"
 #include "rewards/OfflineEarningsUI.h"
+#include "rewards/TimeManager.h"
 #include "shell/CameraController.h"
 #include "upgrades/UpgradesManagerUI.h"
 
@@ -110,6 +111,9 @@ void GameManager::OnApplicationQuit() { StoreTimeOfLeaving(); }
 void GameManager::StoreTimeOfLeaving() {
   const Services& services = GetScene().GetServices();
   if (!services.prefs || !services.clock) return;
+  // A run that pays no reward (its files could not be read) leaves the time away of the last
+  // real run to the next one.
+  if (TimeManager::RewardsHeldBack(GetScene())) return;
   services.prefs->SetString(kLastTimeOnlineKey, DateTimeText::Format(services.clock->Now()));
 }
 

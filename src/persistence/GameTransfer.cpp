@@ -1,9 +1,12 @@
 #include "persistence/GameTransfer.h"
 
+#include "platform/storage/DeferredSync.h"
+
 #include <charconv>
 #include <cstdio>
 
 #include "persistence/GameFiles.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/PreferenceStore.h"
@@ -48,7 +51,8 @@ Entries Keep(const Entries& entries, bool device) {
 // The file's content, nullopt content for a missing file; false when it cannot be read.
 bool ReadIfThere(IFileSystem& fs, const std::string& path, std::optional<std::string>& content,
                  std::string& error) {
-  FileRead read = ReadRetrying(fs, path, kMaxFileBytes);
+  // The newest content, a save of the last second that is not durable yet included.
+  FileRead read = ReadNewest(fs, path, kMaxFileBytes);
   if (read.error == ReadError::Missing) {
     content.reset();
     return true;

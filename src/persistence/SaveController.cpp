@@ -7,9 +7,14 @@
 #include "merge/ObjectMergerManagerUI.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
+#include "platform/services/NotificationService.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PreferenceStore.h"
 #include "shell/NoticeUI.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace sh {
 
@@ -40,15 +45,18 @@ void SaveController::LoadGameValues() {
   keptAside_ = false;
   SaveFacility* facility = GetScene().GetServices().saveFacility;
   if (!facility) return DataWasLoaded(std::nullopt, SaveResult::Error, "No save facility");
+  // The newest notice is the one shown: the most telling goes last.
+  const Services& services = GetScene().GetServices();
+  if (services.notifications && services.notifications->Unreadable()) NoticeUI::Tell(kRemindersUnreadableNotice, true);
+  if (services.prefs && services.prefs->Unreadable()) NoticeUI::Tell(kPreferencesUnreadableNotice, true);
   facility->Load(
       fullPath,
-      [this](std::optional<nlohmann::ordered_json> json, SaveResult result, const std::string& message) {
+      [this, facility](std::optional<nlohmann::ordered_json> json, SaveResult result, const std::string& message) {
+        // Held back before the record is applied: a new game's first golden wait is a reward too.
+        if (facility->LastLoadUnreadable()) HoldBackSaving();
         DataWasLoaded(ReadRecord(json), result, message);
       },
       encrypt);
-  if (facility->LastLoadUnreadable()) HoldBackSaving();
-  if (const PreferenceStore* prefs = GetScene().GetServices().prefs; prefs && prefs->Unreadable())
-    NoticeUI::Tell(kPreferencesUnreadableNotice, true);
 }
 
 // The file may hold the player's whole progress and merely failed to read this time: this
@@ -76,8 +84,11 @@ void SaveController::KeepDamagedFileAside() {
   if (keptAside_) return;
   keptAside_ = true;
   IFileSystem* fs = GetScene().GetServices().fileSystem;
-  if (!fs) return;
-  const std::string aside = KeepAside(*fs, fullPath);
+  const SaveFacility* facility = GetScene().GetServices().saveFacility;
+  if (!fs || (facility && facility->LastLoadKeptAside())) return;
+  // The file the record was read from: the save file, or its newer copy not yet durable.
+  const std::string source = facility && !facility->LastLoadSource().empty() ? facility->LastLoadSource() : fullPath;
+  const std::string aside = KeepAside(*fs, source);
   DebugLog::Log(aside.empty() ? "The damaged save file could not be copied aside"
                               : "Kept the damaged save file at " + aside);
 }
@@ -121,9 +132,10 @@ void SaveController::ApplyRecord() {
   }
   if (LevelManager::Instance) LevelManager::Instance->SetCurrentLevel(gameValues.currentLevel);
   GameManager* game = GameManager::Instance;
-  // A level line the game cannot use ("Profit: 8", a level past the maximum) loads as the
-  // starting level and the next save writes that: like any other damaged field, the file
-  // is kept aside first.
+  // A level line the game cannot use ("Profit: 8", a name it does not know, a level beyond
+  // ten times the maximum) is skipped, so that upgrade stays at its starting level and the
+  // next save writes that: like any other damaged field, the file is kept aside first. A
+  // level above the maximum but within ten times it is kept.
   if (game && game->SetUpgradesLevelsForSave(gameValues.upgradesLevels) > 0) KeepDamagedFileAside();
   if (EconomyManager* economy = EconomyManager::Instance) {
     economy->AddMoney(gameValues.currentCoins, true);
@@ -175,16 +187,67 @@ std::optional<std::string> SaveController::EncodeRecord(const GameValues& values
 void SaveController::DataWasSaved(SaveResult result, const std::string& message) {
   AppendLog("\nData Was Saved");
   AppendLog(std::string("\nresult: ") + SaveResultName(result) + ", message: " + message);
+  lastTry_ = RealSeconds();
   if (result != SaveResult::Error) {
     saveFailureLogged_ = false;
+    saveFailing_ = false;
     return;
   }
   AppendLog("\nError saving data");
-  // A full or read-only disk fails every sale's save; one line tells the developer, and the
-  // next success arms it again.
+  if (savingHeldBack) return;
+  // A full or read-only disk fails every sale's save; one line tells the developer, one
+  // notice the player, and the next success arms both again. The progress stays in the
+  // running game and the save is tried again until it gets through.
   if (!saveFailureLogged_) DebugLog::Log("The game could not be saved: " + message);
   saveFailureLogged_ = true;
+  saveFailing_ = true;
+  const SaveFacility* facility = GetScene().GetServices().saveFacility;
+  TellSavingFails(facility ? facility->LastSaveErrno() : 0);
 }
+
+double SaveController::RealSeconds() const {
+  const DeferredSync* sync = GetScene().GetServices().deferredSync;
+  return sync ? sync->Now() : GetScene().Time();
+}
+
+void SaveController::TellSavingFails(int error) {
+  if (failureTold_) return;
+  failureTold_ = true;
+  std::string why;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: why = "the disk is full."; break;
+    case EROFS: why = "the disk is read-only."; break;
+    case EACCES:
+    case EPERM: why = "the game may not write to its folder."; break;
+    case ENOENT: why = "its folder is gone."; break;
+    default: why = error != 0 ? std::string(std::strerror(error)) + "." : "the device refused."; break;
+  }
+  NoticeUI::Tell(std::string(kSaveFailingNotice) + why + "\nIt is kept, and saved as soon as it can be.");
+}
+
+void SaveController::RetryFailedSave() {
+  if (!saveFailing_ || savingHeldBack) return;
+  AppendLog("\nRetry");
+  SaveGameValues();
+}
+
+void SaveController::Update() {
+  if (saveFailing_ && RealSeconds() - lastTry_ >= kRetrySeconds) RetryFailedSave();
+  // A save is in place at once and durable within a second; a failure to make it durable
+  // (the disk filled up in between) is news like a failed save. The storage tries again.
+  const DeferredSync* sync = GetScene().GetServices().deferredSync;
+  const FsResult flushed = sync ? sync->LastFlush(fullPath) : FsResult::Ok();
+  if (!flushed && !savingHeldBack) TellSavingFails(flushed.error);
+  // All well again: the next trouble is news.
+  if (flushed && !saveFailing_) failureTold_ = false;
+}
+
+void SaveController::OnApplicationPause(bool paused) {
+  if (paused) RetryFailedSave();
+}
+
+void SaveController::OnApplicationQuit() { RetryFailedSave(); }
 
 void SaveController::Clear() {
   AppendLog("\nClear");

@@ -34,12 +34,23 @@ class SaveController : public Component {
   // save of this session writes over it.
   bool savingHeldBack = false;
   static constexpr const char* kUnreadableNotice =
-      "Your saved game could not be read just now.\nNothing is saved this time: restart the game.";
+      "Your saved game could not be read just now.\nNothing is saved and no reward paid this time: restart the game.";
   static constexpr const char* kPreferencesUnreadableNotice =
       "Your rewards could not be read just now.\nNone is paid this time: restart the game.";
+  static constexpr const char* kRemindersUnreadableNotice =
+      "Your reminders could not be read just now.\nNo reward is paid this time: restart the game.";
+  // Told once when saving starts failing (again after a save got through): the progress stays
+  // in the running game, and a failed save is tried again every few seconds and at the pause
+  // and the quit.
+  static constexpr const char* kSaveFailingNotice = "Your progress could not be saved: ";
+  static constexpr double kRetrySeconds = 2.0;
 
   void Awake() override;
   void OnDestroy() override;
+  // Tries a failed save again, and hears when a save could not be made durable.
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   void LoadGameValues();
   void SaveGameValues();
@@ -59,6 +70,10 @@ class SaveController : public Component {
 
  private:
   static void AppendLog(std::string_view note);
+  // Seconds of real time (the device's, not the game's), for the retries.
+  double RealSeconds() const;
+  void TellSavingFails(int error);
+  void RetryFailedSave();
   void ApplyRecord();
   void HoldBackSaving();
   // Once per load at most: the copy is of the file as it was read.
@@ -67,6 +82,10 @@ class SaveController : public Component {
   std::vector<int> UsableMergeObjects() const;
   std::optional<GameValues> ReadRecord(const std::optional<nlohmann::ordered_json>& json);
   bool saveFailureLogged_ = false;
+  // The last save failed (not held back): it is tried again.
+  bool saveFailing_ = false;
+  double lastTry_ = 0.0;
+  bool failureTold_ = false;
 };
 
 }  // namespace sh

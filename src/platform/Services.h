@@ -8,6 +8,7 @@ namespace sh {
 class IFileSystem;
 class PreferenceStore;
 class SaveFacility;
+class DeferredSync;
 class ISoundSource;
 class IClock;
 class INotificationService;
@@ -19,6 +20,8 @@ struct Services {
   std::string dataFolder;
   PreferenceStore* prefs = nullptr;
   SaveFacility* saveFacility = nullptr;
+  // Makes the saves durable at most once a second (platform/storage/DeferredSync.h); none: at once.
+  DeferredSync* deferredSync = nullptr;
   ISoundSource* sound = nullptr;
   IClock* clock = nullptr;
   INotificationService* notifications = nullptr;

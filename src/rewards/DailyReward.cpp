@@ -27,6 +27,11 @@ void DailyReward::Start() {
 
 void DailyReward::CheckIfAvailable() {
   Scene& scene = GetScene();
+  if (const char* why = TimeManager::RewardsHeldBack(scene)) {
+    DebugLog::Log(std::string("No daily reward is offered this run: ") + why);
+    availableReward = 0;
+    return;
+  }
   const PreferenceStore* prefs = scene.GetServices().prefs;
   lastReward = prefs ? prefs->GetInt(kPlayGameCountKey, 0) : 0;
   // An unreadable time of the last claim (another language's date form, a damaged file)
@@ -38,11 +43,11 @@ void DailyReward::CheckIfAvailable() {
   }
   const DateTime now = TimeManager::NowAsStored(scene);
   DateTime claimedAt = *lastClaim;
-  // A claim more than a day ahead of the clock was made on a clock that was wrong (or read
-  // in another language's date form): it counts as made now, so this cycle's day waits one
-  // day and not for years.
-  if (claimedAt - now > TimeSpan::FromHours(kCycleHours)) {
-    DebugLog::Log("The last daily claim lies ahead of the clock; counted as made now");
+  // A claim within a week ahead is kept as it is: the clock went back since, and nothing is
+  // offered until a day after the claim. One further ahead was made on a clock that was far
+  // ahead: it counts as made now, so the next day waits one day and not for years.
+  if (TimeManager::BeyondBelief(claimedAt, now)) {
+    DebugLog::Log("The last daily claim lies more than a week ahead of the clock; counted as made now");
     TimeManager::Store(scene, kPlayDateOldKey, now);
     claimedAt = now;
   }

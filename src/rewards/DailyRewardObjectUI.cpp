@@ -1,5 +1,7 @@
 #include "rewards/DailyRewardObjectUI.h"
 
+#include <string>
+
 #include "core/NumberSystem.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -12,6 +14,7 @@
 #include "rewards/NotificationsManager.h"
 #include "rewards/TimeManager.h"
 #include "shell/NoticeUI.h"
+#include "shell/Toast.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -51,10 +54,26 @@ void DailyRewardObjectUI::SetReward(const DailyRewardObject& rewardObject, bool 
   SetShown(gemsUI, gems);
 }
 
+void DailyRewardObjectUI::SetDaysFromToday(int days) {
+  daysFromToday_ = days;
+  SetShown(claimedUI, days < 0);
+}
+
+void DailyRewardObjectUI::OnRefusedTap() {
+  if (!RewardObject) return;
+  const std::string day = DailyRewardDaysName(RewardObject->RewardDay);
+  const std::string text = daysFromToday_ < 0   ? day + " is claimed"
+                           : daysFromToday_ == 0 ? day + " comes on your next visit"
+                           : daysFromToday_ == 1 ? day + " comes tomorrow"
+                                                 : day + " comes in " + std::to_string(daysFromToday_) + " days";
+  Toast::Say(GetScene(), text);
+}
+
 void DailyRewardObjectUI::OnDailyRewardClick() {
   if (!RewardObject) return;
   // Disarmed first, so nothing can claim this day a second time.
   SetClaimable(false);
+  SetDaysFromToday(-1);
   if (DailyReward::Instance) DailyReward::Instance->OnRewardClaimed();
 
   Scene& scene = GetScene();
@@ -62,12 +81,13 @@ void DailyRewardObjectUI::OnDailyRewardClick() {
 
   // The claim is recorded, durably, before anything is paid: a game that dies in between
   // loses this day's reward rather than paying it twice, and a claim that cannot be recorded
-  // pays nothing and is offered again at the next launch.
+  // pays nothing and is offered again at the next launch. It is recorded at the latest time
+  // the game has seen, so a clock that went back does not bring the next day closer.
   const int index = DailyReward::Instance ? DailyReward::Instance->GetRewardDayIndex(*RewardObject) : -1;
   PreferenceStore* prefs = scene.GetServices().prefs;
   const bool recorded =
       prefs && prefs->SetDurably({{DailyReward::kPlayGameCountKey, index + 1},
-                                  {DailyReward::kPlayDateOldKey, DateTimeText::Format(TimeManager::Now(scene))}});
+                                  {DailyReward::kPlayDateOldKey, DateTimeText::Format(TimeManager::LatestSeen(scene))}});
   if (!recorded) {
     NoticeUI::Tell(TimeManager::kNotRecordedNotice);
     return;

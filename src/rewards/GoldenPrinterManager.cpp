@@ -40,7 +40,13 @@ std::string GoldenPrinterManager::FormatTimeLeft(TimeSpan remaining) {
 
 void GoldenPrinterManager::StartTimer(double hours) {
   Scene& scene = GetScene();
-  const DateTime end = TimeManager::Now(scene) + TimeSpan::FromHours(hours);
+  if (const char* why = TimeManager::RewardsHeldBack(scene)) {
+    DebugLog::Log(std::string("The golden printer is not armed this run: ") + why);
+    return;
+  }
+  // From the latest time the game has seen: a clock that went back since a prize was opened
+  // arms no wait that ends before its time.
+  const DateTime end = TimeManager::LatestSeen(scene) + TimeSpan::FromHours(hours);
   if (PreferenceStore* prefs = scene.GetServices().prefs) {
     prefs->SetString(kTimerKey, DateTimeText::Format(end));
     prefs->SetString(kStartedKey, "true");
@@ -61,14 +67,15 @@ std::string GoldenPrinterManager::GetTimeLeft() {
   if (!endTimeLoaded_) {
     dateOld = prefs->GetString(kTimerKey);
     std::optional<DateTime> end = DateTimeText::Parse(dateOld);
-    // No timer runs longer than one wait: an end further ahead was set on a clock that was
-    // wrong (or read in another language's date form) and counts as now, so the prize is
-    // ready instead of locked for years.
-    if (end && *end - now > TimeSpan::FromHours(kLongestTimerHours)) {
-      DebugLog::Log("The golden printer's end time lies beyond one wait; counted as now");
-      end = now.WholeSeconds();
+    // An end within a week ahead is kept as it is, however the clock went back since it was
+    // armed: the prize is not ready before it. One further ahead was armed on a clock that was
+    // far ahead (a device once set to 2036): the wait starts again from now, one full wait,
+    // rather than lock the prize for years.
+    if (end && TimeManager::BeyondBelief(*end, now)) {
+      DebugLog::Log("The golden printer's end time lies more than a week ahead; the wait starts again");
+      end = now.WholeSeconds() + TimeSpan::FromHours(kLongestTimerHours);
       dateOld = DateTimeText::Format(*end);
-      prefs->SetString(kTimerKey, dateOld);
+      if (!TimeManager::RewardsHeldBack(GetScene())) prefs->SetString(kTimerKey, dateOld);
     }
     _dateOld = end.value_or(DateTime{});
     endTimeReadable_ = end.has_value();
@@ -113,6 +120,7 @@ void GoldenPrinterManager::AdoptTimer() {
 
 void GoldenPrinterManager::OpenPrize() {
   Scene& scene = GetScene();
+  if (TimeManager::RewardsHeldBack(scene)) return;
   // Marked, durably, before anything is granted (each grant saves): should the game die in
   // between, the prize is lost rather than handed out again; a mark that cannot be written
   // grants nothing, and the prize stays ready to open.

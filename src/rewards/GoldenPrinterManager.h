@@ -30,7 +30,8 @@ class GoldenPrinterManager : public Component {
   static constexpr int kPrizeObjectLevel = 1;
   // Timers longer than this schedule a reminder.
   static constexpr double kReminderAboveHours = 1.0;
-  // The longest wait the game arms; a stored end further ahead than this is not trusted.
+  // The longest wait the game arms: a stored end too far ahead to believe
+  // (TimeManager::BeyondBelief) is re-based to one such wait from now.
   static constexpr double kLongestTimerHours = 12.0;
 
   // The pulse of the button that opens the golden-printer window.

@@ -1,5 +1,7 @@
 #include "rewards/GoldenPrinterUI.h"
 
+#include "core/GameManager.h"
+#include "core/NumberSystem.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/GoldenPrinterManager.h"
@@ -8,6 +10,21 @@
 namespace sh {
 
 GoldenPrinterUI* GoldenPrinterUI::Instance = nullptr;
+
+std::string GoldenPrinterUI::PrizeAmountText(const GoldenPrinterReward& prize) {
+  switch (prize.Type) {
+    case GoldenPrinterReward::RewardType::Coins:
+      return "+" + NumberSystem::OutputTwoNumbers(prize.Amount);
+    case GoldenPrinterReward::RewardType::Gems:
+      return "+" + std::to_string(static_cast<long long>(prize.Amount));
+    case GoldenPrinterReward::RewardType::Object: {
+      const PrinterObject* object =
+          GameManager::Instance ? GameManager::Instance->GetObjectByIndex(static_cast<int>(prize.Amount) - 1) : nullptr;
+      return object ? object->ObjectName : "Level " + std::to_string(static_cast<int>(prize.Amount));
+    }
+  }
+  return "";
+}
 
 void GoldenPrinterUI::Awake() { Instance = this; }
 
@@ -79,6 +96,10 @@ void GoldenPrinterUI::ShowPrize(const std::vector<GoldenPrinterReward>& prizeLis
     if (!Slots[i]) continue;
     Slots[i]->Owner().SetActive(true);
     Slots[i]->picture = prizeList[i].GetPrizeIcon();
+    if (i < SlotAmounts.size() && SlotAmounts[i]) {
+      SlotAmounts[i]->text = PrizeAmountText(prizeList[i]);
+      SlotAmounts[i]->Owner().SetActive(true);
+    }
   }
   SetClaim(kRestartLabel, &GoldenPrinterUI::Restart);
 }
@@ -88,6 +109,8 @@ void GoldenPrinterUI::Restart() {
   canUpdate = true;
   for (Image* slot : Slots)
     if (slot) slot->Owner().SetActive(false);
+  for (Text* amount : SlotAmounts)
+    if (amount) amount->Owner().SetActive(false);
   if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance)
     if (manager->OpenGoldenPrinterButton) manager->OpenGoldenPrinterButton->SetCanPlay(false);
 }

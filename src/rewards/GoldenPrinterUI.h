@@ -31,6 +31,9 @@ class GoldenPrinterUI : public Component {
   Text* claimUIButtonText = nullptr;
   // Prize icon places, hidden until a prize is shown.
   std::vector<Image*> Slots;
+  // Beside each slot, what its prize brings ("+5.00K", "+5", the object's name); shown and
+  // hidden with the slot. May be shorter than Slots.
+  std::vector<Text*> SlotAmounts;
   bool canUpdate = false;
 
   void Awake() override;
@@ -42,6 +45,8 @@ class GoldenPrinterUI : public Component {
   void ShowPrize(const std::vector<GoldenPrinterReward>& prizeList);
   // Arms another twelve hours and clears the prize display.
   void Restart();
+  // "+5.00K" for money, "+5" for gems, the object's name for a merge object.
+  static std::string PrizeAmountText(const GoldenPrinterReward& prize);
 
  private:
   void SetUpClaimButton(const std::string& timeLeft);

@@ -1,11 +1,15 @@
 #include "rewards/NotificationsManager.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/services/NotificationService.h"
+#include "platform/storage/PreferenceStore.h"
+#include "rewards/DailyReward.h"
+#include "rewards/GoldenPrinterManager.h"
 #include "rewards/TimeManager.h"
 
 namespace sh {
@@ -64,17 +68,22 @@ void NotificationsManager::CancelNotificationsOfKind(std::string_view name) {
     if (kind->name == name) CancelAll(*kind);
 }
 
-void NotificationsManager::Send(const ReminderKind& kind) {
-  if (IsReminderWanted && !IsReminderWanted(kind.name)) return;
-  if (!InitCheck()) return;
-  INotificationService& service = *Service();
+NotificationContent NotificationsManager::Content(const ReminderKind& kind) const {
   NotificationContent content;
   content.title = kTitle;
   content.body = kind.body;
   content.smallIcon = kIcon;
   content.largeIcon = kIcon;
   content.userInfo = {{std::string(kNameKey), std::string(kind.name)}};
-  content.badgeNumber = service.GetBadgeNumber() + 1;
+  content.badgeNumber = Service()->GetBadgeNumber() + 1;
+  return content;
+}
+
+void NotificationsManager::Send(const ReminderKind& kind) {
+  if (IsReminderWanted && !IsReminderWanted(kind.name)) return;
+  if (!InitCheck()) return;
+  INotificationService& service = *Service();
+  const NotificationContent content = Content(kind);
   const DateTime now = CurrentDateTime(GetScene());
   const DateTime trigger = now + TimeSpan::FromHours(kind.delayHours);
   if (kind.name == kDailyReward)
@@ -91,6 +100,42 @@ void NotificationsManager::CancelAll(const ReminderKind& kind) {
       const auto found = entry.content.userInfo.find(std::string(kNameKey));
       if (found != entry.content.userInfo.end() && found->second == name) service->Cancel(entry.id);
     }
+  });
+}
+
+}  // namespace sh
+
+namespace sh {
+
+void NotificationsManager::RestoreReminder(std::string_view name) {
+  const Scene& scene = GetScene();
+  std::optional<DateTime> due;
+  const ReminderKind* kind = nullptr;
+  if (name == kGoldenPrinter) {
+    // The reminder of a twelve-hour timer fires when its prize is ready.
+    kind = &kGolden;
+    const PreferenceStore* prefs = scene.GetServices().prefs;
+    if (prefs && prefs->GetString(GoldenPrinterManager::kStartedKey) == "true")
+      due = TimeManager::ReadStored(scene, GoldenPrinterManager::kTimerKey);
+  } else if (name == kDailyReward) {
+    kind = &kDaily;
+    if (const auto claimed = TimeManager::ReadStored(scene, DailyReward::kPlayDateOldKey))
+      due = *claimed + TimeSpan::FromHours(kDaily.delayHours);
+  }
+  // The offline reminder is scheduled afresh at every trip to the background. A moment
+  // less than a minute away (the new game's first golden wait of seconds) needs no reminder.
+  if (!kind || !due || !(*due > CurrentDateTime(scene) + TimeSpan::FromSeconds(60))) return;
+  if (IsReminderWanted && !IsReminderWanted(kind->name)) return;
+  if (!InitCheck()) return;
+  INotificationService* service = Service();
+  const NotificationContent content = Content(*kind);
+  service->FetchPending([service, content, trigger = *due, kindName = std::string(kind->name)](
+                            std::vector<PendingNotification> pending) {
+    for (const PendingNotification& entry : pending) {
+      const auto found = entry.content.userInfo.find(std::string(kNameKey));
+      if (found != entry.content.userInfo.end() && found->second == kindName) return;
+    }
+    service->Schedule(content, trigger);
   });
 }
 

@@ -7,6 +7,7 @@
 namespace sh {
 
 class INotificationService;
+struct NotificationContent;
 
 // The three reminders that bring the player back, scheduled on the device's
 // local-notification service.
@@ -36,6 +37,12 @@ class NotificationsManager : public Component {
   void CancelDailyRewardNotification();
   // Withdraws every pending reminder whose kind is `name` ("goldenprinter", ...).
   void CancelNotificationsOfKind(std::string_view name);
+  // Schedules again the reminder of a kind the player switched back on, for the moment it
+  // was due: the golden printer's at the stored end of its timer, the daily one a day after
+  // the last claim; only when that moment is still to come and none of the kind is pending
+  // then. It waits for the pending list, so a withdrawal asked for just before (the switch
+  // going off) is done first and cannot take the new one away.
+  void RestoreReminder(std::string_view name);
 
   // Asked before each reminder is scheduled, with the kind's name; a reminder the player
   // switched off is not scheduled. Unset, every reminder goes out.
@@ -49,6 +56,7 @@ class NotificationsManager : public Component {
 
  private:
   INotificationService* Service() const;
+  NotificationContent Content(const ReminderKind& kind) const;
   void Send(const ReminderKind& kind);
   void CancelAll(const ReminderKind& kind);
 };

@@ -4,6 +4,7 @@
 
 #include "core/EconomyManager.h"
 #include "core/NumberSystem.h"
+#include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Widgets.h"
@@ -36,18 +37,33 @@ void OfflineEarningsUI::Show(const std::string& coinsAmount, TimeSpan awayTime) 
 void OfflineEarningsUI::CheckAwayTime() {
   lastPaid = 0.0;
   Scene& scene = GetScene();
+  if (const char* why = TimeManager::RewardsHeldBack(scene)) {
+    DebugLog::Log(std::string("No time away is paid this run: ") + why);
+    return;
+  }
   const DateTime now = TimeManager::NowAsStored(scene);
-  const std::optional<DateTime> leftAt = TimeManager::ReadStored(scene, kLastTimeOnlineKey);
+  std::optional<DateTime> leftAt = TimeManager::ReadStored(scene, kLastTimeOnlineKey);
   if (!leftAt) return;
-  // A stretch already paid for is not paid again. A paid-until time ahead of the clock was
-  // set on a clock that was wrong (or read in another language's date form): it counts as
-  // now, so nothing is paid for this launch and the next one pays as usual.
+  // A stretch already paid for is not paid again: time away counts from the latest of the
+  // time of leaving and the paid-until mark. Either may lie ahead of a clock that went back
+  // since; within a week it is kept (nothing is paid until the clock passes it). One further
+  // ahead was set on a clock that was far ahead, and counts as now.
   std::optional<DateTime> paidUntil = TimeManager::ReadStored(scene, kPaidUntilKey);
-  if (paidUntil && *paidUntil > now) {
+  const bool leftBeyond = TimeManager::BeyondBelief(*leftAt, now);
+  const bool paidBeyond = paidUntil && TimeManager::BeyondBelief(*paidUntil, now);
+  if (leftBeyond) leftAt = now;
+  if (paidBeyond) paidUntil = now;
+  if (leftBeyond || paidBeyond) {
+    DebugLog::Log("A time of leaving or of payment lies more than a week ahead of the clock; counted as now");
     TimeManager::Store(scene, kPaidUntilKey, now);
-    paidUntil = now;
   }
   const DateTime from = paidUntil ? std::max(*leftAt, *paidUntil) : *leftAt;
+  if (from > now) {
+    // The clock went back: the latest time seen stays the mark, so this run's own time of
+    // leaving, stored on the clock as it is now, cannot make the stretch before it count twice.
+    if (!paidUntil || from > *paidUntil) TimeManager::Store(scene, kPaidUntilKey, from);
+    return;
+  }
   const TimeSpan away = now - from;
   if (away.TotalMinutes() < kMinimumAwayMinutes) return;
   EconomyManager* economy = EconomyManager::Instance;

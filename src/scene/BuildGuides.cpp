@@ -15,6 +15,7 @@
 #include "shell/HintsManager.h"
 #include "shell/PrinterDotsUI.h"
 #include "shell/StatisticsManager.h"
+#include "shell/TapAnswer.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
 
@@ -116,9 +117,12 @@ void BuildHints(BuildContext& ctx) {
   // Shown over the merge board, so it lives in the window layer, above the board's card (but
   // outside any window, whose opening and closing would switch it).
   SceneObject& overWindows = ctx.windows ? *ctx.windows : layer;
-  merge.bubble =
-      &MakeBubble(overWindows, "MergeHint", kit::Place::At(Vec2(0.5f, 0.0f), kBubbleSize, Vec2(0.0f, 24.0f)),
-                  "Drag two twins together", "to merge them");
+  // Just under the board's card, clear of the counters and of the board itself.
+  const SceneObject* board = scene.Find("Canvas/Windows/MergeBoard/Panel");
+  const RectTransform* boardRect = board ? board->GetComponent<RectTransform>() : nullptr;
+  const float below = (boardRect ? boardRect->sizeDelta.y : 1400.0f) * 0.5f + 20.0f + kBubbleSize.y * 0.5f;
+  merge.bubble = &MakeBubble(overWindows, "MergeHint", kit::Place::Centered(kBubbleSize, Vec2(0.0f, below)),
+                             "Drag two twins together", "to merge them");
   merge.overWindow = "MergeBoard";
   merge.applies = [] { return IsShown("MergeBoard") && HasTwins(); };
   auto mergesAtLaunch = std::make_shared<int64_t>(-1);
@@ -136,10 +140,12 @@ void BuildPrinterDots(BuildContext& ctx) {
   Image& strip =
       kit::MakePanel(*ctx.canvas, "PrinterDots",
                      kit::Place::At(Vec2(0.5f, 1.0f), Vec2(100.0f, 48.0f), Vec2(0.0f, -(kAboveBar + 16.0f))),
-                     Rgba(17, 27, 43, 200), 24.0f);
+                     Rgba(17, 27, 43, 200), 24.0f, true);
   strip.Owner().SetActive(false);
   SceneObject& holder = ctx.scene.CreateObject("PrinterDotsUI", ctx.named["Managers"]);
   PrinterDotsUI& dots = holder.AddComponent<PrinterDotsUI>();
+  // The strip catches the taps that take the view to a printer.
+  strip.Owner().AddComponent<TapAnswer>().OnTapAt = [&dots](Vec2 at) { dots.OnStripTap(at); };
   dots.Strip = &strip.Owner();
   dots.Camera = ctx.scene.Find("Main Camera");
   dots.Lit = kit::color::kAmber;

@@ -6,6 +6,7 @@
 // (tile, slot, slot holder, board panel).
 #include <string>
 
+#include "core/GameManager.h"
 #include "merge/MergeLevelUpUI.h"
 #include "merge/MergeOutlookUI.h"
 #include "merge/ObjectMergerManager.h"
@@ -17,7 +18,9 @@
 #include "scene/UiKit.h"
 #include "shell/Burst.h"
 #include "shell/ButtonAnimation.h"
+#include "shell/QuietTaps.h"
 #include "shell/ScalePop.h"
+#include "shell/Toast.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -181,6 +184,29 @@ ObjectMergerManagerUI& BuildBoard(BuildContext& ctx, Button& openButton) {
   return board;
 }
 
+// A tap on the board that moves nothing: a tile says what it is and what to do with it, an
+// empty slot what fills it.
+bool AnswerBoardTap(const Scene& scene, const UnansweredTap& tap) {
+  for (const SceneObject* o = tap.target; o; o = o->Parent()) {
+    if (const auto* tile = o->GetComponent<ObjectMergerUI>()) {
+      const GameManager* game = GameManager::Instance;
+      const PrinterObject* object = game ? game->GetObjectByIndex(tile->currentLevel - 1) : nullptr;
+      const std::string name = object ? object->ObjectName : "This object";
+      const ObjectMergerManager* merger = ObjectMergerManager::Instance;
+      const bool top = merger && tile->currentLevel >= merger->GetMaxLevel();
+      Toast::Say(scene,
+                 top ? name + ": the highest level there is"
+                     : name + ", level " + std::to_string(tile->currentLevel) + ": drag it onto its twin");
+      return true;
+    }
+    if (o->GetComponent<ObjectMergerSlotUI>()) {
+      Toast::Say(scene, "An empty slot: prizes of the golden printer land here");
+      return true;
+    }
+  }
+  return false;
+}
+
 nlohmann::json BoardState(const Scene& scene) {
   const auto* board = scene.FindObjectOfType<ObjectMergerManagerUI>();
   if (!board) return nullptr;
@@ -202,12 +228,16 @@ nlohmann::json BoardState(const Scene& scene) {
 void BuildMerge(BuildContext& ctx) {
   const kit::IconButton open = kit::AddBarButton(ctx, "MergeButton", "merge", "Merge");
   ButtonAnimation& pulse = open.object->AddComponent<ButtonAnimation>();
+  pulse.StillCue = &kit::MakeStillCue(*open.object);
   const ConfigNode curves = ctx.config["curves"];
   if (curves.Has("ButtonPulse")) pulse.PulseCurve = curves["ButtonPulse"].CurveValue();
   if (ObjectMergerManager* merger = ctx.scene.FindObjectOfType<ObjectMergerManager>())
     merger->OpenObjectsButton = &pulse;
   BuildBoard(ctx, *open.button);
   BuildLevelUpBanner(ctx);
+  if (const auto quiet = ctx.named.find("QuietTaps"); quiet != ctx.named.end())
+    if (QuietTaps* taps = quiet->second->GetComponent<QuietTaps>())
+      taps->AddAnswer([&scene = ctx.scene](const UnansweredTap& tap) { return AnswerBoardTap(scene, tap); });
   ctx.AddState("mergeBoard", BoardState);
 }
 

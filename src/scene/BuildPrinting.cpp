@@ -1,5 +1,7 @@
 // The printing line: the catalogue's shapes as printing objects, finished objects and icons;
 // the printer template; the boost button; and their parts of the state dump.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/NumberSystem.h"
 #include "platform/physics/Colliders.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Widgets.h"
@@ -20,6 +23,9 @@
 #include "printing/SpeedBoosterButtonManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/QuietTaps.h"
+#include "shell/TapAnswer.h"
+#include "shell/Toast.h"
 
 namespace sh {
 namespace {
@@ -129,6 +135,14 @@ SpeedBoosterButtonManager& BuildBooster(BuildContext& ctx) {
   style.labelSize = kit::kSmallSize;
   style.radius = 100.0f;
   booster.speedButton = kit::MakeButton(holder, "Boost", kit::Place::At({0.5f, 0}, {200, 200}), style).button;
+  // Under the button, a tap on the gauge or the factor tells what the taps have bought.
+  Image& gaugeArea = kit::MakePanel(holder, "GaugeArea", kit::Place::At({0.5f, 0}, {200, 122}, {0, 200}),
+                                    Color(0.0f), 0.0f, true);
+  gaugeArea.Owner().AddComponent<TapAnswer>().OnTap.AddListener([&booster, &scene = ctx.scene] {
+    const float factor = booster.currentSpeed;
+    Toast::Say(scene, factor > 1.0f ? "Printing " + BoostFactorLabel::FactorText(factor) + " faster for now"
+                                    : "Tap Boost to print faster for a while");
+  });
   Image& track = kit::MakePanel(holder, "GaugeTrack", kit::Place::At({0.5f, 0}, {180, 28}, {0, 222}),
                                 kit::color::kNavyDeep, 14);
   Image& fill = kit::MakePanel(track.Owner(), "Gauge", kit::Place::Fill(5), kit::color::kGem, 9);
@@ -204,12 +218,102 @@ nlohmann::json BoostState(const Scene& scene) {
           {"factorText", label && label->Label ? label->Label->text : ""}};
 }
 
+// [SECTION] Taps on the workshop
+
+// What a tap on a printer or its crate shows, boxes in the printer root's coordinates (x along
+// the row, y up): the printer with its bench and spool, and the crate on the floor beside it.
+struct PickBox {
+  Vec3 low, high;
+};
+constexpr PickBox kPrinterBox{{PrinterModel::kPrinterX - 0.9f, PrinterModel::kFloorTop, -0.8f},
+                              {PrinterModel::kPrinterX + 0.9f, 2.9f, 0.8f}};
+constexpr PickBox kCrateBox{{PrinterModel::kBoxX - 0.56f, PrinterModel::kFloorTop, -0.65f},
+                            {PrinterModel::kBoxX + 0.56f, PrinterModel::kFloorTop + PrinterModel::kBoxWallHeight, 0.65f}};
+
+// Whether a box of a printer's slot covers the screen point: the screen rectangle its corners
+// span, which is what the eye takes for the object.
+bool Covers(const Camera& camera, const SceneObject& root, const PickBox& box, Vec2 screen, Vec2 point) {
+  Vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 local((corner & 1) ? box.high.x : box.low.x, (corner & 2) ? box.high.y : box.low.y,
+                     (corner & 4) ? box.high.z : box.low.z);
+    Vec2 at;
+    if (!camera.WorldToScreenPoint(root.WorldPosition() + local, screen, at)) return false;
+    low = glm::min(low, at);
+    high = glm::max(high, at);
+  }
+  return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y;
+}
+
+int LevelOf(const GameManager& game, std::string_view upgrade) {
+  const auto* item = game.GetPrinterUpgradeByName(upgrade);
+  return item ? item->CurrentLevel : 0;
+}
+
+std::string PrinterAnswer(const GameManager& game, const PrinterController& printer, size_t index) {
+  const std::string name = fmt::format("Printer {}", index + 1);
+  const std::string object = printer.CurrentObjectRef ? printer.CurrentObjectRef->ObjectName : "nothing";
+  if (printer.isBuilding && printer.PrinterAxesObjects.ZAxisObject) {
+    const float span = printer.objectHeight - printer.MinAxisPos.z;
+    const float done = span > 0.0f ? (printer.PrinterAxesObjects.ZAxisObject->transform.localPosition.z -
+                                      printer.MinAxisPos.z) / span
+                                   : 0.0f;
+    const int percent = static_cast<int>(std::clamp(done, 0.0f, 1.0f) * 100.0f);
+    return fmt::format("{}: {} {}% printed, {} left on the spool", name, object, percent,
+                       std::max(game.GetCurrentFilamentCapacity() - printer.currentPrintedObjects, 0));
+  }
+  if (printer.waiting && printer.currentPrintedObjects >= game.GetCurrentFilamentCapacity())
+    return name + ": refilling its spool";
+  if (printer.waiting) return fmt::format("{}: a finished {} on its way", name, object);
+  return fmt::format("{}: starting the next {}", name, object);
+}
+
+std::string CrateAnswer(const GameManager& game, const PrinterController& printer, size_t index) {
+  if (!printer.CurrentObjectRef) return fmt::format("Crate {}", index + 1);
+  const double income = game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit));
+  const double each = CompletedObjectController::SaleAmount(printer.CurrentObjectRef->ObjectPrice, income,
+                                                            LevelOf(game, upgrade_names::kFilamentType));
+  return fmt::format("Crate {}: each {} sells for ${}", index + 1, printer.CurrentObjectRef->ObjectName,
+                     NumberSystem::OutputTwoNumbers(each));
+}
+
+// A tap over the 3D view: a printer tells what it prints and how far it is, a crate what its
+// objects sell for, the rest of the workshop how to look along the row.
+bool AnswerWorkshopTap(const Scene& scene, const UnansweredTap& tap) {
+  if (tap.target || !GameManager::Instance) return false;
+  const GameManager& game = *GameManager::Instance;
+  const SceneObject* eye = scene.Find("Main Camera");
+  const Camera* camera = eye ? eye->GetComponent<Camera>() : nullptr;
+  if (!camera) return false;
+  const Vec2 screen = scene.GetInput().screenSize;
+  const auto& printers = game.SpawnedPrinters;
+  for (size_t i = 0; i < printers.size(); ++i) {
+    const SceneObject* head = printers[i]->Child(1);
+    const PrinterController* printer = head ? head->GetComponent<PrinterController>() : nullptr;
+    if (!printer) continue;
+    if (Covers(*camera, *printers[i], kCrateBox, screen, tap.position)) {
+      Toast::Say(scene, CrateAnswer(game, *printer, i));
+      return true;
+    }
+    if (Covers(*camera, *printers[i], kPrinterBox, screen, tap.position)) {
+      Toast::Say(scene, PrinterAnswer(game, *printer, i));
+      return true;
+    }
+  }
+  Toast::Say(scene, printers.size() > 1 ? "Drag sideways to look along the row"
+                                        : "Tap the printer to see what it prints");
+  return true;
+}
+
 }  // namespace
 
 void BuildPrinting(BuildContext& ctx) {
   const PrinterLook look = ReadLook(ctx.config["printer"]);
   BuildBooster(ctx);
   ctx.AddState("boost", BoostState);
+  if (const auto quiet = ctx.named.find("QuietTaps"); quiet != ctx.named.end())
+    if (QuietTaps* taps = quiet->second->GetComponent<QuietTaps>())
+      taps->AddAnswer([&scene = ctx.scene](const UnansweredTap& tap) { return AnswerWorkshopTap(scene, tap); });
 
   const auto found = ctx.named.find("GameManager");
   GameManager* game = found == ctx.named.end() ? nullptr : found->second->GetComponent<GameManager>();

@@ -23,6 +23,7 @@
 #include "scene/UiKit.h"
 #include "shell/ButtonAnimation.h"
 #include "shell/RefusedTap.h"
+#include "shell/Toast.h"
 #include "shell/WindowObject.h"
 
 namespace sh {
@@ -122,6 +123,7 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
   const kit::IconButton open = kit::AddBarButton(ctx, "GoldenPrinterButton", "golden printer", "Golden");
   ButtonAnimation& pulse = open.object->AddComponent<ButtonAnimation>();
   pulse.PulseCurve = PulseCurve(ctx);
+  pulse.StillCue = &kit::MakeStillCue(*open.object);
   manager.OpenGoldenPrinterButton = &pulse;
 
   const kit::WindowFrame frame =
@@ -144,6 +146,12 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
     Image& slot = kit::MakeIcon(well.Owner(), "Icon", kit::Place::Fill(30.0f), "");
     slot.Owner().SetActive(false);
     ui.Slots.push_back(&slot);
+    // What the prize brings, under its icon.
+    Text& amount = kit::MakeText(well.Owner(), "Amount",
+                                 kit::Place::At(Vec2(0.5f, 1.0f), Vec2(kSlotSize + 40.0f, 56.0f), Vec2(0, 62.0f)), "",
+                                 kit::kBodySize, kit::color::kCoin, TextAlign::Center, true);
+    amount.Owner().SetActive(false);
+    ui.SlotAmounts.push_back(&amount);
   }
 
   kit::ButtonStyle style;
@@ -155,6 +163,13 @@ void BuildGoldenPrinterWindow(BuildContext& ctx, GoldenPrinterManager& manager) 
   claim.button->interactable = false;
   ui.claimUIButton = claim.button;
   ui.claimUIButtonText = claim.label;
+  // While it waits, a tap says when the prize is ready.
+  claim.object->AddComponent<RefusedTap>().OnRefused.AddListener([&ui, &scene = ctx.scene] {
+    const std::string left = ui.TimeLeftUIText ? ui.TimeLeftUIText->text : "";
+    const std::string prefix = GoldenPrinterUI::kTimeLeftPrefix;
+    const std::string countdown = left.rfind(prefix, 0) == 0 ? left.substr(prefix.size()) : "";
+    Toast::Say(scene, countdown.empty() ? "The prize is not ready yet" : "The prize is ready in " + countdown);
+  });
 }
 
 nlohmann::json GoldenPrinterState(const Scene& scene) {
@@ -191,6 +206,12 @@ DailyRewardObjectUI& MakeTile(SceneObject& row, size_t index, float x) {
   ui.gemsUI->Owner().SetActive(false);
   ui.amountUI = &kit::MakeText(tile, "Amount", kit::Place::BottomStrip(56.0f, 14.0f), "",
                                kit::kSmallSize + 4.0f, kit::color::kCoin, TextAlign::Center, true);
+  // A claimed day carries a tick on its corner, so it never looks like a day to come.
+  ui.claimedUI = &kit::MakeIcon(tile, "Claimed", kit::Place::At(Vec2(1.0f, 0.0f), Vec2(72.0f), Vec2(14.0f, -14.0f)),
+                                "check");
+  ui.claimedUI->Owner().SetActive(false);
+  // A tile that cannot be claimed says why: claimed already, or when its day comes.
+  tile.AddComponent<RefusedTap>().OnRefused.AddListener([&ui] { ui.OnRefusedTap(); });
   return ui;
 }
 

@@ -1,5 +1,6 @@
 // The settings and statistics: the managers that keep them, the gear on the HUD, the
 // settings window it opens, and the statistics window reached from there.
+#include <functional>
 #include <string>
 
 #include "core/GameManager.h"
@@ -9,10 +10,12 @@
 #include "rewards/NotificationsManager.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
+#include "shell/RefusedTap.h"
 #include "shell/SettingsManager.h"
 #include "shell/SettingsWindowUI.h"
 #include "shell/StatisticsManager.h"
 #include "shell/StatisticsWindowUI.h"
+#include "shell/Toast.h"
 #include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
 #include "upgrades/UpgradeManagerUI.h"
@@ -21,14 +24,17 @@ namespace sh {
 namespace {
 
 constexpr float kPanelWidth = 960.0f;
-constexpr float kRowHeight = 104.0f;
+// Rows a fingertip apart: a control's touch area (44 points, 122 canvas units on a phone 390
+// points wide) stays clear of the next row's.
+constexpr float kRowHeight = 112.0f;
 constexpr float kRowSpacing = 12.0f;
 constexpr float kHeadingHeight = 56.0f;
 constexpr float kControlHeight = 80.0f;
-constexpr float kFooterHeight = 132.0f;
+// The footer holds the statistics and saves buttons, a row's spacing below the last row.
+constexpr float kFooterHeight = 150.0f;
 // Where the gear sits: centred in the gap between the money and the gem counters.
 constexpr float kGearSize = 112.0f;
-constexpr float kGearCentreX = 625.0f;
+constexpr float kGearCentreX = 540.0f;
 
 const Color kSwitchOff = Rgba(96, 104, 118);
 
@@ -62,15 +68,27 @@ kit::IconButton MakeSmallButton(SceneObject& parent, const std::string& name, fl
       parent, name, kit::Place::At(Vec2(1.0f, 0.5f), Vec2(width, kControlHeight), Vec2(-right, 0)), style);
 }
 
-SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name, const std::string& label) {
+// "-", the value, "+": `valueWidth` is the room the value's longest text needs.
+SettingsWindowUI::Stepper MakeStepper(SceneObject& rows, const std::string& name, const std::string& label,
+                                      float valueWidth = 150.0f) {
   SceneObject& row = MakeRow(rows, name, label);
   SettingsWindowUI::Stepper stepper;
   stepper.up = MakeSmallButton(row, "Up", 96.0f, 20.0f, "+", kit::color::kAmber).button;
   stepper.value = &kit::MakeText(
-      row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(150.0f, kControlHeight), Vec2(-124, 0)), "",
+      row, "Value", kit::Place::At(Vec2(1.0f, 0.5f), Vec2(valueWidth, kControlHeight), Vec2(-124, 0)), "",
       kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
-  stepper.down = MakeSmallButton(row, "Down", 96.0f, 282.0f, "-", kit::color::kAmber).button;
+  stepper.down = MakeSmallButton(row, "Down", 96.0f, 132.0f + valueWidth, "-", kit::color::kAmber).button;
   return stepper;
+}
+
+// A stepper's button at the end of its range is off; a tap on it still says where it stands.
+void SayAtTheEnds(const SettingsWindowUI::Stepper& stepper, std::function<std::string(const SettingsManager&)> line) {
+  for (Button* button : {stepper.down, stepper.up}) {
+    SceneObject& object = button->Owner();
+    object.AddComponent<RefusedTap>().OnRefused.AddListener([line, &object] {
+      if (SettingsManager::Instance) Toast::Say(object.GetScene(), line(*SettingsManager::Instance));
+    });
+  }
 }
 
 SettingsWindowUI::Switch MakeSwitch(SceneObject& rows, const std::string& name, const std::string& label,
@@ -80,7 +98,7 @@ SettingsWindowUI::Switch MakeSwitch(SceneObject& rows, const std::string& name, 
   return {button.button, button.face, button.label};
 }
 
-constexpr int kSettingsRows = 8, kSettingsHeadings = 2;
+constexpr int kSettingsRows = 10, kSettingsHeadings = 3;
 constexpr float kSettingsRowsHeight = kSettingsRows * kRowHeight + kSettingsHeadings * kHeadingHeight +
                                       (kSettingsRows + kSettingsHeadings - 1) * kRowSpacing;
 
@@ -90,6 +108,8 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   rows.AddComponent<kit::LayoutStack>().spacing = kRowSpacing;
   ui.music = MakeStepper(rows, "Music", "Music");
   ui.sound = MakeStepper(rows, "Sounds", "Sounds");
+  SayAtTheEnds(ui.music, [](const SettingsManager& s) { return "Music at " + std::to_string(s.GetMusicVolume()) + "%"; });
+  SayAtTheEnds(ui.sound, [](const SettingsManager& s) { return "Sounds at " + std::to_string(s.GetSoundVolume()) + "%"; });
   ui.vibration = MakeSwitch(rows, "Vibration", "Vibration");
   ui.batterySaver = MakeSwitch(rows, "BatterySaver", "Battery saver");
   MakeHeading(rows, "RemindersHeading", "Reminders");
@@ -98,6 +118,12 @@ void BuildSettingsRows(SceneObject& body, SettingsWindowUI& ui) {
   ui.reminders[2] = MakeSwitch(rows, "DailyReminder", "Daily reward");
   MakeHeading(rows, "NumbersHeading", "Large numbers");
   ui.notation = MakeSwitch(rows, "Numbers", "Notation", 260.0f);
+  MakeHeading(rows, "ComfortHeading", "Reading and motion");
+  ui.textSize = MakeStepper(rows, "TextSize", "Text size", 210.0f);
+  SayAtTheEnds(ui.textSize, [](const SettingsManager& s) {
+    return s.GetTextSize() == 0 ? std::string("The game's own text size") : std::string("The largest text size");
+  });
+  ui.reducedMotion = MakeSwitch(rows, "ReducedMotion", "Reduced motion");
   ui.OnFace = kit::color::kGreen;
   ui.OffFace = kSwitchOff;
 }
@@ -211,7 +237,9 @@ nlohmann::json SettingsState(const Scene&) {
           {"vibration", s->GetVibration()},
           {"reminders", reminders},
           {"notation", SettingsManager::NotationName(s->GetNotation())},
-          {"batterySaver", s->GetBatterySaver()}};
+          {"batterySaver", s->GetBatterySaver()},
+          {"textSize", std::string(SettingsManager::kTextSizeNames[static_cast<size_t>(s->GetTextSize())])},
+          {"reducedMotion", s->GetReducedMotion()}};
 }
 
 nlohmann::json MixerState(const Scene& scene) {

@@ -1,6 +1,8 @@
 // The presentation shell: the canvas with its HUD (counters on top, the action bar at the
 // bottom, the printer view free in between), the window layer and its manager, and the
 // camera's pan control.
+#include <functional>
+
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
@@ -8,8 +10,10 @@
 #include "shell/CameraController.h"
 #include "shell/IncomeUI.h"
 #include "shell/NoticeUI.h"
+#include "shell/QuietTaps.h"
 #include "shell/SaleLabels.h"
 #include "shell/ScalePop.h"
+#include "shell/TapAnswer.h"
 #include "shell/Toast.h"
 #include "shell/UIManager.h"
 #include "shell/WindowObject.h"
@@ -18,17 +22,24 @@
 namespace sh {
 namespace {
 
+SceneObject& Managers(BuildContext& ctx);
+
 constexpr float kTopBarHeight = 190.0f;
 constexpr float kCounterHeight = 112.0f;
+// Wide enough for the largest balances a record may hold ("179.77dt", and the ten digits of
+// 2147483647 gems a little smaller), with the settings gear between them.
+constexpr float kCounterWidth = 440.0f;
 constexpr float kBottomBarHeight = 220.0f;
 
-// A pill with an icon on the left and a big number, e.g. the money counter.
+// A pill with an icon on the left and a big number, e.g. the money counter; a tap on it
+// calls `onTap`.
 Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& icon, Vec2 anchor,
-                  float width) {
+                  std::function<void()> onTap) {
   const Vec2 offset(anchor.x < 0.5f ? 28.0f : -28.0f, 44.0f);
-  Image& pill = kit::MakePanel(bar, name, kit::Place::At(anchor, Vec2(width, kCounterHeight), offset),
-                               Rgba(17, 27, 43, 225), kCounterHeight * 0.5f);
+  Image& pill = kit::MakePanel(bar, name, kit::Place::At(anchor, Vec2(kCounterWidth, kCounterHeight), offset),
+                               Rgba(17, 27, 43, 225), kCounterHeight * 0.5f, true);
   SceneObject& body = pill.Owner();
+  body.AddComponent<TapAnswer>().OnTap.AddListener(std::move(onTap));
   kit::MakePanel(body, "Well", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(96.0f), Vec2(8.0f, 0.0f)),
                  kit::color::kTealDark, 48.0f);
   kit::MakeIcon(body, "Icon", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(84.0f), Vec2(14.0f, 0.0f)), icon);
@@ -54,8 +65,10 @@ void BuildHud(BuildContext& ctx) {
   SceneObject& topBar = kit::MakeUi(*ctx.canvas, "TopBar", kit::Place::TopStrip(kTopBarHeight));
   ctx.topBar = &topBar;
   UIManager& counters = topBar.AddComponent<UIManager>();
-  counters.moneyText = &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), 470.0f);
-  counters.gemsText = &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), 300.0f);
+  counters.moneyText =
+      &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), [&counters] { counters.OnMoneyTap(); });
+  counters.gemsText =
+      &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), [&counters] { counters.OnGemsTap(); });
   AddIncomeLine(topBar, *counters.moneyText);
   ctx.AddState("income", [](const Scene& scene) {
     const auto* shown = scene.FindObjectOfType<IncomeUI>();
@@ -83,12 +96,14 @@ void BuildSaleLabels(BuildContext& ctx) {
 }
 
 // The line that answers taps with nothing else to show, centred above the action bar, clear
-// of the printer dots and the first-time hints that sit on the bar.
+// of the printer dots and the first-time hints that sit on the bar. It answers taps in a
+// window too, so it is drawn above the window layer; it lets every touch through.
 void BuildToast(BuildContext& ctx) {
   SceneObject& holder = kit::MakeUi(*ctx.canvas, "Toast",
                                     kit::Place::At(Vec2(0.5f, 1.0f), Vec2(860.0f, 104.0f), Vec2(0, -450.0f)));
   Toast& toast = holder.AddComponent<Toast>();
-  // Above every HUD piece a later build adds, below the window layer that moves up after it.
+  toast.HudOffset = Vec2(0, -450.0f);
+  toast.WindowOffset = Vec2(0, 24.0f);
   holder.AddComponent<kit::DrawOnTop>();
   Image& bubble = kit::MakePanel(holder, "Bubble", kit::Place::Fill(), Rgba(17, 27, 43, 235), 52.0f);
   toast.Bubble = &bubble.Owner();
@@ -110,6 +125,23 @@ void BuildWindowLayer(BuildContext& ctx) {
   SceneObject& windows = kit::MakeUi(*ctx.canvas, "Windows", kit::Place::Fill());
   windows.AddComponent<kit::DrawOnTop>();
   ctx.windows = &windows;
+}
+
+// What answers the taps no control takes, with its tap mark over everything but the notice.
+void BuildQuietTaps(BuildContext& ctx) {
+  SceneObject& holder = ctx.scene.CreateObject("QuietTaps", &Managers(ctx));
+  QuietTaps& taps = holder.AddComponent<QuietTaps>();
+  taps.Shade = ctx.windowBackground;
+  Image& mark =
+      kit::MakePanel(*ctx.canvas, "TapMark", kit::Place::At(Vec2(0.0f), Vec2(120.0f)),
+                     Color(kit::color::kCream.r, kit::color::kCream.g, kit::color::kCream.b, 0.55f), 60.0f);
+  mark.Owner().AddComponent<kit::DrawOnTop>();
+  taps.Mark = &mark.Owner();
+  ctx.named["QuietTaps"] = &holder;
+  ctx.AddState("tapAnswer", [](const Scene&) {
+    const QuietTaps* taps = QuietTaps::Instance;
+    return taps && !taps->LastAnswer().empty() ? nlohmann::json(taps->LastAnswer()) : nlohmann::json(nullptr);
+  });
 }
 
 // The banner for what the device kept the game from doing, under the counters and above
@@ -174,10 +206,11 @@ void BuildShell(BuildContext& ctx) {
   ctx.canvas = &canvas;
   BuildHud(ctx);
   BuildSaleLabels(ctx);
-  BuildToast(ctx);
   BuildWindowLayer(ctx);
-  BuildNotice(ctx);
+  BuildToast(ctx);
   BuildWindowsManager(ctx);
+  BuildQuietTaps(ctx);
+  BuildNotice(ctx);
   BuildCameraController(ctx);
 }
 

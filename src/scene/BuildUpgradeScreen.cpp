@@ -107,6 +107,8 @@ ObjectTemplate RowTemplate(float height) {
                 &kit::MakeText(*button.object, "Gain", kit::Place::Margins(8.0f, face * 0.56f, 8.0f, 10.0f),
                                "", kit::kSmallSize - 2.0f, kit::color::kCream, TextAlign::Center);
             row.Upgrade_Price->Owner().AddComponent<Shake>();
+            row.LockIcon = &kit::MakeIcon(*button.object, "Lock",
+                                          kit::Place::At(Vec2(0.0f), Vec2(56.0f), Vec2(-14.0f, -14.0f)), "lock");
             Burst& sparks = button.object->AddComponent<Burst>();
             sparks.color = kit::color::kCoin;
             sparks.reach = 170.0f;

@@ -6,6 +6,7 @@
 #include "platform/render/RenderComponents.h"
 #include "printing/PrinterModel.h"
 #include "scene/BuildContext.h"
+#include "shell/LensFit.h"
 
 namespace sh {
 namespace {
@@ -41,6 +42,7 @@ void BuildWorld(BuildContext& ctx) {
   camera.transform.localRotation = glm::angleAxis(-pitch, Vec3(1, 0, 0));
   Camera& lens = camera.AddComponent<Camera>();
   lens.fieldOfViewDegrees = 50.0f;
+  camera.AddComponent<LensFit>().fieldOfViewDegrees = lens.fieldOfViewDegrees;
   lens.clearColor = Rgba(44, 40, 38);
   ctx.named["Main Camera"] = &camera;
 

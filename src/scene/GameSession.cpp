@@ -1,5 +1,6 @@
 #include "scene/GameSession.h"
 
+
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -11,6 +12,7 @@
 #include "platform/services/TransferService.h"
 #include "platform/storage/AssetFolder.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
@@ -56,6 +58,8 @@ GameSession::GameSession(IHostBackend& backend, GameConfig config)
 GameSession::~GameSession() {
   // Components observe the services; the scene goes first.
   scene_.reset();
+  if (deferredSync_) deferredSync_->Flush();
+  folderLock_.reset();
 }
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, IHostBackend& backend,
@@ -82,6 +86,22 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
     error = "data folder " + s.dataFolder_ + " cannot be created: " + made.message;
     return nullptr;
   }
+  // Before anything is read or written: one game per data folder.
+  s.folderLock_ = std::make_unique<DataFolderLock>(*s.fs_, s.dataFolder_);
+  switch (s.folderLock_->GetState()) {
+    case DataFolderLock::State::Held:
+      break;
+    case DataFolderLock::State::Busy:
+      error = s.folderLock_->BusyMessage();
+      return nullptr;
+    case DataFolderLock::State::Unsupported:
+      DebugLog::Log("The data folder could not be locked (" + s.folderLock_->Problem() + "); playing without its lock");
+      break;
+    case DataFolderLock::State::Failed:
+      error = "the data folder " + s.dataFolder_ + " cannot be locked now (" + s.folderLock_->Problem() +
+              "); nothing was changed, try again";
+      return nullptr;
+  }
   // A game killed in the middle of a save leaves its temporary file behind; the file it was
   // replacing is whole, so the litter goes before anything is read.
   if (const int stale = RemoveStaleTemporaryFiles(*s.fs_, s.dataFolder_); stale > 0)
@@ -98,7 +118,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
   }
   s.prefs_ = std::make_unique<PreferenceStore>(*s.fs_, s.dataFolder_ + kPreferencesFile);
   s.prefs_->Load();
-  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_);
+  s.deferredSync_ = std::make_unique<DeferredSync>(*s.fs_, options.syncClock);
+  s.deferSyncs_ = options.deferSyncs;
+  s.saveFacility_ = std::make_unique<SaveFacility>(*s.fs_, s.deferSyncs_ ? s.deferredSync_.get() : nullptr);
   s.social_ = std::make_unique<LoggingSocialNetwork>();
   // Only the real game reaches the desktop; tests and headless runs keep the list alone.
   NotificationDeliveryOptions delivery;
@@ -144,6 +166,7 @@ bool GameSession::BuildGame(std::optional<DateTime> clockStart, std::string& err
   services.dataFolder = dataFolder_;
   services.prefs = prefs_.get();
   services.saveFacility = saveFacility_.get();
+  services.deferredSync = deferredSync_.get();
   services.sound = &backend_.Sound();
   services.clock = clock_.get();
   services.notifications = notifications_;
@@ -173,9 +196,11 @@ void GameSession::Reopen() {
   scripted_.clear();
   context_.reset();
   scene_.reset();
+  // What the old game saved is durable before the files change under it.
+  deferredSync_->Flush();
   if (change) change();
   prefs_->Load();
-  saveFacility_ = std::make_unique<SaveFacility>(*fs_);
+  saveFacility_ = std::make_unique<SaveFacility>(*fs_, deferSyncs_ ? deferredSync_.get() : nullptr);
   std::string error;
   // The same game data built a moment ago: a failure here is a fault of the program.
   if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
@@ -188,19 +213,20 @@ bool GameSession::Frame() {
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
-    const Vec2 screen = input.screenSize;
+    const float density = input.pixelsPerPoint;
     input = scripted_.front();
-    input.screenSize = screen;
+    input.pixelsPerPoint = density;
     scripted_.pop_front();
   }
   input.screenSize = backend_.ScreenSize();
-  if (events.pause) scene_->SendApplicationPause(true);
+  if (events.pause) Background();
   if (events.resume) scene_->SendApplicationPause(false);
   if (events.quit) windowClosed_ = true;
 
   backend_.SetBatterySaver(SettingsManager::Instance && SettingsManager::Instance->GetBatterySaver());
   scene_->Frame(backend_.NextFrameDelta(), [this] { backend_.Present(*scene_); });
   if (notifications_) notifications_->Poll(clock_->Now());
+  deferredSync_->FlushDue();
   input.backPressed = false;
   if (pendingReopen_) Reopen();
   return !windowClosed_;
@@ -272,7 +298,19 @@ void GameSession::Swipe(float dx) {
     if (!Frame()) break;
 }
 
-void GameSession::Background() { scene_->SendApplicationPause(true); }
+void GameSession::TapAt(float fx, float fy) {
+  const Vec2 at = backend_.ScreenSize() * Vec2(fx, fy);
+  QueueGesture(at, at, 0);
+  while (!scripted_.empty())
+    if (!Frame()) break;
+}
+
+// A game in the background may be ended without another frame (a phone does so): what it
+// saved is made durable now.
+void GameSession::Background() {
+  scene_->SendApplicationPause(true);
+  deferredSync_->Flush();
+}
 void GameSession::Foreground() { scene_->SendApplicationPause(false); }
 
 void GameSession::AdvanceClock(double seconds) {
@@ -283,6 +321,7 @@ void GameSession::Quit() {
   if (quit_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
+  deferredSync_->Flush();
   const Vec2 window = backend_.WindowSize();
   const WindowSize size{static_cast<int>(window.x), static_cast<int>(window.y)};
   if (!backend_.HasWindow() || !UsableSide(size.width) || !UsableSide(size.height)) return;

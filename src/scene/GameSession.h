@@ -19,6 +19,8 @@
 namespace sh {
 
 class IFileSystem;
+class DeferredSync;
+class DataFolderLock;
 class PreferenceStore;
 class SaveFacility;
 class IClock;
@@ -41,6 +43,11 @@ struct SessionOptions {
   // The device's reminder service, kept by the caller (a phone's alarm and notification
   // service); default: the desktop's, with its list in the data folder.
   INotificationService* notifications = nullptr;
+  // The real-time clock (seconds, never going back) that spaces the saves' fsyncs at most a
+  // second apart (platform/storage/DeferredSync.h); default: the monotonic system clock.
+  std::function<double()> syncClock;
+  // False: every save durable at once, as before the fsyncs were gathered (a benchmark's baseline).
+  bool deferSyncs = true;
   // The device's clipboard and file hand-over, kept by the caller; default: a clipboard in memory.
   ITransferService* transfer = nullptr;
 };
@@ -58,9 +65,14 @@ class GameSession {
   static std::optional<WindowSize> RememberedWindowSize(const std::optional<std::string>& dataDir);
 
   // Builds the services and the main scene (creation hooks run); the first frame runs the
-  // start hooks. Null with `error` set when the assets are bad or the data folder unusable.
+  // start hooks. Null with `error` set when the assets are bad, the data folder unusable, or
+  // another game holds the data folder (kAlreadyOpen starts `error` then). The session holds
+  // the data folder's lock until it is destroyed.
   static std::unique_ptr<GameSession> Create(const SessionOptions& options, IHostBackend& backend,
                                              std::string& error);
+  static constexpr const char* kAlreadyOpen = "Spoolhaven is already open";  // = DataFolderLock's
+  // The lock file in the data folder.
+  static constexpr const char* kLockFileName = "spoolhaven.lock";  // = DataFolderLock's
   ~GameSession();
 
   Scene& GetScene() { return *scene_; }
@@ -84,6 +96,9 @@ class GameSession {
   bool Drag(const std::string& fromPath, const std::string& toPath, std::string& error);
   // A horizontal finger drag of `dx` pixels over the middle of the 3D view.
   void Swipe(float dx);
+  // A tap at a point of the screen, given as fractions of its width and height (0.5, 0.5 is
+  // the middle), whatever lies there.
+  void TapAt(float fx, float fy);
   void Background();
   void Foreground();
   // Moves the clock forward without ticking the game.
@@ -106,6 +121,9 @@ class GameSession {
   GameConfig config_;
   std::string dataFolder_;
   IFileSystem* fs_ = nullptr;
+  std::unique_ptr<DataFolderLock> folderLock_;
+  std::unique_ptr<DeferredSync> deferredSync_;
+  bool deferSyncs_ = true;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<SaveFacility> saveFacility_;
   std::unique_ptr<IClock> clock_;

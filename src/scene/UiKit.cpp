@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/render/IconPainter.h"
 #include "scene/BuildContext.h"
+#include "shell/QuietTaps.h"
 #include "shell/WindowObject.h"
 
 namespace sh::kit {
@@ -148,6 +149,15 @@ Badge MakeBadge(SceneObject& parent, const std::string& name, float diameter) {
   return {&bubble.Owner(), &count};
 }
 
+SceneObject& MakeStillCue(SceneObject& button) {
+  const Badge cue = MakeBadge(button, "StillCue");
+  if (auto* face = cue.object->GetComponent<Image>()) face->color = color::kAmber;
+  cue.count->text = "!";
+  cue.count->color = color::kInk;
+  cue.object->SetActive(false);
+  return *cue.object;
+}
+
 WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::string& title, Vec2 panelSize,
                        Button* openButton) {
   SceneObject& root = MakeUi(*ctx.windows, name, Place::Fill());
@@ -166,8 +176,16 @@ WindowFrame MakeWindow(BuildContext& ctx, const std::string& name, const std::st
   closeStyle.face = color::kRed;
   closeStyle.icon = "close";
   closeStyle.radius = 44.0f;
+  // The halo behind the close button lights up when the player taps the shade around the
+  // window: that is where it closes.
+  constexpr float kClose = 88.0f, kHalo = 156.0f;
+  const Vec2 haloOffset(-22.0f + (kHalo - kClose) * 0.5f, 22.0f - (kHalo - kClose) * 0.5f);
+  Image& halo = MakePanel(card, "CloseHalo", Place::At(Vec2(1.0f, 0.0f), Vec2(kHalo), haloOffset),
+                          Rgba(255, 214, 120, 235), kHalo * 0.5f);
+  halo.Owner().SetActive(false);
   const IconButton close =
-      MakeButton(card, "Close", Place::At(Vec2(1.0f, 0.0f), Vec2(88.0f), Vec2(-22, 22)), closeStyle);
+      MakeButton(card, "Close", Place::At(Vec2(1.0f, 0.0f), Vec2(kClose), Vec2(-22, 22)), closeStyle);
+  close.object->AddComponent<Glow>().Halo = &halo.Owner();
   window.CloseButton = close.button;
   SceneObject& body = MakeUi(card, "Body", Place::Margins(kMargin, 160.0f, kMargin, kMargin));
 

@@ -124,6 +124,9 @@ struct Badge {
   Text* count;
 };
 Badge MakeBadge(SceneObject& parent, const std::string& name = "Badge", float diameter = 64.0f);
+// The amber "!" on a pulsing button's corner that stands in for the pulse while the player
+// asks for less motion (ButtonAnimation::StillCue); hidden until then.
+SceneObject& MakeStillCue(SceneObject& button);
 
 // A window under ctx.windows: a root that fills the screen and carries the WindowObject,
 // with one hidden child "Panel" (the rounded card) holding "Title", "Close" and "Body", the

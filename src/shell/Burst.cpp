@@ -8,6 +8,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
+#include "shell/SettingsManager.h"
 
 namespace sh {
 namespace {
@@ -23,6 +24,7 @@ float Jitter(uint32_t& state) {
 
 void Burst::Play() {
   Clear();
+  if (SettingsManager::ReducesMotion()) return;
   elapsed_ = 0.0f;
   Scene& scene = GetScene();
   for (int i = 0; i < sparks; ++i) {

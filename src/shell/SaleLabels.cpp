@@ -7,6 +7,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
+#include "shell/SettingsManager.h"
 
 namespace sh {
 namespace {
@@ -70,7 +71,8 @@ void SaleLabels::Update() {
       continue;
     }
     // Rises quickly, then drifts; fully there for the first half, then fades out.
-    const float rise = kRise * (1.0f - (1.0f - p) * (1.0f - p));
+    // Held where it appeared, only fading, for players who asked for less motion.
+    const float rise = SettingsManager::ReducesMotion() ? 0.0f : kRise * (1.0f - (1.0f - p) * (1.0f - p));
     label.object->transform.localPosition = Vec3(label.start - Vec2(0.0f, rise), 0.0f);
     const float fade = p < 0.5f ? 1.0f : 1.0f - (p - 0.5f) * 2.0f;
     label.text->color.a = color.a * fade;

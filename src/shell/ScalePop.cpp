@@ -5,10 +5,12 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/SettingsManager.h"
 
 namespace sh {
 
 void ScalePop::Play() {
+  if (SettingsManager::ReducesMotion()) return;
   if (!playing_) rest_ = Owner().transform.localScale;
   playing_ = true;
   elapsed_ = 0.0f;

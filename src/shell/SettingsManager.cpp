@@ -6,6 +6,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/storage/PreferenceStore.h"
 #include "rewards/NotificationsManager.h"
 
@@ -39,6 +40,7 @@ void SettingsManager::Awake() {
   Load();
   ApplyVolumes();
   ApplyNotation();
+  ApplyTextSize();
 }
 
 void SettingsManager::OnDestroy() {
@@ -74,6 +76,15 @@ void SettingsManager::Load() {
   soundVolume = ReadPercent(kSoundVolumeKey, kDefaultSoundVolume);
   vibration = ReadSwitch(kVibrationKey, true);
   batterySaver = ReadSwitch(kBatterySaverKey, false);
+  reducedMotion = ReadSwitch(kReducedMotionKey, false);
+  textSize = 0;
+  if (const PreferenceStore* prefs = Prefs(); prefs && prefs->HasKey(Key(kTextSizeKey))) {
+    const int stored = prefs->GetInt(Key(kTextSizeKey), -1);
+    if (stored >= 0 && stored < static_cast<int>(kTextScales.size()))
+      textSize = stored;
+    else
+      DebugLog::Log("Settings: " + Key(kTextSizeKey) + " is damaged; using the default");
+  }
   for (size_t i = 0; i < reminders.size(); ++i)
     reminders[i] = ReadSwitch(ReminderKey(ReminderKinds()[i]), true);
   notation = NumberNotation::Suffixes;
@@ -94,6 +105,11 @@ void SettingsManager::ApplyVolumes() const {
 }
 
 void SettingsManager::ApplyNotation() const { NumberSystem::SetNotation(notation); }
+
+void SettingsManager::ApplyTextSize() const {
+  for (Canvas* canvas : GetScene().FindObjectsOfType<Canvas>())
+    canvas->textScale = kTextScales[static_cast<size_t>(textSize)];
+}
 
 void SettingsManager::Changed() { OnSettingsChanged.Invoke(); }
 
@@ -146,7 +162,25 @@ void SettingsManager::SetReminder(std::string_view kind, bool on) {
   if (found == kinds.end()) return;
   reminders[static_cast<size_t>(found - kinds.begin())] = on;
   if (PreferenceStore* prefs = Prefs()) prefs->SetInt(ReminderKey(kind), on ? 1 : 0);
-  if (!on && NotificationsManager::Instance) NotificationsManager::Instance->CancelNotificationsOfKind(kind);
+  if (NotificationsManager* reminders = NotificationsManager::Instance) {
+    if (on)
+      reminders->RestoreReminder(kind);
+    else
+      reminders->CancelNotificationsOfKind(kind);
+  }
+  Changed();
+}
+
+void SettingsManager::SetTextSize(int step) {
+  textSize = std::clamp(step, 0, static_cast<int>(kTextScales.size()) - 1);
+  if (PreferenceStore* prefs = Prefs()) prefs->SetInt(Key(kTextSizeKey), textSize);
+  ApplyTextSize();
+  Changed();
+}
+
+void SettingsManager::SetReducedMotion(bool on) {
+  reducedMotion = on;
+  if (PreferenceStore* prefs = Prefs()) prefs->SetInt(Key(kReducedMotionKey), on ? 1 : 0);
   Changed();
 }
 

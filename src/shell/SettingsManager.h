@@ -12,8 +12,8 @@ namespace sh {
 class PreferenceStore;
 
 // The player's settings: the music and sound volumes, vibration, the battery saver, which
-// reminders go out, and how large numbers are written. Kept in the preference store, one key
-// each; a missing or damaged value stands at its default. The saved record's own
+// reminders go out, how large numbers are written, the text size and reduced motion. Kept in
+// the preference store, one key each; a missing or damaged value stands at its default. The saved record's own
 // `musicVolume` and `vibration` are carried by the save as they are and read by nobody here.
 class SettingsManager : public Component {
  public:
@@ -29,6 +29,11 @@ class SettingsManager : public Component {
   static constexpr std::string_view kVibrationKey = "SettingsVibration";
   static constexpr std::string_view kNotationKey = "SettingsNumberNotation";
   static constexpr std::string_view kBatterySaverKey = "SettingsBatterySaver";
+  static constexpr std::string_view kTextSizeKey = "SettingsTextSize";
+  static constexpr std::string_view kReducedMotionKey = "SettingsReducedMotion";
+  // The text sizes, from the game's own: how much larger each draws every text, and its name.
+  static constexpr std::array<float, 3> kTextScales{1.0f, 1.15f, 1.3f};
+  static constexpr std::array<std::string_view, 3> kTextSizeNames{"Normal", "Large", "Largest"};
   // One key per reminder kind: this prefix and the kind's name ("offlineearnings", ...).
   static constexpr std::string_view kReminderKeyPrefix = "SettingsReminder.";
   // The reminder kinds, in the order the window lists them.
@@ -49,6 +54,12 @@ class SettingsManager : public Component {
   bool GetVibration() const { return vibration; }
   NumberNotation GetNotation() const { return notation; }
   bool GetBatterySaver() const { return batterySaver; }
+  // 0 for the game's own text size, up to kTextScales.size() - 1.
+  int GetTextSize() const { return textSize; }
+  bool GetReducedMotion() const { return reducedMotion; }
+  // True while the player asked for less motion: no shakes, sparks, pops or rolling
+  // counters. Anything that moves only to please the eye asks here.
+  static bool ReducesMotion() { return Instance && Instance->reducedMotion; }
   // Unknown kinds are on: nothing here stops a reminder it does not know.
   bool IsReminderOn(std::string_view kind) const;
 
@@ -61,8 +72,12 @@ class SettingsManager : public Component {
   // When on, a window left untouched for a while draws fewer frames a second, and all of
   // them again at the next touch (the host decides how few; the headless one draws none).
   void SetBatterySaver(bool on);
-  // Switching a reminder off also withdraws the ones of its kind already pending.
+  // Switching a reminder off also withdraws the ones of its kind already pending; switching
+  // it on again brings back the one that was due and is still to come.
   void SetReminder(std::string_view kind, bool on);
+  // Every text of the game is drawn kTextScales[step] times larger, as far as it has room.
+  void SetTextSize(int step);
+  void SetReducedMotion(bool on);
 
   // The texts the store holds for the notation.
   static std::string_view NotationName(NumberNotation value);
@@ -72,6 +87,7 @@ class SettingsManager : public Component {
   void Load();
   void ApplyVolumes() const;
   void ApplyNotation() const;
+  void ApplyTextSize() const;
   void Changed();
   int ReadPercent(std::string_view key, int fallback) const;
   bool ReadSwitch(std::string_view key, bool fallback) const;
@@ -81,6 +97,8 @@ class SettingsManager : public Component {
   bool vibration = true;
   NumberNotation notation = NumberNotation::Suffixes;
   bool batterySaver = false;
+  int textSize = 0;
+  bool reducedMotion = false;
   std::array<bool, 3> reminders{true, true, true};  // by ReminderKinds()
 };
 

@@ -40,6 +40,9 @@ void SettingsWindowUI::Start() {
     s.SetNotation(s.GetNotation() == NumberNotation::Suffixes ? NumberNotation::Scientific
                                                               : NumberNotation::Suffixes);
   });
+  Bind(textSize.down, [](SettingsManager& s) { s.SetTextSize(s.GetTextSize() - 1); });
+  Bind(textSize.up, [](SettingsManager& s) { s.SetTextSize(s.GetTextSize() + 1); });
+  Bind(reducedMotion.button, [](SettingsManager& s) { s.SetReducedMotion(!s.GetReducedMotion()); });
   if (SettingsManager::Instance)
     SettingsManager::Instance->OnSettingsChanged.AddListener([this] { Refresh(); });
   Refresh();
@@ -62,6 +65,11 @@ void SettingsWindowUI::Refresh() {
   }
   const bool suffixes = s->GetNotation() == NumberNotation::Suffixes;
   ShowSwitch(notation, true, suffixes ? "1.23M" : "1.23e6", OnFace, OffFace);
+  const int size = s->GetTextSize();
+  if (textSize.value) textSize.value->text = std::string(SettingsManager::kTextSizeNames[static_cast<size_t>(size)]);
+  if (textSize.down) textSize.down->interactable = size > 0;
+  if (textSize.up) textSize.up->interactable = size + 1 < static_cast<int>(SettingsManager::kTextScales.size());
+  ShowSwitch(reducedMotion, s->GetReducedMotion(), s->GetReducedMotion() ? "On" : "Off", OnFace, OffFace);
 }
 
 }  // namespace sh

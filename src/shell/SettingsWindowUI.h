@@ -31,6 +31,8 @@ class SettingsWindowUI : public Component {
   Switch batterySaver;
   std::array<Switch, 3> reminders;  // in SettingsManager::ReminderKinds() order
   Switch notation;
+  Stepper textSize;
+  Switch reducedMotion;
   Color OnFace{1.0f};
   Color OffFace{0.5f};
 

@@ -5,10 +5,12 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "shell/SettingsManager.h"
 
 namespace sh {
 
 void Shake::Play() {
+  if (SettingsManager::ReducesMotion()) return;
   if (!playing_) rest_ = Owner().transform.localPosition;
   playing_ = true;
   elapsed_ = 0.0f;

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/ListenerEvent.h"
+#include "platform/engine/Math.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace sh {
@@ -10,8 +13,13 @@ namespace sh {
 class TapAnswer : public Component, public IPointerClickHandler {
  public:
   ListenerEvent OnTap;
+  // For answers that depend on where the finger was (screen pixels); optional.
+  std::function<void(Vec2)> OnTapAt;
 
-  void OnPointerClick(PointerEventData&) override { OnTap.Invoke(); }
+  void OnPointerClick(PointerEventData& data) override {
+    if (OnTapAt) OnTapAt(data.position);
+    OnTap.Invoke();
+  }
 };
 
 }  // namespace sh

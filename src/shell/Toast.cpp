@@ -7,14 +7,27 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
+#include "shell/WindowsManager.h"
 
 namespace sh {
 
 void Toast::Show(const std::string& text) {
+  const bool overWindow = WindowsManager::Instance && WindowsManager::Instance->IsAnyWindowOpen();
+  if (auto* rect = Owner().GetComponent<RectTransform>()) {
+    const Vec2 anchor = overWindow ? WindowAnchor : HudAnchor;
+    rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
+    const Vec2 offset = overWindow ? WindowOffset : HudOffset;
+    Owner().transform.localPosition = Vec3(offset, 0.0f);
+  }
   if (Line) Line->text = text;
   if (Bubble) Bubble->SetActive(true);
   left_ = kSeconds;
+}
+
+void Toast::Say(const Scene& scene, const std::string& text) {
+  if (Toast* toast = scene.FindObjectOfType<Toast>()) toast->Show(text);
 }
 
 std::string Toast::Shown() const {

@@ -1,17 +1,24 @@
 #include "shell/UIManager.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <string>
 
 #include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "core/IncomeModel.h"
 #include "core/NumberSystem.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/Widgets.h"
+#include "shell/SettingsManager.h"
+#include "shell/Toast.h"
 
 namespace sh {
 
 void UIManager::Roll::Toward(double target) {
-  if (!started) {
+  // Counters that roll would move on screen; for players who asked for less motion they jump.
+  if (!started || SettingsManager::ReducesMotion()) {
     started = true;
     from = to = shown = target;
     elapsed = kRollSeconds;
@@ -80,6 +87,53 @@ void UIManager::ShowGems() {
   if (!gemsText || !EconomyManager::Instance) return;
   gemsText->text = gems_.Rolling() ? std::to_string(std::llround(gems_.shown))
                                    : EconomyManager::Instance->GetCurrentGemsText();
+}
+
+}  // namespace sh
+
+namespace sh {
+namespace {
+
+// What the workshop earns a second now; the one place the counters ask.
+double IncomeNow() { return GameManager::Instance ? income::IncomePerSecond(*GameManager::Instance) : 0.0; }
+
+std::string Grouped(std::string digits) {
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+std::string UIManager::ExactAmount(double amount, int decimals) {
+  if (!std::isfinite(amount)) return "0";
+  const bool negative = amount < 0;
+  const double magnitude = std::abs(amount);
+  if (magnitude >= 1e15) {
+    // Seven digits say more than any counter; the rest would not fit a line.
+    std::string text = fmt::format("{:.6e}", magnitude);
+    const size_t e = text.find('e');
+    const int exponent = std::stoi(text.substr(e + 1));
+    return (negative ? "-" : "") + text.substr(0, e) + "e" + std::to_string(exponent);
+  }
+  const std::string fixed = fmt::format("{:.{}f}", magnitude, decimals);
+  const size_t point = fixed.find('.');
+  std::string text = Grouped(fixed.substr(0, point));
+  if (point != std::string::npos) text += fixed.substr(point);
+  return (negative ? "-" : "") + text;
+}
+
+std::string UIManager::MoneyAnswer(double money, double incomePerSecond) {
+  return "$" + ExactAmount(money, 2) + " · $" + NumberSystem::OutputTwoNumbers(incomePerSecond) + " a second";
+}
+
+std::string UIManager::GemsAnswer(int gems) { return ExactAmount(gems, 0) + (gems == 1 ? " gem" : " gems"); }
+
+void UIManager::OnMoneyTap() const {
+  if (EconomyManager::Instance) Toast::Say(GetScene(), MoneyAnswer(EconomyManager::Instance->currentMoney, IncomeNow()));
+}
+
+void UIManager::OnGemsTap() const {
+  if (EconomyManager::Instance) Toast::Say(GetScene(), GemsAnswer(EconomyManager::Instance->currentGems));
 }
 
 }  // namespace sh

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 
 namespace sh {
@@ -21,6 +23,16 @@ class UIManager : public Component {
   void UpdateMoneyText();
   void UpdateGemsText();
   bool IsRolling() const { return money_.Rolling() || gems_.Rolling(); }
+
+  // A tap on a counter answers with what the short form leaves out: the exact balance and,
+  // for money, what the workshop earns a second.
+  void OnMoneyTap() const;
+  void OnGemsTap() const;
+  static std::string MoneyAnswer(double money, double incomePerSecond);
+  static std::string GemsAnswer(int gems);
+  // Money and gems to the unit, grouped by thousands: "1,234,567.89", "2,147,483,647".
+  // Amounts too long for a line keep 7 digits and a power of ten ("1.797693e308").
+  static std::string ExactAmount(double amount, int decimals);
 
  private:
   // One counter's way from the balance it showed to the new one.

@@ -20,6 +20,7 @@
 #include "shell/Burst.h"
 #include "shell/ScalePop.h"
 #include "shell/Shake.h"
+#include "shell/Toast.h"
 #include "upgrades/SaveablePrinterUpgrade.h"
 #include "upgrades/UpgradeEffect.h"
 #include "upgrades/UpgradesManagerUI.h"
@@ -224,13 +225,25 @@ void UpgradeManagerUI::SetBuyable(bool buyable) {
   // Not a second, darker green: a button that cannot be pressed is plainly grey.
   if (auto* face = Upgrade_Button->Owner().GetComponent<Image>())
     face->color = buyable ? buyableFaceColor : unavailableFaceColor;
+  // The lock is for a price out of reach, not for an upgrade that has no more levels.
+  const bool locked = !buyable && upgradeItem && Level() < MaxLevel();
+  if (LockIcon && LockIcon->Owner().ActiveSelf() != locked) LockIcon->Owner().SetActive(locked);
 }
 
 void UpgradeManagerUI::OnRefusedTap() {
-  if (!upgradeItem || Level() >= MaxLevel()) return;
+  if (!upgradeItem) return;
+  const std::string name = Upgrade_NameText ? Upgrade_NameText->text : std::string();
+  if (Level() >= MaxLevel()) {
+    Toast::Say(GetScene(), name + " is at its highest level");
+    return;
+  }
   if (Upgrade_Price)
     if (auto* shake = Upgrade_Price->Owner().GetComponent<Shake>()) shake->Play();
   if (AudioManager::Instance) AudioManager::Instance->PlayOnRefusalEffect();
+  // The shake says no; the line says how far off the money is.
+  const double money = EconomyManager::Instance ? EconomyManager::Instance->currentMoney : 0.0;
+  const double missing = std::max(PlannedPurchase().price - money, 0.0);
+  Toast::Say(GetScene(), "$" + NumberSystem::OutputTwoNumbers(missing) + " more for " + name);
 }
 
 }  // namespace sh

@@ -34,6 +34,9 @@ class UpgradeManagerUI : public Component {
   // The buy button's face while it can be pressed, and while it cannot.
   Color buyableFaceColor{1.0f};
   Color unavailableFaceColor{0.6f, 0.6f, 0.6f, 1.0f};
+  // A padlock on the buy button while the money does not reach the price: the grey face is not
+  // the only sign, for players who cannot tell the green from the grey. May be null.
+  Image* LockIcon = nullptr;
 
   // What one tap buys now: how many levels, and what they cost together.
   struct Purchase {

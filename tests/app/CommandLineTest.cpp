@@ -98,6 +98,8 @@ TEST_F(CommandLine, MistakesGetAClearMessageAndTheirExitCode) {
       {"--headless --script " + Path("bad-command.txt"), 2, "bad-command.txt:2: unknown command 'jump'"},
       {"--headless --script " + Path("bad-number.txt"), 2, "'soon' is not a number"},
       {"--headless --script " + Path("missing.txt"), 2, "cannot read"},
+      // A script that cannot be read whole never runs cut short.
+      {"--headless --script " + dir_.string(), 2, "cannot read"},
       {"--headless --now yesterday", 2, "--now: expected YYYY-MM-DDTHH:MM:SS"},
       {"--headless --no-such-option", 2, "Usage"},
       {"--headless --seconds -5", 2, "--seconds"},

@@ -364,16 +364,17 @@ std::vector<HostileCase> HostileCases() {
        std::nullopt,
        true},
       {"only money", R"({"currentCoins":42})", 42, 1, 1, 1, {}, std::vector<int>{}, true},
-      // What the parser refuses starts a new game from a copy kept aside.
+      // A number beyond the range of a double costs its own field, as any other bad value.
       {"a number beyond the range of a double",
-       R"({"currentCoins":1e400,"currentLevel":4})",
+       R"({"currentCoins":1e400,"currentLevel":4,"currentGems":1e999999})",
        0,
-       1,
+       4,
        1,
        1,
        {},
        std::vector<int>{},
        true},
+      // What the parser refuses starts a new game from a copy kept aside.
       {"NaN", R"({"currentCoins":NaN,"currentLevel":4})", 0, 1, 1, 1, {}, std::vector<int>{}, true},
       {"a truncated file", Record({}).substr(0, 60), 0, 1, 1, 1, {}, std::vector<int>{}, true},
       {"a list at the top", "[1,2,3]", 0, 1, 1, 1, {}, std::vector<int>{}, true},

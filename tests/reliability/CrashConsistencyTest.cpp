@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "persistence/GameValues.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
 #include "storage/TempFolder.h"
@@ -116,10 +117,13 @@ class Lane {
     child_ = -1;
   }
 
-  // The files as the kill left them; returns the money of the save file, or fails.
+  // The files as the kill left them; returns the money of the record the next launch reads
+  // (the newer copy of a save not yet durable, else the save file), or fails.
   void CheckFiles(double& money) {
-    const auto save = Read(folder_ / "LocalFileName");
-    ASSERT_TRUE(save.has_value()) << "the save file is gone";
+    ASSERT_TRUE(Read(folder_ / "LocalFileName").has_value()) << "the save file is gone";
+    const FileRead newest = ReadNewest(RealFileSystem(), folder_ / "LocalFileName", 1u << 20);
+    const auto save = newest.content;
+    ASSERT_TRUE(save.has_value()) << newest.message;
     const auto record = nlohmann::ordered_json::parse(*save, nullptr, false);
     ASSERT_TRUE(record.is_object()) << "the save file does not parse: " << *save;
     std::vector<std::string> problems;
@@ -135,8 +139,9 @@ class Lane {
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
-      if (name == "LocalFileName" || name == "preferences.json" || name == "notifications.json" ||
-          name == "statistics.json" || name == "goals.json" || name == kCommitJournalName)
+      if (name == "LocalFileName" || name == "LocalFileName.newer-1" || name == "LocalFileName.newer-2" ||
+          name == "preferences.json" || name == "notifications.json" || name == "statistics.json" ||
+          name == "spoolhaven.lock" || name == "goals.json" || name == kCommitJournalName)
         continue;
       EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;
       std::filesystem::remove(entry.path());
@@ -270,8 +275,9 @@ TEST(CrashConsistency, KilledInTheMiddleOfPurchasesTheGemsAndWhatTheyBoughtAlway
     const std::string folder = lane.Folder().Path();
     interrupted += std::filesystem::exists(folder + "/" + kCommitJournalName) ? 1 : 0;
     FinishInterruptedCommit(RealFileSystem(), folder);
-    const auto record =
-        nlohmann::ordered_json::parse(Read(folder + "/LocalFileName").value_or(""), nullptr, false);
+    const auto record = nlohmann::ordered_json::parse(
+        ReadNewest(RealFileSystem(), folder + "/LocalFileName", 1u << 20).content.value_or(""), nullptr,
+        false);
     std::vector<std::string> problems;
     const GameValues values = GameValues::FromJson(record, problems);
     ASSERT_TRUE(problems.empty());

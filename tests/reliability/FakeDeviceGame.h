@@ -14,6 +14,7 @@
 #include "persistence/GameValues.h"
 #include "persistence/SaveController.h"
 #include "platform/host/headless/HeadlessBackend.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "scene/GameSession.h"
 
@@ -29,6 +30,16 @@ inline std::string RecordWithCoins(double coins) {
                            "Profit:2",         "Number Of Printers:2", "Speed Of Sale:1"};
   values.currentCoins = coins;
   return values.ToJson().dump();
+}
+
+// What the next launch reads at `path` of a fake device as it stands (`durable`: as a power
+// cut now would leave it), found without a call of the device's own.
+inline std::optional<std::string> NewestContent(const FakeFileSystem& fs, const std::string& path,
+                                                bool durable = false) {
+  FakeFileSystem copy;
+  for (const std::string& file : {path, NewerCopyPath(path, 0), NewerCopyPath(path, 1)})
+    if (const auto content = durable ? fs.DurableContent(file) : fs.Content(file)) copy.SetFile(file, *content);
+  return ReadNewest(copy, path, 64u << 20).content;
 }
 
 // The coins of a save file's content, or nullopt when it is missing or not a whole record.
@@ -50,6 +61,8 @@ class FakeDeviceGame {
     options.dataDir = kFakeDataDir;
     options.fileSystem = &fs;
     options.now = DateTime::FromCivil({2026, 12, 23, 12, 0, 0});
+    // The saves' fsyncs are spaced by this clock, which only the test moves.
+    options.syncClock = [this] { return syncSeconds; };
     std::string error;
     session = GameSession::Create(options, backend, error);
     if (!session) throw std::runtime_error("the game did not start: " + error);
@@ -61,8 +74,16 @@ class FakeDeviceGame {
     EconomyManager::Instance->AddMoney(amount, false);
     return EconomyManager::Instance->currentMoney;
   }
-  std::optional<double> SavedCoins() const { return CoinsOf(fs.Content(kFakeSavePath)); }
-  std::optional<double> DurableCoins() const { return CoinsOf(fs.DurableContent(kFakeSavePath)); }
+  // What the next launch would read after a kill now, and after a power cut now.
+  std::optional<double> SavedCoins() const { return CoinsOf(NewestContent(fs, kFakeSavePath)); }
+  std::optional<double> DurableCoins() const { return CoinsOf(NewestContent(fs, kFakeSavePath, true)); }
+  // A second of real time passes, and what was saved in it is made durable, as the next frame
+  // would (without the frame's own sales).
+  void LetASecondPass() {
+    syncSeconds += DeferredSync::kInterval;
+    Sync().FlushDue();
+  }
+  DeferredSync& Sync() { return *session->GetScene().GetServices().deferredSync; }
   // Files a reader sees besides the save, the preferences and the notifications list.
   std::vector<std::string> StrayFiles() const {
     std::vector<std::string> stray;
@@ -77,6 +98,7 @@ class FakeDeviceGame {
   }
 
   FakeFileSystem fs;
+  double syncSeconds = 0.0;
   HeadlessBackend backend;
   std::unique_ptr<GameSession> session;
 };

@@ -134,6 +134,9 @@ TEST(LaunchFaults, ASaveFileThatFailsToReadIsReadAgainOrLeftAloneAndNeverSavedOv
       {"open:LocalFileName:EMFILE:3", true},   {"open:LocalFileName:ENFILE:1", true},
       {"read:LocalFileName:ENOMEM:1", true},   {"open:LocalFileName:EACCES:-1", false},
       {"open:LocalFileName:EMFILE:-1", false}, {"read:LocalFileName:EIO:-1", false},
+      // Finding: ENOENT or ENOTDIR from the open of a file that is there started a new game.
+      {"open:LocalFileName:ENOENT:1", true},  {"open:LocalFileName:ENOENT:-1", false},
+      {"open:LocalFileName:ENOTDIR:-1", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fail);

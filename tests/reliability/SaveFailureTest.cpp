@@ -4,6 +4,7 @@
 // temporary file behind, and save again at the next change once the device works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -44,10 +45,11 @@ TEST_P(FailedCallTest, ASaveThatFailsReportsErrorKeepsAWholeRecordAndLeavesNoTem
   EXPECT_TRUE(game.StrayFiles().empty()) << game.StrayFiles().front();
   EXPECT_EQ(game.fs.OpenHandles(), 0);
 
-  // The next change saves again, and this time the record is durable.
+  // The next change saves again, and within a second the record is durable.
   const double later = game.EarnAndSave();
   EXPECT_FALSE(FakeDeviceGame::LogEndsWithSaveError());
   EXPECT_EQ(game.SavedCoins(), later);
+  game.LetASecondPass();
   EXPECT_EQ(game.DurableCoins(), later);
 }
 
@@ -69,6 +71,8 @@ TEST(FailedCalls, EverySaveOfALongRunWithRandomFailuresIsWholeAndReportedTruly) 
   double lastSaved = *game.SavedCoins();
   int failed = 0;
   for (int i = 0; i < 200; ++i) {
+    // Saves made durable at once and saves gathered into the newer copy, mixed.
+    if (rng() % 3 != 0) game.syncSeconds += DeferredSync::kInterval;
     if (rng() % 3 == 0) game.fs.FailNth(ops[rng() % 5], 1, EIO);
     const double money = game.EarnAndSave(1);
     const bool reportedError = FakeDeviceGame::LogEndsWithSaveError();
@@ -78,11 +82,12 @@ TEST(FailedCalls, EverySaveOfALongRunWithRandomFailuresIsWholeAndReportedTruly) 
     if (!reportedError) lastSaved = money;
   }
   EXPECT_TRUE(game.StrayFiles().empty());
-  EXPECT_GT(failed, 30);
+  // A save that cannot be gathered is made durable at once instead, so fewer fail in all.
+  EXPECT_GT(failed, 20);
 }
 
 // ---------------------------------------------------------------------------------------
-// Power cuts
+// Power cuts and kills
 
 // Something that writes a new record over the old one on a fake device.
 class RecordWriter {
@@ -91,37 +96,49 @@ class RecordWriter {
   virtual FakeFileSystem& Fs() = 0;
   // Puts the old record back in place, durable, and brings the device up.
   virtual void Reset() = 0;
-  // Writes a newer record and returns its coins.
+  // What comes before the step under test (not stopped); by default nothing.
+  virtual void Prepare() {}
+  // The step under test: writes a newer record and returns its coins.
   virtual double Save() = 0;
+  // True when a returned step must have made its record survive a power cut.
+  virtual bool DurableOnReturn() const { return true; }
+  // The coins of the record the next launch reads.
+  virtual std::optional<double> Left() { return CoinsOf(Fs().Content(kFakeSavePath)); }
 };
 
 enum class Stop { PowerCut, Crash };
 
-// What a power cut (or a kill of the game) at each call boundary of one save left on the
-// device; empty when every stop left the old or the new record and every save that had
-// returned survived a power cut after it. `calls` is how many calls one save made.
+// What a power cut (or a kill of the game) at each call boundary of one step left on the
+// device; empty when every stop left the old or the new record, the save file itself stayed
+// whole, a step that had returned lost nothing to a kill, and one that had returned and is
+// durable on return survived a power cut after it. `calls` is how many calls one step made.
 std::vector<std::string> StopAtEveryBoundary(RecordWriter& writer, Stop stop, int& calls) {
   std::vector<std::string> faults;
   FakeFileSystem& fs = writer.Fs();
   for (int n = 0;; ++n) {
     writer.Reset();
+    writer.Prepare();
     if (stop == Stop::PowerCut)
       fs.CutAfterCalls(n);
     else
       fs.CrashAfterCalls(n);
     const double fresh = writer.Save();
     const bool stoppedInside = fs.IsDown();
-    if (!stoppedInside) fs.PowerCut();
+    if (!stoppedInside && stop == Stop::PowerCut) fs.PowerCut();
     fs.Restart();
-    const auto left = CoinsOf(fs.Content(kFakeSavePath));
+    const auto left = writer.Left();
     const std::string where = "stopped after " + std::to_string(n) + " calls: ";
     if (!left)
       faults.push_back(where + "no whole record");
-    else if (stoppedInside && *left != kSavedCoins && *left != fresh)
+    else if (*left != kSavedCoins && *left != fresh)
       faults.push_back(where + "a record that is neither the old nor the new one");
-    else if (!stoppedInside && *left != fresh)
+    else if (!stoppedInside && stop == Stop::Crash && *left != fresh)
+      faults.push_back(where + "the save had returned, but a kill after it lost its record");
+    else if (!stoppedInside && writer.DurableOnReturn() && *left != fresh)
       faults.push_back(where + "the save had returned, but its record did not survive a power cut");
-    // The first boundary past the save's last call is the first that the save outlives.
+    if (stop == Stop::PowerCut && !CoinsOf(fs.Content(kFakeSavePath)))
+      faults.push_back(where + "the save file itself is not whole");
+    // The first boundary past the step's last call is the first that the step outlives.
     if (!stoppedInside) {
       calls = n - 1;
       return faults;
@@ -129,17 +146,47 @@ std::vector<std::string> StopAtEveryBoundary(RecordWriter& writer, Stop stop, in
   }
 }
 
+// The game's own saves, in the three steps of its gathered fsyncs.
 class GameWriter final : public RecordWriter {
  public:
+  enum class Step {
+    DurableSave,   // a save a second or more after the last durable one: durable at once
+    GatheredSave,  // a save within that second: in the newer copy, not synced
+    Flush,         // the newer copy made durable when its second is up
+  };
+  explicit GameWriter(Step step) : step_(step) {
+    // One durable save first, so the clock's second has begun.
+    game_.EarnAndSave();
+  }
   FakeFileSystem& Fs() override { return game_.fs; }
   void Reset() override {
     game_.fs.Restart();
+    for (int slot = 0; slot < kNewerCopies; ++slot) game_.fs.Remove(NewerCopyPath(kFakeSavePath, slot));
     game_.fs.SetFile(kFakeSavePath, RecordWithCoins(kSavedCoins));
   }
-  double Save() override { return game_.EarnAndSave(); }
+  void Prepare() override {
+    if (step_ == Step::Flush) gathered_ = game_.EarnAndSave();
+  }
+  double Save() override {
+    switch (step_) {
+      case Step::DurableSave:
+        game_.syncSeconds += DeferredSync::kInterval;
+        return game_.EarnAndSave();
+      case Step::GatheredSave:
+        return game_.EarnAndSave();
+      case Step::Flush:
+        game_.LetASecondPass();
+        return gathered_;
+    }
+    return 0;
+  }
+  bool DurableOnReturn() const override { return step_ != Step::GatheredSave; }
+  std::optional<double> Left() override { return game_.SavedCoins(); }
 
  private:
   FakeDeviceGame game_;
+  Step step_;
+  double gathered_ = 0;
 };
 
 // The writers a careless developer might write: straight over the file, or a temporary file
@@ -175,14 +222,30 @@ class CarelessWriter final : public RecordWriter {
   double coins_ = kSavedCoins;
 };
 
-TEST(PowerCut, AtEveryCallBoundaryOfASaveTheOldOrTheNewRecordSurvives) {
-  for (const Stop stop : {Stop::PowerCut, Stop::Crash}) {
-    GameWriter writer;
-    int calls = 0;
-    const auto faults = StopAtEveryBoundary(writer, stop, calls);
-    EXPECT_TRUE(faults.empty()) << faults.front();
-    // Open, write, sync, close, rename, folder sync.
-    EXPECT_EQ(calls, 6);
+// A kill anywhere loses nothing the game saved; a power cut loses at most the saves of the
+// last second (the newer copy), never the durable record; a durable save or a flush that has
+// returned survives a power cut.
+TEST(PowerCut, AtEveryCallBoundaryOfASaveOrAFlushTheOldOrTheNewRecordSurvives) {
+  using Step = GameWriter::Step;
+  struct Case {
+    const char* name;
+    Step step;
+    int calls;
+  };
+  for (const Case c : {Case{"durable save", Step::DurableSave, 6}, Case{"gathered save", Step::GatheredSave, 4},
+                       Case{"flush", Step::Flush, 8}}) {
+    for (const Stop stop : {Stop::PowerCut, Stop::Crash}) {
+      SCOPED_TRACE(std::string(c.name) + (stop == Stop::PowerCut ? ", power cut" : ", kill"));
+      GameWriter writer(c.step);
+      int calls = 0;
+      const auto faults = StopAtEveryBoundary(writer, stop, calls);
+      EXPECT_TRUE(faults.empty()) << faults.front();
+      // Durable: open, write, sync, close, rename, folder sync (and the removal of the two newer
+      // copies that an earlier stop may have left). Gathered: the save file read for the newer
+      // copy's mark, open, write, close. Flush: the durable six and the removal of both copies.
+      EXPECT_GE(calls, c.calls);
+      EXPECT_LE(calls, c.calls + 2);
+    }
   }
 }
 
@@ -201,6 +264,40 @@ TEST(PowerCut, TheCheckCatchesWritersThatSkipASyncOrOverwriteInPlace) {
     EXPECT_FALSE(StopAtEveryBoundary(writer, c.caughtBy, calls).empty())
         << "mistake " << static_cast<int>(c.mistake);
   }
+}
+
+// Every sale saves the record whole; the fsyncs come at most once a second and at once when
+// the game goes to the background, so a power cut costs at most the last second's sales.
+TEST(GatheredSyncs, ABurstOfSavesCostsOneSyncASecondAndThePauseSyncsAtOnce) {
+  FakeDeviceGame game;
+  const auto syncs = [&] {
+    return std::count_if(game.fs.Calls().begin(), game.fs.Calls().end(),
+                         [](const FakeFileSystem::Call& call) { return call.op == Op::Sync; });
+  };
+  const double first = game.EarnAndSave();
+  EXPECT_EQ(game.DurableCoins(), first) << "a save after a quiet second is durable at once";
+  game.fs.ClearCalls();
+  double money = 0;
+  for (int i = 0; i < 20; ++i) money = game.EarnAndSave();
+  EXPECT_EQ(syncs(), 0);
+  EXPECT_EQ(game.SavedCoins(), money) << "a kill now loses nothing";
+  EXPECT_EQ(game.DurableCoins(), first) << "a power cut now costs this second";
+
+  game.syncSeconds += 0.5;
+  game.Sync().FlushDue();
+  EXPECT_EQ(syncs(), 0) << "not before the second is up";
+  game.LetASecondPass();
+  EXPECT_EQ(syncs(), 1);
+  EXPECT_EQ(game.DurableCoins(), money);
+  for (int slot = 0; slot < kNewerCopies; ++slot)
+    EXPECT_FALSE(game.fs.Content(NewerCopyPath(kFakeSavePath, slot))) << "the newer copies go";
+
+  const double beforePause = game.EarnAndSave(7);
+  game.session->Background();
+  EXPECT_EQ(game.DurableCoins(), beforePause) << "going to the background syncs at once";
+  const double beforeQuit = game.EarnAndSave(7);
+  game.session->Quit();
+  EXPECT_EQ(game.DurableCoins(), beforeQuit) << "so does the quit";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -238,14 +335,53 @@ TEST_P(BrokenDiskTest, TheGamePlaysOnSaysSoOnceKeepsTheOldFileAndSavesWhenTheDis
   EXPECT_EQ(LogLinesWith("Preferences could not be saved"), 1);
   EXPECT_TRUE(game.StrayFiles().empty());
 
+  EXPECT_EQ(LogLinesWith("Notice: " + std::string(SaveController::kSaveFailingNotice)), 1) << "the player is told once";
+
   game.fs.ClearFailures();
   const double money = game.EarnAndSave();
   EXPECT_EQ(game.SavedCoins(), money);
+  game.LetASecondPass();
   EXPECT_EQ(game.DurableCoins(), money);
   // Failing again after a success is news again.
   game.fs.FailAll(GetParam().op, GetParam().error);
   game.EarnAndSave();
   EXPECT_EQ(LogLinesWith("The game could not be saved"), 2);
+}
+
+// A full disk, then a quiet game: no sale comes to save again, yet the progress made while
+// the disk was full reaches the file once it has room, at the latest at the quit. A folder
+// deleted while the game runs is made again by the next save.
+TEST(BrokenDisk, AFailedSaveIsTriedAgainWithoutANewSaleAndTheFolderIsMadeAgain) {
+  {
+    SCOPED_TRACE("a full disk that recovers");
+    FakeDeviceGame game;
+    game.fs.FailAll(Op::Write, ENOSPC);
+    const double money = game.EarnAndSave(1000);
+    game.fs.ClearFailures();
+    EXPECT_NE(game.SavedCoins(), money);
+    game.syncSeconds += SaveController::kRetrySeconds;
+    game.session->Frame();
+    // (A sale in that frame may have saved more.)
+    EXPECT_GE(game.SavedCoins().value_or(0), money) << "tried again after a few seconds";
+  }
+  {
+    SCOPED_TRACE("a full disk until the quit");
+    FakeDeviceGame game;
+    game.fs.FailAll(Op::Write, ENOSPC);
+    const double money = game.EarnAndSave(1000);
+    game.fs.ClearFailures();
+    game.session->Quit();
+    EXPECT_EQ(game.DurableCoins(), money) << "tried again at the quit";
+  }
+  {
+    SCOPED_TRACE("the data folder deleted");
+    FakeDeviceGame game;
+    for (const std::string& file : game.fs.Files()) game.fs.Remove(file);
+    game.fs.RemoveFolder(kFakeDataDir);
+    const double money = game.EarnAndSave();
+    EXPECT_EQ(game.SavedCoins(), money);
+    EXPECT_EQ(game.DurableCoins(), money);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, BrokenDiskTest,

@@ -3,7 +3,10 @@
 // and the reward is offered again. On the fake file system, in the real scene.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "persistence/GameValues.h"
 #include "persistence/SaveController.h"
@@ -202,6 +205,63 @@ TEST(RewardMarks, APreferenceFileThatCannotBeReadIsNeverTakenAsEmpty) {
     }
     for (const std::string& path : device.fs.Files())
       EXPECT_EQ(path.find(".corrupt-"), std::string::npos) << path;
+  }
+}
+
+// Finding: with the save unreadable (nothing saved this run) the daily reward and the time
+// away were paid into the throwaway game and their marks written, so the real record never got
+// them, and the new-game path armed the golden printer; a reminder list or a preference file
+// that failed to open with ENOENT was taken as empty. Any of the three unreadable now: no
+// reward is offered or marked, nothing is written over the file, and the notice says so.
+TEST(RewardMarks, NoRewardIsOfferedOrMarkedInARunWhoseFilesCouldNotBeRead) {
+  struct Case {
+    const char* file;
+    int error;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"LocalFileName", EIO, SaveController::kUnreadableNotice},
+                        Case{"LocalFileName", ENOENT, SaveController::kUnreadableNotice},
+                        Case{"preferences.json", ENOENT, SaveController::kPreferencesUnreadableNotice},
+                        Case{"notifications.json", ENOENT, SaveController::kRemindersUnreadableNotice},
+                        Case{"notifications.json", EACCES, SaveController::kRemindersUnreadableNotice}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::strerror(c.error));
+    // Every reward due: day 1 claimed 30 hours ago, a golden prize ready, three hours away.
+    const DateTime launch = At(2026, 12, 23, 13);
+    PrefsFile due;
+    due.ints["PlayGameCount"] = 1;
+    due.strings["PlayDateOld"] = Text(launch + TimeSpan::FromHours(-30));
+    due.strings["GoldenPrinterStarted"] = "true";
+    due.strings["GoldenPrinterTimer"] = Text(launch + TimeSpan::FromHours(-1));
+    due.strings["LastTimeOnline"] = Text(launch + TimeSpan::FromHours(-3));
+    Device device(due);
+    const std::string reminders = device.game.DataDir() + "/notifications.json";
+    device.fs.SetFile(reminders, R"({"version":1,"nextId":8,"pending":[]})");
+    device.game.nextLaunchAt = launch;
+    const auto marks = [&] {
+      const auto prefs = nlohmann::json::parse(device.fs.Content(device.PrefsPath()).value_or("{}"));
+      return std::make_pair(prefs["strings"], prefs["ints"]["PlayGameCount"]);
+    };
+    const auto marksBefore = marks();
+    const std::string failing = device.game.DataDir() + "/" + c.file;
+    const auto failingBefore = device.fs.Content(failing);
+    device.fs.FailAll(Op::Read, c.error, c.file);
+
+    device.game.Launch();
+    const Balances start = device.Now();
+    EXPECT_FALSE(DailyOffered(device.game));
+    EXPECT_EQ(device.game.State()["offlineEarnings"]["lastPaid"].get<double>(), 0.0);
+    RunFixedTicks(device.game, 3);
+    device.game.Tap(kGoldenButton);
+    device.game.Tap(kClaim);
+    device.game.Run(10);
+    device.game.Session().Background();
+    device.game.Session().Quit();
+
+    EXPECT_EQ(device.Now().gems, start.gems);
+    EXPECT_EQ(device.Now().objects, start.objects) << "no golden prize";
+    EXPECT_EQ(device.Notice(), c.notice);
+    EXPECT_EQ(marks(), marksBefore) << "no reward marked";
+    EXPECT_EQ(device.fs.Content(failing), failingBefore) << "nothing written over the file";
   }
 }
 

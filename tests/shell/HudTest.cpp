@@ -1,14 +1,22 @@
 // The HUD and the window layer of the real scene: the counters, the layering of windows
-// above everything else on the canvas, and a layout that fits an upright phone.
+// above everything else on the canvas, and a layout that fits an upright phone, also at the
+// largest balances and with more printers than the dots have room for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/EconomyManager.h"
+#include "core/GameManager.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Widgets.h"
+#include "printing/PrinterModel.h"
+#include "shell/PrinterDotsUI.h"
 #include "shell/UIManager.h"
+#include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 
@@ -78,15 +86,18 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
   // Whatever a build put on the canvas, the shade and the windows come last, under only the
-  // banners that take no touches: the notice and the one of a rise of the merge level.
+  // toast, the tap mark, the notice banner and the banner of a rise of the merge level, which
+  // take no touches.
   const auto& layers = At("Canvas").Children();
   const auto windows =
       std::find_if(layers.begin(), layers.end(), [](const SceneObject* o) { return o->Name() == "Windows"; });
   ASSERT_NE(windows, layers.end());
   ASSERT_NE(windows, layers.begin());
   EXPECT_EQ((*(windows - 1))->Name(), "WindowBackground");
+  const std::vector<std::string> untouchable = {"Toast", "TapMark", "Notice", "MergeLevelUp"};
   for (auto above = windows + 1; above != layers.end(); ++above)
-    EXPECT_TRUE((*above)->Name() == "Notice" || (*above)->Name() == "MergeLevelUp") << (*above)->Name();
+    EXPECT_NE(std::find(untouchable.begin(), untouchable.end(), (*above)->Name()), untouchable.end())
+        << (*above)->Name();
   std::vector<const SceneObject*> buttons;
   for (const char* bar : {"Canvas/BottomBar", "Canvas/SideBar"})
     for (const SceneObject* button : At(bar).Children()) buttons.push_back(button);
@@ -146,6 +157,113 @@ TEST_F(Hud, LayoutFitsAnUprightPhone) {
     }
   }
 }
+
+class PhoneHud : public ::testing::TestWithParam<Vec2> {
+ protected:
+  PhoneHud() : game(test::At(2026, 12, 23), 1, GetParam()) {}
+  Scene& GetScene() { return game.GetScene(); }
+  ScreenRect RectAt(const std::string& path) {
+    ScreenRect rect;
+    const SceneObject* object = GetScene().Find(path);
+    EXPECT_TRUE(object && ui::GetScreenRect(*object, GetScene().GetInput().screenSize, rect)) << path;
+    return rect;
+  }
+  const UiDrawItem* Drawn(const std::string& path) {
+    drawn = ui::CollectDrawList(GetScene());
+    for (const UiDrawItem& item : drawn)
+      if (item.kind == UiDrawItem::Kind::Text && item.object->Path() == path) return &item;
+    return nullptr;
+  }
+  static bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+  }
+  static bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  }
+
+  test::GameHarness game;
+  std::vector<UiDrawItem> drawn;
+};
+
+// The largest money a double holds and the largest gem count, every digit on screen and at a
+// size still read from arm's length.
+TEST_P(PhoneHud, CountersHoldTheLargestBalances) {
+  game.WriteFile(
+      "LocalFileName",
+      R"({"upgradesLevels":["Printing Speed:1"],"currentCoins":1.7976931348623157e308,"currentGems":2147483647})");
+  game.Launch();
+  CloseLaunchWindows();
+  const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
+  const float px = ui::CanvasScale(screen.max);
+  for (const char* counter : {"Canvas/TopBar/Money/Text", "Canvas/TopBar/Gems/Text"}) {
+    const UiDrawItem* text = Drawn(counter);
+    ASSERT_NE(text, nullptr) << counter;
+    EXPECT_GE(text->fontSize, 0.7f * 56.0f * px) << counter << " \"" << text->text << "\"";
+    const Vec2 ink = text::Measure(text->text, text->fontSize, text->bold);
+    EXPECT_LE(text->rect.min.x + ink.x, std::min(text->rect.max.x, screen.max.x) + 1.0f) << text->text;
+  }
+  EXPECT_FALSE(Overlap(RectAt("Canvas/TopBar/Money"), RectAt("Canvas/TopBar/SettingsButton")));
+  EXPECT_FALSE(Overlap(RectAt("Canvas/TopBar/Gems"), RectAt("Canvas/TopBar/SettingsButton")));
+}
+
+// The first printer keeps a margin to the left edge, and the merge hint over the board leaves
+// the counters and the board's card clear.
+TEST_P(PhoneHud, TheRowAndTheMergeHintKeepClearOfTheEdgesAndTheCounters) {
+  game.WriteFile("LocalFileName", R"({"upgradesLevels":["Printing Speed:1"],"currentMergeObjects":[1,1]})");
+  game.Launch();
+  CloseLaunchWindows();
+  game.Run(0.1);
+  const Vec2 screen = GetScene().GetInput().screenSize;
+  const Camera& camera = *GetScene().Find("Main Camera")->GetComponent<Camera>();
+  const SceneObject& first = *GameManager::Instance->SpawnedPrinters.front();
+  Vec2 leftFoot;
+  ASSERT_TRUE(camera.WorldToScreenPoint(
+      first.WorldPosition() + Vec3(PrinterModel::kPrinterX - 0.85f, 0.0f, 0.75f), screen, leftFoot));
+  EXPECT_GT(leftFoot.x, screen.x * 0.03f) << "the bench's front corner";
+
+  // Where the hint shows over the open board (a game under way has its hints done).
+  game.Tap("Canvas/BottomBar/MergeButton");
+  game.Run(0.1);
+  const ScreenRect hint = RectAt("Canvas/Windows/MergeHint");
+  EXPECT_FALSE(Overlap(hint, RectAt("Canvas/TopBar/Money")));
+  EXPECT_FALSE(Overlap(hint, RectAt("Canvas/TopBar/Gems")));
+  EXPECT_FALSE(Overlap(hint, RectAt("Canvas/Windows/MergeBoard/Panel")));
+  EXPECT_LE(hint.max.y, screen.y);
+}
+
+// Fifty printers, more than the upgrade sells: the dots stay on screen and always show the
+// printer in view; a tap on the strip takes the view to the dot under the finger.
+TEST_P(PhoneHud, TheDotsOfALongRowShowThePrinterInView) {
+  game.WriteFile("LocalFileName", R"({"upgradesLevels":["Printing Speed:1","Number Of Printers:50"]})");
+  game.Launch();
+  CloseLaunchWindows();
+  game.Run(0.1);
+  const PrinterDotsUI& dots = *GetScene().FindObjectOfType<PrinterDotsUI>();
+  ASSERT_EQ(dots.Count(), 50);
+  const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
+  const ScreenRect strip = RectAt("Canvas/PrinterDots");
+  EXPECT_TRUE(Inside(strip, screen));
+  const auto inView = [&] {
+    return dots.Current() >= dots.FirstShown() && dots.Current() < dots.FirstShown() + dots.Shown();
+  };
+  EXPECT_TRUE(inView());
+  for (int swipe = 0; swipe < 40 && dots.Current() < 49; ++swipe) {
+    game.Session().Swipe(-300.0f);
+    game.Run(0.05);
+    ASSERT_TRUE(inView()) << "printer " << dots.Current();
+  }
+  EXPECT_EQ(dots.Current(), 49) << "the swipes reach the end of the row";
+  const Vec2 left = (strip.min + Vec2(4.0f, strip.Size().y * 0.5f)) / screen.max;
+  const int leftmost = dots.FirstShown();
+  game.Session().TapAt(left.x, left.y);
+  EXPECT_EQ(dots.Current(), leftmost);
+  EXPECT_TRUE(inView());
+  EXPECT_EQ(game.State()["toast"], "Printer " + std::to_string(dots.Current() + 1) + " of 50");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, PhoneHud, ::testing::Values(Vec2(390, 844), Vec2(540, 960)),
+                         [](const auto& info) { return info.index == 0 ? "Phone390x844" : "Phone540x960"; });
 
 }  // namespace
 }  // namespace sh

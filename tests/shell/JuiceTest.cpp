@@ -1,5 +1,6 @@
 // The game's answers that are only looks: the floating "+$" of a sale and the bursts of a
-// purchase, a merge and a level-up. They show what the game did and change nothing of it.
+// purchase, a merge and a level-up. They show what the game did and change nothing of it;
+// for a player who asked for reduced motion they stand still.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +8,13 @@
 #include "core/EconomyManager.h"
 #include "core/LevelManager.h"
 #include "core/NumberSystem.h"
+#include "merge/ObjectMergerManager.h"
+#include "platform/ui/Widgets.h"
 #include "shell/Burst.h"
+#include "shell/ButtonAnimation.h"
 #include "shell/SaleLabels.h"
 #include "shell/ScalePop.h"
+#include "shell/Shake.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 
@@ -85,15 +90,15 @@ TEST_F(Juice, APurchasePopsItsRowAndThrowsSparks) {
   Launch(R"({"currentCoins":1000})");
   game.Tap("Canvas/BottomBar/UpgradesButton");
   const std::string row = "Canvas/Windows/Upgrades/Panel/Content0/Rows/Row0";
-  const size_t resting = At(row + "/Buy").Children().size();  // the price and the gain
+  const size_t parts = At(row + "/Buy").Children().size();
   game.Tap(row + "/Buy");
   EXPECT_TRUE(At(row).GetComponent<ScalePop>()->IsPlaying());
   EXPECT_TRUE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
-  EXPECT_GT(At(row + "/Buy").Children().size(), resting) << "sparks beside the price";
+  EXPECT_GT(At(row + "/Buy").Children().size(), parts) << "sparks beside the price";
   game.Run(1.0);
   EXPECT_FALSE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
   EXPECT_EQ(At(row).transform.localScale, Vec3(1.0f));
-  EXPECT_EQ(At(row + "/Buy").Children().size(), resting) << "only the price and the gain are left";
+  EXPECT_EQ(At(row + "/Buy").Children().size(), parts) << "only the price, the gain and the lock are left";
 }
 
 TEST_F(Juice, ALevelUpPopsTheBar) {
@@ -120,6 +125,40 @@ TEST_F(Juice, AMergePopsTheNewTile) {
   game.Run(1.0);
   EXPECT_FALSE(tile.GetComponent<ScalePop>()->IsPlaying());
   EXPECT_EQ(tile.transform.localScale, rest);
+}
+
+// The same purchase, refusal, sale and waiting merge objects, with reduced motion on: what the
+// game did still shows, nothing swells, shakes, throws sparks, rolls or pulses.
+TEST_F(Juice, ReducedMotionKeepsTheAnswersAndStillsTheirMotion) {
+  game.WriteFile("preferences.json", R"({"ints":{"SettingsReducedMotion":1}})");
+  Launch(R"({"upgradesLevels":["Printing Speed:1"],"currentCoins":1000})");
+  game.Tap("Canvas/BottomBar/UpgradesButton");
+  const std::string row = "Canvas/Windows/Upgrades/Panel/Content0/Rows/Row0";
+  game.Tap(row + "/Buy");
+  EXPECT_EQ(game.State()["upgradeScreen"][0]["rows"][0]["level"], "Lvl 2");
+  EXPECT_FALSE(At(row).GetComponent<ScalePop>()->IsPlaying());
+  EXPECT_FALSE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
+  EconomyManager::Instance->RemoveMoney(EconomyManager::Instance->currentMoney);
+  game.Run(0.1);
+  game.Tap(row + "/Buy");
+  EXPECT_FALSE(At(row + "/Buy/Price").GetComponent<Shake>()->IsPlaying());
+  EXPECT_NE(game.State()["toast"], nullptr) << "the refusal still says why";
+  CloseLaunchWindows();
+
+  EconomyManager::Instance->AddMoney(2'500'000.0, false);
+  EXPECT_EQ(At("Canvas/TopBar/Money/Text").GetComponent<Text>()->text, "2.50M") << "no roll";
+  Layer().OnSale(45, Vec3(0.96f, 1.0f, 0.0f));
+  SceneObject& label = *At("Canvas/SaleLabels").Children().back();
+  const float startY = label.transform.localPosition.y;
+  game.Run(SaleLabels::kSeconds * 0.5);
+  EXPECT_EQ(label.transform.localPosition.y, startY) << "fades where it appeared";
+
+  ObjectMergerManager::Instance->AddObject(1, false);
+  game.Run(1.0);
+  SceneObject& merge = At("Canvas/BottomBar/MergeButton");
+  EXPECT_TRUE(merge.GetComponent<ButtonAnimation>()->GetCanPlay());
+  EXPECT_EQ(merge.transform.localScale, Vec3(1.0f));
+  EXPECT_TRUE(At("Canvas/BottomBar/MergeButton/StillCue").ActiveSelf()) << "a mark instead of the pulse";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/EconomyManager.h"
 #include "core/NumberSystem.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/GoldenPrinterManager.h"
 #include "rewards/NotificationsManager.h"
@@ -163,6 +165,39 @@ TEST_P(ReminderSwitch, OffWithdrawsThePendingOnesAndSchedulesNoMore) {
   EXPECT_TRUE(SettingsManager::Instance->IsReminderOn(c.kind));
 }
 
+// Off and on again brings back the reminder that was due, at the moment it was due, also when
+// both taps come before the pending list of the withdrawal has arrived.
+TEST_F(Settings, AReminderSwitchedOnAgainIsScheduledAgainForWhenItWasDue) {
+  Launch();
+  GoldenPrinterManager::Instance->StartTimer(12.0);
+  NotificationsManager::Instance->SendDailyRewardNotification();
+  game.Run(0.1);
+  const auto triggers = [&] {
+    std::map<std::string, std::string> byKind;
+    const auto state = game.State();
+    for (const auto& n : state["notifications"]) byKind[n["name"]] = n["trigger"];
+    return byKind;
+  };
+  const auto due = triggers();
+  ASSERT_EQ(due.size(), 2u);
+  OpenSettings();
+  Tap("GoldenReminder/Toggle");
+  game.Run(0.5);
+  EXPECT_EQ(triggers().count("goldenprinter"), 0u);
+  Tap("GoldenReminder/Toggle");
+  game.Run(0.5);
+  EXPECT_EQ(triggers(), due) << "the golden reminder is back for when the prize is ready";
+  Tap("GoldenReminder/Toggle");
+  Tap("GoldenReminder/Toggle");
+  game.Run(0.5);
+  EXPECT_EQ(triggers(), due) << "a withdrawal answered after the switch came back takes nothing";
+  // The daily reminder needs a claim to be due from; none was made, so none comes back.
+  Tap("DailyReminder/Toggle");
+  Tap("DailyReminder/Toggle");
+  game.Run(0.5);
+  EXPECT_EQ(triggers().count("dailyreward"), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReminderSwitch,
                          ::testing::Values(ReminderCase{"OfflineReminder", "offlineearnings"},
                                            ReminderCase{"GoldenReminder", "goldenprinter"},
@@ -196,6 +231,29 @@ TEST_F(Settings, ScientificNotationRewritesTheCountersAndPricesAtOnceAndStays) {
       << "the next game starts from its own settings";
 }
 
+// Three sizes; each draws every text larger, stays after a relaunch, and the steps' ends say
+// where they stand.
+TEST_F(Settings, TheTextSizeGrowsEveryTextAndStays) {
+  Launch();
+  OpenSettings();
+  const Canvas& canvas = *game.GetScene().Find("Canvas")->GetComponent<Canvas>();
+  EXPECT_EQ(game.State()["settings"]["textSize"], "Normal");
+  EXPECT_EQ(canvas.textScale, 1.0f);
+  Tap("TextSize/Down");
+  EXPECT_EQ(game.State()["toast"], "The game's own text size");
+  Tap("TextSize/Up");
+  Tap("TextSize/Up");
+  EXPECT_EQ(game.State()["settings"]["textSize"], "Largest");
+  EXPECT_EQ(game.GetScene().Find(std::string(kRows) + "TextSize/Value")->GetComponent<Text>()->text, "Largest");
+  EXPECT_GT(canvas.textScale, 1.2f);
+  Tap("TextSize/Up");
+  EXPECT_EQ(game.State()["toast"], "The largest text size");
+  EXPECT_EQ(game.State()["prefs"]["SettingsTextSize"], 2);
+  game.Relaunch(5);
+  EXPECT_EQ(game.GetScene().Find("Canvas")->GetComponent<Canvas>()->textScale, SettingsManager::kTextScales[2]);
+  EXPECT_EQ(game.State()["settings"]["reducedMotion"], false);
+}
+
 TEST(ScientificNotation, TwoDecimalsAndThePowerOfTenFromAThousandUp) {
   const struct {
     double value;
@@ -208,6 +266,9 @@ TEST(ScientificNotation, TwoDecimalsAndThePowerOfTenFromAThousandUp) {
       {-12345.0, "-1.23e4"},
       {1.7976931348623157e308, "1.80e308"},
       {999.99, ""},
+      // Rounded to the cent before the test for a thousand, as the suffix form is.
+      {999.995, "1.00e3"},
+      {-999.996, "-1.00e3"},
       {0.0, ""},
       {std::numeric_limits<double>::quiet_NaN(), ""},
       {std::numeric_limits<double>::infinity(), ""},
@@ -226,7 +287,8 @@ TEST(ScientificNotation, TwoDecimalsAndThePowerOfTenFromAThousandUp) {
 // record's own music volume and vibration are written back as they came.
 TEST_F(Settings, ADamagedSettingFallsBackToItsDefaultAndTheRestStay) {
   game.WriteFile("preferences.json", R"({"ints":{"SettingsMusicVolume":250,"SettingsSoundVolume":30,
-      "SettingsReminder.goldenprinter":0,"SettingsReminder.dailyreward":-1,"SettingsNumberNotation":3},
+      "SettingsReminder.goldenprinter":0,"SettingsReminder.dailyreward":-1,"SettingsNumberNotation":3,
+      "SettingsTextSize":7,"SettingsReducedMotion":2},
       "strings":{"SettingsVibration":"yes","SettingsReminder.offlineearnings":"0"}})");
   game.WriteFile("LocalFileName", R"({"musicVolume":0.25,"vibration":false,"upgradesLevels":[],
       "currentLevel":1,"currentCoins":100.0,"currentGems":0,"currentMergeObjects":[],"currentMergeLevel":1})");
@@ -236,6 +298,8 @@ TEST_F(Settings, ADamagedSettingFallsBackToItsDefaultAndTheRestStay) {
   EXPECT_EQ(settings["soundVolume"], 30);
   EXPECT_EQ(settings["vibration"], true);
   EXPECT_EQ(settings["notation"], "suffixes");
+  EXPECT_EQ(settings["textSize"], "Normal");
+  EXPECT_EQ(settings["reducedMotion"], false);
   EXPECT_EQ(nlohmann::json(settings["reminders"]),
             (nlohmann::json{{"dailyreward", true}, {"goldenprinter", false}, {"offlineearnings", true}}));
   EXPECT_EQ(Mixer().musicVolume, 0.5f);

@@ -57,11 +57,39 @@ TEST(AtomicWrite, FailedFolderSyncIsReportedThoughTheNewContentIsInPlace) {
   EXPECT_EQ(fs.Files(), Files{kPath});
 }
 
-TEST(AtomicWrite, MissingFolderFailsWithoutCreatingAnything) {
+// The data folder deleted while the game runs: made again, with the file in it.
+TEST(AtomicWrite, AMissingFolderIsMadeAgain) {
   FakeFileSystem fs;
-  const FsResult result = AtomicWriteFile(fs, "/nowhere/LocalFileName", kNew);
-  EXPECT_EQ(result.error, ENOENT);
-  EXPECT_TRUE(fs.Files().empty());
+  ASSERT_TRUE(AtomicWriteFile(fs, "/gone/LocalFileName", kNew));
+  fs.PowerCut();
+  EXPECT_EQ(fs.Content("/gone/LocalFileName"), kNew);
+  fs.FailAll(Op::CreateDirs, EACCES);
+  EXPECT_EQ(AtomicWriteFile(fs, "/nowhere/LocalFileName", kNew).error, ENOENT);
+}
+
+// Never through a link or over a file planted at the temporary file's name, and with the
+// permission bits of the file it replaces.
+TEST(AtomicWrite, TheTemporaryFileIsNewAndKeepsTheOldFilesMode) {
+  // The name of this process's latest temporary file, from a write killed after its open.
+  FakeFileSystem probe;
+  probe.CreateDirectories("/data");
+  probe.CrashAfterCalls(1);
+  AtomicWriteFile(probe, kPath, kNew);
+  const std::string latest = probe.Files().back();
+  const unsigned long counter = std::stoul(latest.substr(latest.rfind('-') + 1));
+  const auto nth = [&](unsigned long n) {
+    return kPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter + n);
+  };
+
+  FakeFileSystem fs;
+  fs.SetFile(kPath, kOld);
+  fs.SetMode(kPath, 0600);
+  // The next names this process would pick are taken (a link planted there, say).
+  for (unsigned long n = 1; n <= 3; ++n) fs.SetFile(nth(n), "planted");
+  ASSERT_TRUE(AtomicWriteFile(fs, kPath, kNew));
+  EXPECT_EQ(fs.Content(kPath), kNew);
+  EXPECT_EQ(fs.Mode(kPath), 0600u);
+  for (unsigned long n = 1; n <= 3; ++n) EXPECT_EQ(fs.Content(nth(n)), "planted");
 }
 
 // Boundary n of one write, for a power cut and for a killed process, with and without an

@@ -148,5 +148,52 @@ TEST(PosixFileSystem, AFullDiskIsReportedByTheWrite) {
   EXPECT_EQ(written.message, std::string("write /dev/full: ") + std::strerror(ENOSPC));
 }
 
+// A failed open says "no such file" only when nothing is at the path: a dangling link (to a
+// drive that is not mounted, say) is there, and its save must not be taken for a first launch.
+TEST(PosixFileSystem, AFailedOpenOfSomethingThatIsThereIsAReadFaultNeverAMissingFile) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  ASSERT_EQ(::symlink((temp / "unmounted/LocalFileName").c_str(), (temp / "LocalFileName").c_str()), 0);
+  EXPECT_EQ(fs.Read(temp / "LocalFileName", 1024).error, ReadError::Io);
+  EXPECT_EQ(fs.Read(temp / "missing", 1024).error, ReadError::Missing);
+  EXPECT_EQ(fs.Read(temp / "missing/below", 1024).error, ReadError::Missing);
+}
+
+// Finding: a link planted at a temporary file's name was written through, to a file outside
+// the data folder, and a save file of mode 0600 became 0644.
+TEST(PosixFileSystem, AReplacementNeverWritesThroughALinkAndKeepsTheFilesMode) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  const std::string path = temp / "LocalFileName";
+  ASSERT_TRUE(AtomicWriteFile(fs, path, "old"));
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  std::ofstream(temp / "outside") << "not ours";
+  IFileSystem::Handle handle = -1;
+  const FsResult planted = fs.CreateExclusive(temp / "link", path, handle);
+  ASSERT_TRUE(planted);
+  fs.Close(handle);
+  ASSERT_EQ(::unlink((temp / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((temp / "outside").c_str(), (temp / "link").c_str()), 0);
+  EXPECT_EQ(fs.CreateExclusive(temp / "link", path, handle).error, EEXIST);
+
+  ASSERT_TRUE(AtomicWriteFile(fs, path, "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::string error;
+  EXPECT_EQ(fs.ReadFile(temp / "outside", error), "not ours");
+}
+
+TEST(PosixFileSystem, ALockIsHeldUntilItsHandleIsClosed) {
+  test::TempFolder temp;
+  IFileSystem& fs = RealFileSystem();
+  IFileSystem::Handle first = -1, second = -1;
+  ASSERT_TRUE(fs.TryLock(temp / "lock", first));
+  EXPECT_EQ(fs.TryLock(temp / "lock", second).error, EWOULDBLOCK);
+  ASSERT_TRUE(fs.Close(first));
+  ASSERT_TRUE(fs.TryLock(temp / "lock", second));
+  fs.Close(second);
+}
+
 }  // namespace
 }  // namespace sh

@@ -86,6 +86,22 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
   }
 }
 
+// Finding: one byte that is not UTF-8, or one number beyond a double, anywhere in the file
+// wiped every reward mark. Now it costs its own entry at most.
+TEST_F(PreferenceStoreTest, ABadByteOrAHugeNumberCostsItsEntryNotTheFile) {
+  const std::string file = "{\"ints\":{\"PlayGameCount\":3,\"Huge\":1e400},\"strings\":{\"PlayDateOld\":"
+                           "\"2026-12-23T12:00:00+00:00\",\"Name\":\"caf\xe9\",\"k\xff\":\"v\"}}";
+  fs.SetFile(kPath, file);
+  PreferenceStore store(fs, kPath);
+  store.Load();
+  EXPECT_EQ(store.GetInt("PlayGameCount"), 3);
+  EXPECT_EQ(store.GetString("PlayDateOld"), "2026-12-23T12:00:00+00:00");
+  EXPECT_EQ(store.GetString("Name"), "caf\xef\xbf\xbd");
+  EXPECT_FALSE(store.HasKey("Huge"));
+  ASSERT_EQ(KeptAside().size(), 1u);
+  EXPECT_EQ(fs.Content(KeptAside()[0]), file);
+}
+
 TEST_F(PreferenceStoreTest, WrongOrOversizedEntriesAreSkippedAndTheRestKept) {
   const std::string longText(PreferenceStore::kMaxTextBytes + 1, 'x');
   const std::string longKey(PreferenceStore::kMaxKeyBytes + 1, 'k');

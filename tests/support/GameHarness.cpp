@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/services/Clock.h"
+#include "platform/storage/DeferredSync.h"
 
 namespace sh::test {
 
@@ -14,7 +15,8 @@ DateTime At(int year, int month, int day, int hour, int minute, int second) {
   return DateTime::FromCivil({year, month, day, hour, minute, second});
 }
 
-GameHarness::GameHarness(DateTime now, uint64_t seed) : nextLaunchAt(now), seed_(seed) {
+GameHarness::GameHarness(DateTime now, uint64_t seed, Vec2 screen)
+    : nextLaunchAt(now), seed_(seed), backend_(screen) {
   std::string pattern = (std::filesystem::temp_directory_path() / "spoolhaven-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dataDir_ = pattern;
@@ -78,10 +80,7 @@ void GameHarness::WriteFile(const std::string& name, const std::string& content)
 }
 
 std::string GameHarness::ReadFile(const std::string& name) const {
-  std::ifstream in(dataDir_ + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return ReadNewest(RealFileSystem(), dataDir_ + "/" + name, 64u << 20).content.value_or("");
 }
 
 bool GameHarness::FileExists(const std::string& name) const {

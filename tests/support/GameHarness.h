@@ -17,7 +17,8 @@ DateTime At(int year, int month, int day, int hour = 12, int minute = 0, int sec
 
 class GameHarness {
  public:
-  explicit GameHarness(DateTime now = At(2026, 12, 23), uint64_t seed = 1);
+  // `screen` is the size in pixels the headless host reports (a phone held upright by default).
+  explicit GameHarness(DateTime now = At(2026, 12, 23), uint64_t seed = 1, Vec2 screen = Vec2(1080, 1920));
   ~GameHarness();
 
   // Starts the game (creation hooks) and runs one frame (start hooks).
@@ -45,6 +46,7 @@ class GameHarness {
   const std::string& DataDir() const { return dataDir_; }
   std::string SavePath() const { return dataDir_ + "/LocalFileName"; }
   void WriteFile(const std::string& name, const std::string& content) const;
+  // The newest content, as the next launch reads it: a save not yet durable included.
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;
 

@@ -1,4 +1,5 @@
-// Delivery of taps and drags through the UI: the order a merge-style drag relies on.
+// Delivery of taps and drags through the UI: the order a merge-style drag relies on, touch
+// areas a fingertip wide around small controls, and the taps no control takes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,6 +160,71 @@ TEST_F(PointerEvents, ClickNeedsPressAndReleaseOverTheSameEnabledButton) {
   Finger(TouchPhase::Began, at);
   Finger(TouchPhase::Ended, at);
   EXPECT_EQ(clicks, 1);
+}
+
+// The screen is the 1080 x 1920 reference, one pixel a canvas unit.
+TEST_F(PointerEvents, SmallControlsTakeAFingertipOfTouchesAroundThem) {
+  const auto button = [&](const std::string& name, Vec2 at) -> SceneObject& {
+    SceneObject& o = Box(name, *board, at, Vec2(20, 20));
+    o.AddComponent<Button>();
+    return o;
+  };
+  SceneObject& a = button("A", Vec2(-20, -300));
+  SceneObject& b = button("B", Vec2(20, -300));
+  scene.Frame(0);
+  const Vec2 middle = (CentreOf(a) + CentreOf(b)) * 0.5f;
+  const auto hit = [&](Vec2 p) {
+    const SceneObject* o = ui::Raycast(scene, p);
+    return o ? o->Name() : std::string("nothing");
+  };
+  // Each takes the 44 x 44 px around its middle; between them the nearer one wins, and a
+  // button's own picture always wins.
+  EXPECT_EQ(hit(middle + Vec2(-3, 0)), "A");
+  EXPECT_EQ(hit(middle + Vec2(3, 0)), "B");
+  EXPECT_EQ(hit(CentreOf(b) + Vec2(-9, 0)), "B");
+  EXPECT_EQ(hit(CentreOf(a) + Vec2(-21, 20)), "A") << "over the board, which handles no tap";
+  EXPECT_EQ(hit(CentreOf(a) + Vec2(-23, 0)), "Board") << "a fingertip, no more";
+  scene.GetInput().pixelsPerPoint = 2.0f;
+  EXPECT_EQ(hit(CentreOf(a) + Vec2(-40, 0)), "A") << "44 points are 88 pixels at density 2";
+  scene.GetInput().pixelsPerPoint = 1.0f;
+  // A card drawn above the button keeps what it covers.
+  SceneObject& card = Box("Card", *board, Vec2(-20, -260), Vec2(100, 40));
+  scene.Frame(0);
+  EXPECT_EQ(hit(CentreOf(a) + Vec2(0, 21)), "Card");
+
+  // A finger at the edge of a button that shrinks under it still clicks on release.
+  int clicks = 0;
+  SceneObject& wide = Box("Wide", *board, Vec2(0, 300), Vec2(300, 100));
+  wide.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+  scene.Frame(0);
+  ScreenRect edge;
+  ASSERT_TRUE(ui::GetScreenRect(wide, scene.GetInput().screenSize, edge));
+  const Vec2 atEdge(edge.min.x + 2.0f, edge.Center().y);
+  Finger(TouchPhase::Began, atEdge);
+  Finger(TouchPhase::Ended, atEdge);
+  EXPECT_EQ(clicks, 1);
+  (void)card;
+}
+
+TEST_F(PointerEvents, ATapNoControlTakesIsAnnouncedWithWhatLiesUnderIt) {
+  EventSystem& events = scene.GetEventSystem();
+  std::vector<std::string> heard;
+  events.OnUnansweredTap.AddListener([&] {
+    const UnansweredTap& tap = events.LastUnansweredTap();
+    heard.push_back(tap.target ? tap.target->Name() : "the 3D view");
+  });
+  Finger(TouchPhase::Began, CentreOf(*right));
+  Finger(TouchPhase::Ended, CentreOf(*right));
+  Finger(TouchPhase::Began, Vec2(5, 5));
+  Finger(TouchPhase::Ended, Vec2(5, 5));
+  EXPECT_EQ(heard, (Log{"Right", "the 3D view"}));
+  // Neither a drag nor a finger that wandered off and back is a tap.
+  DragFromTo(CentreOf(*tile), CentreOf(*right));
+  Finger(TouchPhase::Began, Vec2(5, 5));
+  Finger(TouchPhase::Moved, Vec2(60, 5), Vec2(55, 0));
+  Finger(TouchPhase::Moved, Vec2(5, 5), Vec2(-55, 0));
+  Finger(TouchPhase::Ended, Vec2(5, 5));
+  EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST(UiLayout, CanvasScalesToTheScreenAndAnchorsStretch) {

@@ -28,6 +28,8 @@ namespace {
 constexpr const char* kMountPoint = "/data";
 // Where the build preloads assets/ into the page's file system (web/CMakeLists.txt).
 constexpr const char* kAssetDir = "/assets";
+constexpr const char* kAlreadyOpenInAnotherTab =
+    "Spoolhaven is already open in another tab or window of this browser. It starts here once that one is closed.";
 
 struct Options {
   std::string scriptText;
@@ -119,6 +121,7 @@ void StepScript(Page& page) {
     if (outcome == sh::ScriptOutcome::Quit) {
       page.game->Quit();
       sh::FlushIndexedDbNow();
+      sh::ReleaseSavedFilesLock();
       page.closed = true;
       sh::StopPageFrames();
       FinishScript(page, "quit");
@@ -201,6 +204,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spoolhaven_page_closing() {
   page.closed = true;
   sh::StopPageFrames();
   sh::FlushIndexedDbNow();
+  sh::ReleaseSavedFilesLock();
 }
 
 int main(int argc, char** argv) {
@@ -237,7 +241,9 @@ int main(int argc, char** argv) {
     }
     page.script = std::move(*parsed);
   }
-  // The game starts once the saved files are back from IndexedDB; the runtime stays alive.
-  sh::MountIndexedDbFolder(kMountPoint, StartGame);
+  // The game starts once this tab holds the saved files (another tab of the page may have
+  // them) and they are back from IndexedDB; the runtime stays alive.
+  sh::LockSavedFilesForThisTab([] { sh::MountIndexedDbFolder(kMountPoint, StartGame); },
+                               [] { sh::TellPage("waiting", kAlreadyOpenInAnotherTab); });
   return 0;
 }

@@ -44,6 +44,10 @@ class IHostBackend {
   virtual void SetRenderQuality(QualityLevel) {}
   // The player's battery saver: a window left untouched for a while draws fewer frames.
   virtual void SetBatterySaver(bool) {}
+  // Tells a player who started the game from a menu why it stops before it starts (another
+  // game holds its data folder), over its window, and waits until it is read. Without a
+  // window: nothing; the command line says it.
+  virtual void ShowStartupProblem(const std::string& /*message*/) {}
 };
 
 struct WindowOptions {

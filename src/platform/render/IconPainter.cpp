@@ -622,6 +622,29 @@ void PaintUnknown(Canvas& c) {
   c.Fill(Outline(disc, 0.02f), Solid(Rgba(110, 114, 126)));
 }
 
+// A claimed day: a white tick on green.
+void PaintCheck(Canvas& c) {
+  Badge(c, Rgba(52, 176, 86));
+  Symbol(
+      c,
+      [](Vec2 p) {
+        return CheckMark(p, {0.0f, -0.02f}, 4.2f);
+      },
+      Solid(kWhite));
+}
+
+// What the money does not reach yet: a padlock on slate.
+void PaintLock(Canvas& c) {
+  const auto lock = [](Vec2 p) {
+    const float body =
+        Subtract(RoundBox(p, {0.0f, -0.14f}, {0.3f, 0.22f}, 0.06f), Circle(p, {0.0f, -0.12f}, 0.06f));
+    const float shackle = Intersect(Ring(Circle(p, {0.0f, 0.1f}, 0.19f), 0.055f), 0.06f - p.y);
+    return std::min(body, shackle);
+  };
+  Badge(c, Rgba(96, 104, 118));
+  Symbol(c, lock, Solid(kWhite));
+}
+
 // [SECTION] Kind table and entry point
 
 struct IconEntry {
@@ -647,6 +670,8 @@ constexpr IconEntry kIcons[] = {
     {"close", PaintClose},
     {"settings", PaintSettings},
     {"statistics", PaintStatistics},
+    {"check", PaintCheck},
+    {"lock", PaintLock},
     {"milestones", PaintTrophy},
     {"shop", PaintShop},
     {"time warp", PaintHourglass},

@@ -186,10 +186,16 @@ void LocalNotificationService::EnsureLoaded() {
 }
 
 void LocalNotificationService::Load() {
-  if (!fs_.Exists(path_)) return;
-  std::string error;
-  const auto text = fs_.ReadFile(path_, error, kMaxFileBytes);
-  LoadedList list = text ? ReadList(*text) : LoadedList{{}, 1, error.empty() ? "unreadable" : error};
+  const FileRead read = ReadRetrying(fs_, path_, kMaxFileBytes);
+  if (read.error == ReadError::Missing) return;
+  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+    unreadable_ = true;
+    DebugLog::Log("Notifications file " + path_ + " could not be read now (" + read.message +
+                  "); it is left as it is and nothing is written to it");
+    return;
+  }
+  LoadedList list = read.content ? ReadList(*read.content)
+                                 : LoadedList{{}, 1, read.message.empty() ? "unreadable" : read.message};
   pending_ = std::move(list.pending);
   nextId_ = list.nextId;
   if (list.problem.empty()) return;
@@ -218,6 +224,7 @@ ClosedGameDelivery LocalNotificationService::DetectClosedGameDelivery() {
 }
 
 void LocalNotificationService::Save() {
+  if (unreadable_) return;
   Json entries = Json::array();
   for (const auto& n : pending_) entries.push_back(WriteEntry(n));
   const Json doc = {{"version", kFileVersion}, {"nextId", nextId_}, {"pending", entries}};
@@ -249,7 +256,8 @@ int LocalNotificationService::Schedule(const NotificationContent& content, DateT
   const PendingNotification n{AllocateId(), content, trigger.WholeSeconds()};
   pending_.push_back(n);
   Save();
-  ScheduleClosedGameDelivery(n);
+  // Its id may be one of the unread list's: no timer of the desktop's is made under it.
+  if (!unreadable_) ScheduleClosedGameDelivery(n);
   return n.id;
 }
 

@@ -53,6 +53,7 @@ class LocalNotificationService final : public INotificationService {
   void Cancel(int id) override;
   void Poll(DateTime now) override;
   std::vector<PendingNotification> Pending() const override { return pending_; }
+  bool Unreadable() const override { return unreadable_; }
 
   // The delivery in force (never Detect once the runtime is initialised).
   ClosedGameDelivery ClosedGameMode() const { return closedGame_; }
@@ -86,6 +87,7 @@ class LocalNotificationService final : public INotificationService {
   int nextId_ = 1;
   int badgeNumber_ = 0;
   bool loaded_ = false;
+  bool unreadable_ = false;
   bool runtimeInitialized_ = false;
   bool moduleInitBegun_ = false;
   bool moduleInitialized_ = false;

@@ -43,6 +43,10 @@ class INotificationService {
   virtual void Poll(DateTime now) = 0;
   // The pending list as it stands (for the state dump).
   virtual std::vector<PendingNotification> Pending() const = 0;
+  // True when the service's stored list was there but could not be read: it keeps its writes
+  // back (an empty list written over it would lose the reminders and reuse their ids), and the
+  // game pays no reward this run, since each reward schedules a reminder.
+  virtual bool Unreadable() const { return false; }
 };
 
 }  // namespace sh

@@ -1,6 +1,9 @@
 #include "platform/storage/DataFolder.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace sh {
 namespace {
@@ -22,6 +25,41 @@ std::string ResolveDataFolder(const std::optional<std::string>& override) {
   if (const auto xdg = AbsoluteVariable("XDG_DATA_HOME")) return *xdg + "/spoolhaven";
   if (const auto home = AbsoluteVariable("HOME")) return *home + "/.local/share/spoolhaven";
   return "./spoolhaven-data";
+}
+
+DataFolderLock::DataFolderLock(IFileSystem& fs, const std::string& folder) : fs_(fs), folder_(folder) {
+  const auto unsupported = [](int error) {
+    return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+  };
+  FsResult locked;
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
+    IFileSystem::Handle taken = -1;
+    locked = fs_.TryLock(folder_ + "/" + kFileName, taken);
+    if (locked) {
+      handle_ = taken;
+      state_ = State::Held;
+      return;
+    }
+    if (locked.error == EWOULDBLOCK) {
+      state_ = State::Busy;
+      problem_ = locked.message;
+      return;
+    }
+    if (unsupported(locked.error)) break;
+  }
+  problem_ = locked.message;
+  const bool readOnly = locked.error == EROFS || locked.error == EACCES || locked.error == EPERM;
+  state_ = readOnly || unsupported(locked.error) ? State::Unsupported : State::Failed;
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (handle_) fs_.Close(*handle_);
+}
+
+std::string DataFolderLock::BusyMessage() const {
+  return std::string(kAlreadyOpen) + " on its data folder " + folder_ +
+         " (another window, or a game started from a terminal). Close that one first; this one changed nothing.";
 }
 
 }  // namespace sh

@@ -79,7 +79,8 @@ FileRead FakeFileSystem::Read(const std::string& path, size_t maxBytes) {
   }
   const auto entry = entries_.find(path);
   if (const int fault = TakeFault(Op::Read, path)) {
-    fail(fault == ENOENT ? ReadError::Missing : ReadError::Io, Failure("read", path, fault));
+    const bool missing = fault == ENOENT && entry == entries_.end() && !IsFolder(path);
+    fail(missing ? ReadError::Missing : ReadError::Io, Failure("read", path, fault));
   } else if (IsFolder(path)) {
     fail(ReadError::NotRegular, Failure("read", path, EISDIR));
   } else if (entry == entries_.end()) {
@@ -112,6 +113,68 @@ FsResult FakeFileSystem::OpenForWrite(const std::string& path, Handle& handle) {
   return result;
 }
 
+FsResult FakeFileSystem::OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) {
+  if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
+  FsResult result;
+  if (const int fault = TakeFault(Op::Open, path)) {
+    result = Failure("open", path, fault);
+  } else if (!IsFolder(ParentFolder(path)) || IsFolder(path)) {
+    result = Failure("open", path, IsFolder(path) ? EISDIR : ENOENT);
+  } else {
+    auto [entry, created] = entries_.try_emplace(path, nextInode_);
+    if (created) {
+      ++nextInode_;
+      const auto original = entries_.find(modeOf);
+      inodes_[entry->second].mode = original != entries_.end() ? inodes_[original->second].mode : 0644;
+    }
+    handle = nextHandle_++;
+    handles_[handle] = {entry->second, path};
+  }
+  Leave();
+  return result;
+}
+
+FsResult FakeFileSystem::CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) {
+  if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
+  FsResult result;
+  if (const int fault = TakeFault(Op::Open, path)) {
+    result = Failure("open", path, fault);
+  } else if (!IsFolder(ParentFolder(path))) {
+    result = Failure("open", path, ENOENT);
+  } else if (IsFolder(path) || entries_.count(path) > 0) {
+    result = Failure("open", path, EEXIST);
+  } else {
+    const auto original = entries_.find(modeOf);
+    const int inode = nextInode_++;
+    inodes_[inode].mode = original != entries_.end() ? inodes_[original->second].mode : 0644;
+    entries_[path] = inode;
+    handle = nextHandle_++;
+    handles_[handle] = {inode, path};
+  }
+  Leave();
+  return result;
+}
+
+FsResult FakeFileSystem::TryLock(const std::string& path, Handle& handle) {
+  if (!Enter(Op::Open, path)) return Failure("open", path, EIO);
+  FsResult result;
+  if (const int fault = TakeFault(Op::Open, path)) {
+    result = Failure("open", path, fault);
+  } else if (!IsFolder(ParentFolder(path)) || IsFolder(path)) {
+    result = Failure("open", path, IsFolder(path) ? EISDIR : ENOENT);
+  } else if (IsLocked(path)) {
+    result = Failure("flock", path, EWOULDBLOCK);
+  } else {
+    auto [entry, created] = entries_.try_emplace(path, nextInode_);
+    if (created) ++nextInode_;
+    inodes_[entry->second];
+    handle = nextHandle_++;
+    handles_[handle] = {entry->second, path, true};
+  }
+  Leave();
+  return result;
+}
+
 FsResult FakeFileSystem::Write(Handle handle, const void* data, size_t size) {
   const std::string path = HandlePath(handle);
   if (!Enter(Op::Write, path)) return Failure("write", path, EIO);
@@ -122,7 +185,11 @@ FsResult FakeFileSystem::Write(Handle handle, const void* data, size_t size) {
   } else {
     const int fault = TakeFault(Op::Write, path);
     const size_t taken = fault ? size / 2 : size;
-    inodes_[open->second.inode].data.append(static_cast<const char*>(data), taken);
+    std::string& bytes = inodes_[open->second.inode].data;
+    size_t& offset = open->second.offset;
+    if (bytes.size() < offset) bytes.resize(offset, '\0');
+    bytes.replace(offset, std::min(taken, bytes.size() - offset), static_cast<const char*>(data), taken);
+    offset += taken;
     if (fault) result = Failure("write", path, fault);
   }
   Leave();
@@ -339,6 +406,15 @@ void FakeFileSystem::SetFile(const std::string& path, std::string content) {
   CollectInodes();
 }
 
+void FakeFileSystem::RemoveFolder(const std::string& dir) {
+  const std::string folder = WithoutTrailingSlash(dir);
+  const auto inside = [&](const std::string& path) { return path.rfind(folder + "/", 0) == 0; };
+  if (std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return inside(e.first); })) return;
+  std::erase_if(durableEntries_, [&](const auto& e) { return inside(e.first); });
+  std::erase_if(folders_, [&](const std::string& f) { return f == folder || inside(f); });
+  CollectInodes();
+}
+
 std::optional<std::string> FakeFileSystem::Content(const std::string& path) const {
   const auto entry = entries_.find(path);
   if (entry == entries_.end()) return std::nullopt;
@@ -349,6 +425,21 @@ std::optional<std::string> FakeFileSystem::DurableContent(const std::string& pat
   const auto entry = durableEntries_.find(path);
   if (entry == durableEntries_.end()) return std::nullopt;
   return inodes_.at(entry->second).durable;
+}
+
+std::optional<unsigned> FakeFileSystem::Mode(const std::string& path) const {
+  const auto entry = entries_.find(path);
+  if (entry == entries_.end()) return std::nullopt;
+  return inodes_.at(entry->second).mode;
+}
+
+void FakeFileSystem::SetMode(const std::string& path, unsigned mode) {
+  if (const auto entry = entries_.find(path); entry != entries_.end()) inodes_[entry->second].mode = mode;
+}
+
+bool FakeFileSystem::IsLocked(const std::string& path) const {
+  return std::any_of(handles_.begin(), handles_.end(),
+                     [&](const auto& open) { return open.second.lock && open.second.path == path; });
 }
 
 std::vector<std::string> FakeFileSystem::Files() const {

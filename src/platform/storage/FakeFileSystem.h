@@ -11,7 +11,8 @@
 //   volatile entries. SyncDirectory(dir) makes the volatile entries of that folder's
 //   direct children durable (adds, replaces and drops durable entries to match).
 // - Opening an existing file truncates its volatile bytes only; the truncation is lost
-//   in a cut like any unsynced change.
+//   in a cut like any unsynced change. OpenForOverwrite keeps them, and its writes go over
+//   them from the start (each write at the handle's offset, as the real one).
 // - Folders exist once CreateDirectories made them and are durable at once; "/" and "."
 //   always exist. A file can only be created in an existing folder (ENOENT otherwise).
 // - PowerCut(): the volatile entries become the durable ones, every inode's bytes become
@@ -26,6 +27,7 @@
 //   appends the first half of its bytes (a short write followed by the error) and a
 //   failing Close still releases the handle.
 // - Not thread-safe; the game uses files from one thread.
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -50,6 +52,10 @@ class FakeFileSystem final : public IFileSystem {
   bool Exists(const std::string& path) override;
   FileRead Read(const std::string& path, size_t maxBytes) override;
   FsResult OpenForWrite(const std::string& path, Handle& handle) override;
+  // Counted and failed as an Open; the bytes stay, and writes go over them from the start.
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override;
+  // Counted and failed as an Open; EEXIST when any entry is at `path`.
+  FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override;
   FsResult Write(Handle handle, const void* data, size_t size) override;
   FsResult Sync(Handle handle) override;
   FsResult Close(Handle handle) override;
@@ -58,10 +64,15 @@ class FakeFileSystem final : public IFileSystem {
   FsResult SyncDirectory(const std::string& dir) override;
   FsResult CreateDirectories(const std::string& dir) override;
   std::vector<std::string> List(const std::string& dir) override;
+  // Counted and failed as an Open. The lock belongs to the handle: Close, a crash or a power
+  // cut gives it up; a second TryLock of the same path fails with EWOULDBLOCK meanwhile.
+  FsResult TryLock(const std::string& path, Handle& handle) override;
 
   // Fails the `nth` call of kind `op` counted from now (1 = the next one) with `error`;
   // with a `pathPart`, only calls on paths holding it count. Several may be pending for one
-  // kind. Exists and List cannot fail. A failed Read is an I/O error (ENOENT: a missing file).
+  // kind. Exists and List cannot fail. A failed Read of a file that is there is an I/O error
+  // whatever the error (as the real one's check of the path says); ENOENT where nothing is
+  // there is a missing file.
   void FailNth(Op op, int nth, int error = ENOSPC, std::string pathPart = "");
   // Fails every call of kind `op` (on paths holding `pathPart`) with `error` until ClearFailures().
   void FailAll(Op op, int error = ENOSPC, std::string pathPart = "");
@@ -80,13 +91,23 @@ class FakeFileSystem final : public IFileSystem {
 
   // Seeds a durable file (entry and bytes), creating its folders. Not counted as a call.
   void SetFile(const std::string& path, std::string content);
+  // Deletes a folder that holds no entry, durably (a player deleting it). Not counted.
+  void RemoveFolder(const std::string& dir);
   // What a reader sees now; nullopt when there is no such file.
   std::optional<std::string> Content(const std::string& path) const;
   // What a power cut now would leave at `path`.
   std::optional<std::string> DurableContent(const std::string& path) const;
   // Paths of all files a reader sees now, sorted.
   std::vector<std::string> Files() const;
-  int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // Handles open for writing (a held lock is not counted).
+  int OpenHandles() const {
+    return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const auto& h) { return !h.second.lock; }));
+  }
+  // The permission bits of a file (0644 unless SetMode changed them); nullopt when there is none.
+  std::optional<unsigned> Mode(const std::string& path) const;
+  void SetMode(const std::string& path, unsigned mode);
+  // True while a handle holds the lock on `path`.
+  bool IsLocked(const std::string& path) const;
   // Every call made, in order, including failed ones and those refused while down.
   const std::vector<Call>& Calls() const { return calls_; }
   int CallCount() const { return static_cast<int>(calls_.size()); }
@@ -99,10 +120,13 @@ class FakeFileSystem final : public IFileSystem {
   struct Inode {
     std::string data;
     std::string durable;
+    unsigned mode = 0644;
   };
   struct OpenFile {
     int inode;
     std::string path;
+    bool lock = false;
+    size_t offset = 0;  // where the next write goes
   };
   struct Fault {
     Op op;

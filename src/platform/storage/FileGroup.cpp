@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/engine/DebugLog.h"
+#include "platform/storage/DeferredSync.h"
 
 namespace sh {
 namespace {
@@ -165,6 +166,12 @@ CommitOutcome CommitFiles(IFileSystem& fs, const std::string& folder,
   }
   if (total > kMaxCommitBytes) {
     outcome.message = "a change of " + std::to_string(total) + " bytes is too large";
+    return outcome;
+  }
+  // Saves not yet durable go to their files first: the journal records each file's old
+  // content, and a power cut after it must not bring back an older one that it does not know.
+  if (FsResult flushed = DeferredSync::FlushFolder(fs, folder); !flushed) {
+    outcome.message = "the files could not be made durable first: " + flushed.message;
     return outcome;
   }
   // An earlier change first: the files' old contents must be the ones that change left.

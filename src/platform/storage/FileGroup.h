@@ -39,7 +39,8 @@ inline constexpr size_t kMaxCommitBytes = 8u << 20;
 // Makes the change. Each file's old content is read first; a file that exists but cannot be
 // read, a bad name, or a failure before the journal is durable refuses the change and leaves
 // every file as it was. A journal of an earlier change that is still unfinished is finished
-// first (or the new change is refused when that fails).
+// first (or the new change is refused when that fails). Saves of the folder that are not yet
+// durable are made durable before anything else (platform/storage/DeferredSync.h).
 CommitOutcome CommitFiles(IFileSystem& fs, const std::string& folder,
                           const std::vector<FileReplacement>& changes);
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,33 @@ class PosixFileSystem final : public IFileSystem {
   FsResult OpenForWrite(const std::string& path, Handle& handle) override {
     const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Failure("open", path, errno);
+    handle = fd;
+    open_[fd] = path;
+    return FsResult::Ok();
+  }
+
+  FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return OpenNew(path, modeOf, O_EXCL, handle);
+  }
+
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return OpenNew(path, modeOf, 0, handle);
+  }
+
+  FsResult TryLock(const std::string& path, Handle& handle) override {
+    int fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A lock file in a folder we may not write (a read-only disk) still locks when it is there.
+    if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return Failure("open", path, errno);
+    int locked = 0;
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const int error = errno == EAGAIN ? EWOULDBLOCK : errno;
+      ::close(fd);
+      return Failure("flock", path, error);
+    }
     handle = fd;
     open_[fd] = path;
     return FsResult::Ok();
@@ -129,6 +157,19 @@ class PosixFileSystem final : public IFileSystem {
   }
 
  private:
+  FsResult OpenNew(const std::string& path, const std::string& modeOf, int flags, Handle& handle) {
+    struct stat original {};
+    const bool keepMode = !modeOf.empty() && ::stat(modeOf.c_str(), &original) == 0 && S_ISREG(original.st_mode);
+    const mode_t mode = keepMode ? (original.st_mode & 0777) : 0644;
+    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+    if (fd < 0) return Failure("open", path, errno);
+    // The umask narrowed the bits at the open; the original's are what the player chose.
+    if (keepMode) ::fchmod(fd, mode);
+    handle = fd;
+    open_[fd] = path;
+    return FsResult::Ok();
+  }
+
   static int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd = -1;
     do {
@@ -137,9 +178,16 @@ class PosixFileSystem final : public IFileSystem {
     return fd;
   }
 
+  // A failed open says "no such file" only when nothing is at the path: a file that is there
+  // and failed to open (a passing fault, an injected one, a dangling link to a drive that is
+  // not mounted) may hold everything, and must never be taken for a first launch.
   static FileRead ReadFailure(const char* call, const std::string& path, int errnum) {
     FileRead read;
-    read.error = errnum == ENOENT || errnum == ENOTDIR ? ReadError::Missing : ReadError::Io;
+    read.error = ReadError::Io;
+    if (errnum == ENOENT || errnum == ENOTDIR) {
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) read.error = ReadError::Missing;
+    }
     read.message = Failure(call, path, errnum).message;
     read.errnum = errnum;
     return read;
@@ -226,6 +274,8 @@ FsResult Abandon(IFileSystem& fs, const std::string& temporary, FsResult failure
 }
 
 constexpr size_t kMaxKeptAsideBytes = 64u << 20;
+// Names tried for a temporary file before giving up.
+constexpr int kCreateAttempts = 8;
 constexpr int kMaxKeepAsideSuffix = 1000;
 
 }  // namespace
@@ -242,11 +292,27 @@ IFileSystem& RealFileSystem() {
 }
 
 FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_view bytes) {
-  const std::string temporary = TemporaryName(path);
+  return ReplaceFile(fs, path, bytes, ReplaceOptions{});
+}
+
+FsResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes,
+                     const ReplaceOptions& options) {
+  std::string temporary;
   IFileSystem::Handle handle = -1;
-  if (FsResult opened = fs.OpenForWrite(temporary, handle); !opened) return opened;
+  bool folderMade = false;
+  for (int attempt = 0;; ++attempt) {
+    temporary = TemporaryName(path);
+    FsResult opened = fs.CreateExclusive(temporary, path, handle);
+    if (opened) break;
+    // Something already at the name (a link planted there, litter of a process with our pid
+    // long ago): another name. A folder deleted while the game ran: made again, once.
+    const bool again = opened.error == EEXIST ||
+                       (opened.error == ENOENT && !folderMade && fs.CreateDirectories(ParentFolder(path)));
+    if (opened.error == ENOENT && again) folderMade = true;
+    if (!again || attempt >= kCreateAttempts) return opened;
+  }
   FsResult written = fs.Write(handle, bytes.data(), bytes.size());
-  if (written) written = fs.Sync(handle);
+  if (written && options.sync) written = fs.Sync(handle);
   if (!written) {
     fs.Close(handle);
     return Abandon(fs, temporary, std::move(written));
@@ -254,6 +320,8 @@ FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_v
   if (FsResult closed = fs.Close(handle); !closed) return Abandon(fs, temporary, std::move(closed));
   if (FsResult renamed = fs.Rename(temporary, path); !renamed)
     return Abandon(fs, temporary, std::move(renamed));
+  for (const std::string& other : options.alsoRemove) fs.Remove(other);
+  if (!options.sync) return FsResult::Ok();
   // The new content is in place but its name may not survive a power cut yet; the caller
   // hears of it so it can try again.
   return fs.SyncDirectory(ParentFolder(path));

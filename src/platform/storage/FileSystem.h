@@ -25,8 +25,9 @@ struct FsResult {
 // while a file that is too large, or is not a regular file, is what it is.
 enum class ReadError {
   None,
-  Missing,     // no such file
-  Io,          // could not be read now: EIO, EMFILE, ENFILE, ENOMEM, EACCES, ...
+  Missing,     // no such file: the open failed and nothing is at the path (lstat says so)
+  Io,          // could not be read now: any failed open or read of something that is there
+               // (EIO, EMFILE, ENOMEM, EACCES, even ENOENT), or whose presence is unknown
   TooLarge,    // read, and larger than the caller allows
   NotRegular,  // a folder, FIFO, device or socket: never opened for reading, never moved
 };
@@ -45,7 +46,8 @@ class IFileSystem {
   // True when a file or folder exists at `path`.
   virtual bool Exists(const std::string& path) = 0;
   // Reads a whole regular file of at most `maxBytes`, without ever blocking on a FIFO or a
-  // device; on failure says why.
+  // device; on failure says why. Every reader of the game's files goes through here, so the
+  // rule that a failed open of a file that is there is a read fault holds for all of them.
   virtual FileRead Read(const std::string& path, size_t maxBytes) = 0;
   // Read, for callers that only need the content or a message.
   std::optional<std::string> ReadFile(const std::string& path, std::string& error,
@@ -56,6 +58,16 @@ class IFileSystem {
   }
   // Creates (or truncates) a file for writing.
   virtual FsResult OpenForWrite(const std::string& path, Handle& handle) = 0;
+  // Opens a file for writing over its bytes from the start, creating it when missing (with the
+  // permission bits of `modeOf`, as CreateExclusive), never through a symbolic link, and without
+  // truncating it: bytes past what is written stay. A write over bytes in place costs no new
+  // file and no rename, which ext4 answers with a flush of the file's data.
+  virtual FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) = 0;
+  // Creates a new file for writing, never through a symbolic link: fails with EEXIST when
+  // anything, a link included, is at `path`. It gets the permission bits of the file at
+  // `modeOf` when there is one (so a replacement keeps its original's), else 0644 as the
+  // umask allows.
+  virtual FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) = 0;
   // Writes all `size` bytes (retrying short writes) or fails.
   virtual FsResult Write(Handle handle, const void* data, size_t size) = 0;
   // Makes the file's written bytes durable.
@@ -69,6 +81,10 @@ class IFileSystem {
   virtual FsResult CreateDirectories(const std::string& dir) = 0;
   // Names (not paths) of the entries of a folder; empty when it cannot be read.
   virtual std::vector<std::string> List(const std::string& dir) = 0;
+  // Takes an exclusive advisory lock on the file at `path` (created when missing) without
+  // waiting; Close(handle) gives it up, and so does the end of the process. Fails with
+  // EWOULDBLOCK while another process (or another handle) holds it.
+  virtual FsResult TryLock(const std::string& path, Handle& handle) = 0;
 };
 
 // The real file system (POSIX calls). Every failure message names the call, the path
@@ -82,9 +98,24 @@ std::string ParentFolder(const std::string& path);
 // leaves the old or the new content: a temporary file in the same folder, every return
 // code checked, synced, closed, renamed over the old one, the folder synced. On any
 // failure the temporary file is removed and the old file stays. The temporary file is
-// `<path>.tmp-<pid>-<counter>`; a process killed mid-write may leave one behind, never a
-// partial `path`. A failed folder sync is reported although the new content is in place.
+// `<path>.tmp-<pid>-<counter>`, created anew (never through a link planted at its name)
+// with the old file's permission bits; a process killed mid-write may leave one behind,
+// never a partial `path`. A failed folder sync is reported although the new content is in
+// place. A folder that has gone since the game started (deleted while it ran) is made again.
 FsResult AtomicWriteFile(IFileSystem& fs, const std::string& path, std::string_view bytes);
+
+// How a file is replaced: AtomicWriteFile is {sync = true}.
+struct ReplaceOptions {
+  // Sync the file before the rename and the folder after it. Without, the replacement
+  // survives a killed process but not a power cut: for a file that is only ever read back
+  // after a check that it is whole (platform/storage/DeferredSync.h).
+  bool sync = true;
+  // Files of the same folder removed after the rename and before the folder sync, so that
+  // their removal is durable together with the new content; a failed removal is not reported.
+  std::vector<std::string> alsoRemove;
+};
+FsResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes,
+                     const ReplaceOptions& options);
 
 // Read, trying an I/O error again a few times (a busy descriptor table or a passing device
 // fault), with a pause of a few milliseconds between tries. Other outcomes are final at once.

@@ -43,14 +43,16 @@ constexpr Section kSections[] = {
     {"strings", [](const json& v) -> std::optional<PreferenceStore::Value> { return AsText(v); }},
 };
 
-// Parses without letting an exception out; on failure `error` holds the parser's text.
-std::optional<json> Parse(const std::string& text, std::string& error) {
+// Parses without letting an exception out; on failure `error` holds the parser's text. A byte
+// that is not UTF-8 or a number out of range is mended first (`mended` counts them), so one
+// such value costs its own entry rather than every reward mark in the file.
+std::optional<json> Parse(const std::string& text, std::string& error, int& mended) {
   if (!JsonNestingWithin(text)) {
     error = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     return std::nullopt;
   }
   try {
-    json root = json::parse(text);
+    json root = json::parse(MendJsonText(text, mended));
     if (root.is_object()) return root;
     error = std::string("the top level is ") + root.type_name() + ", not an object";
   } catch (const json::exception& e) {
@@ -77,10 +79,13 @@ void PreferenceStore::Load() {
     return;
   }
   std::string error = read.message;
-  const auto root = read.content ? Parse(*read.content, error) : std::nullopt;
+  int mended = 0;
+  const auto root = read.content ? Parse(*read.content, error, mended) : std::nullopt;
   if (!root) return SetAside("could not be read (" + error + ")");
   const size_t skipped = ReadEntries(*root);
-  if (skipped > 0) SetAside("had " + std::to_string(skipped) + " unusable entries");
+  if (skipped > 0 || mended > 0)
+    SetAside("had " + std::to_string(skipped) + " unusable entries and " + std::to_string(mended) +
+             " kind(s) of damage mended");
 }
 
 size_t PreferenceStore::ReadEntries(const nlohmann::json& root) {

@@ -13,7 +13,9 @@
 namespace sh {
 
 // A small key/value store of integers and texts, kept in one JSON file and written
-// atomically at every set. A damaged file is kept aside and the store starts empty;
+// atomically at every set. A damaged file is kept aside and the store keeps every entry it
+// can read (one bad byte or number costs that entry, not the file); one that does not parse
+// at all starts the store empty;
 // a failed write keeps the value in memory, is logged once, and is retried at the next set.
 // A file that cannot be read at the load (an I/O error through a few tries, or not a
 // regular file) is different: it may be whole, so the store starts empty and writes

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/DebugLog.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/JsonLimits.h"
 
 namespace sh {
@@ -15,6 +16,7 @@ using nlohmann::ordered_json;
 struct Outcome {
   SaveResult result;
   std::string message;
+  int error = 0;
 };
 
 struct ResultName {
@@ -62,22 +64,23 @@ unsigned char Shift(size_t position, size_t length) {
   return static_cast<unsigned char>((position * 7 + length) % 255 + 1);
 }
 
-Outcome Write(IFileSystem& fs, const ordered_json& record, const std::string& path, bool scramble) {
+Outcome Write(IFileSystem& fs, DeferredSync* sync, const ordered_json& record, const std::string& path,
+             bool scramble) {
   if (record.is_null()) return {SaveResult::EmptyData, "Nothing to save to " + path};
   std::string error;
   const auto bytes = SaveFacility::Encode(record, scramble, error);
   if (!bytes) return {SaveResult::Error, "Not saved to " + path + ": " + error};
-  const FsResult written = AtomicWriteFile(fs, path, *bytes);
-  return written ? Outcome{SaveResult::Success, ""} : Outcome{SaveResult::Error, written.message};
+  const FsResult written = sync ? sync->Write(path, *bytes) : AtomicWriteFile(fs, path, *bytes);
+  return written ? Outcome{SaveResult::Success, ""} : Outcome{SaveResult::Error, written.message, written.error};
 }
 
-std::optional<ordered_json> Parse(const std::string& text, std::string& error) {
+std::optional<ordered_json> Parse(const std::string& text, std::string& error, int& mended) {
   if (!JsonNestingWithin(text)) {
     error = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     return std::nullopt;
   }
   try {
-    ordered_json record = ordered_json::parse(text);
+    ordered_json record = ordered_json::parse(MendJsonText(text, mended));
     if (record.is_object()) return record;
     error = std::string("the top level is ") + record.type_name() + ", not an object";
   } catch (const ordered_json::exception& e) {
@@ -90,7 +93,7 @@ std::optional<ordered_json> Parse(const std::string& text, std::string& error) {
 // read is never silently thrown away.
 void SetAside(IFileSystem& fs, const std::string& path, const std::string& why) {
   const std::string aside = KeepAside(fs, path);
-  DebugLog::Log("Save file " + path + " could not be read (" + why + "); " +
+  DebugLog::Log("Save file " + path + " " + why + "; " +
                 (aside.empty() ? "a copy could not be kept" : "kept a copy at " + aside));
 }
 
@@ -124,13 +127,17 @@ const char* SaveResultName(SaveResult result) {
 
 void SaveFacility::Save(const nlohmann::ordered_json& record, const std::string& path, const SaveDone& done,
                         bool scramble) {
-  const Outcome outcome = Write(fs_, record, path, scramble);
+  const Outcome outcome = Write(fs_, sync_, record, path, scramble);
+  lastSaveErrno_ = outcome.error;
   done(outcome.result, outcome.message);
 }
 
 void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scramble) {
   lastLoadUnreadable_ = false;
-  FileRead read = ReadRetrying(fs_, path, kMaxFileBytes);
+  lastLoadKeptAside_ = false;
+  std::string source;
+  FileRead read = ReadNewest(fs_, path, kMaxFileBytes, &source);
+  lastLoadSource_ = source;
   if (read.error == ReadError::Missing) return done(std::nullopt, SaveResult::Error, "No file at " + path);
   if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
     // Says nothing about the record in it: the file stays exactly as it is, and the caller
@@ -143,24 +150,35 @@ void SaveFacility::Load(const std::string& path, const LoadDone& done, bool scra
     return done(std::nullopt, SaveResult::Error, read.message);
   }
   if (!read.content) {
-    SetAside(fs_, path, read.message);
+    SetAside(fs_, source, "could not be read (" + read.message + ")");
+    lastLoadKeptAside_ = true;
     return done(std::nullopt, SaveResult::Error, read.message);
   }
   std::string bytes = std::move(*read.content);
   if (bytes.empty()) return done(std::nullopt, SaveResult::EmptyData, "The file at " + path + " is empty");
   if (scramble) bytes = Unscramble(std::move(bytes));
   std::string error;
-  auto record = Parse(bytes, error);
-  if (!record) {
-    SetAside(fs_, path, error);
-    return done(std::nullopt, SaveResult::Error, error);
+  int mended = 0;
+  auto record = Parse(bytes, error, mended);
+  if (!record || mended > 0) {
+    SetAside(fs_, source,
+             record ? "had " + std::to_string(mended) + " kind(s) of damage mended (bytes that are not UTF-8, numbers out of range)"
+                    : "could not be read (" + error + ")");
+    lastLoadKeptAside_ = true;
   }
+  if (!record) return done(std::nullopt, SaveResult::Error, error);
   done(std::move(record), SaveResult::Success, "");
 }
 
 void SaveFacility::Delete(const std::string& path) {
-  if (!fs_.Exists(path)) return;
-  FsResult removed = fs_.Remove(path);
+  if (sync_) sync_->Discard(path);
+  std::vector<std::string> files;
+  for (const std::string& file : {path, NewerCopyPath(path, 0), NewerCopyPath(path, 1)})
+    if (fs_.Exists(file)) files.push_back(file);
+  if (files.empty()) return;
+  FsResult removed;
+  for (const std::string& file : files)
+    if (removed) removed = fs_.Remove(file);
   if (removed) removed = fs_.SyncDirectory(ParentFolder(path));
   if (!removed) DebugLog::Log("Save file could not be deleted: " + removed.message);
 }

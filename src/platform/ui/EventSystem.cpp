@@ -1,9 +1,12 @@
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/Scene.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace sh {
 namespace {
@@ -66,7 +69,7 @@ void Send(SceneObject* object, Call&& call) {
     if (auto* h = dynamic_cast<Handler*>(c); h && c->IsActiveAndEnabled()) call(*h);
 }
 
-void Collect(const SceneObject& object, Vec2 canvasSize, float px, std::vector<UiDrawItem>& out) {
+void Collect(const SceneObject& object, Vec2 canvasSize, float px, float textScale, std::vector<UiDrawItem>& out) {
   if (!object.ActiveSelf() || object.IsDestroyed()) return;
   Frame f;
   if (ComputeFrame(object, canvasSize, f)) {
@@ -98,14 +101,14 @@ void Collect(const SceneObject& object, Vec2 canvasSize, float px, std::vector<U
       item.rect = r;
       item.color = text->color;
       item.text = text->text;
-      item.fontSize = text->fontSize * scale;
+      item.fontSize = text::FittedSize(text->text, text->fontSize * textScale * scale, text->bold, r.Size());
       item.align = text->align;
       item.bold = text->bold;
       item.touchTarget = text->raycastTarget;
       out.push_back(std::move(item));
     }
   }
-  for (const SceneObject* child : object.Children()) Collect(*child, canvasSize, px, out);
+  for (const SceneObject* child : object.Children()) Collect(*child, canvasSize, px, textScale, out);
 }
 
 }  // namespace
@@ -163,15 +166,57 @@ std::vector<UiDrawItem> CollectDrawList(const Scene& scene) {
   const Vec2 canvas = CanvasSize(screen);
   const float px = CanvasScale(screen);
   for (const SceneObject* root : scene.Roots())
-    if (root->GetComponent<Canvas>()) Collect(*root, canvas, px, items);
+    if (const auto* c = root->GetComponent<Canvas>()) {
+      const float textScale = std::isfinite(c->textScale) ? std::clamp(c->textScale, 0.5f, 2.0f) : 1.0f;
+      Collect(*root, canvas, px, textScale, items);
+    }
   return items;
+}
+
+float MinTouchPixels(const Input& input) {
+  const float density = std::isfinite(input.pixelsPerPoint) && input.pixelsPerPoint > 0 ? input.pixelsPerPoint : 1.0f;
+  return kMinTouchPoints * density;
+}
+
+ScreenRect TouchArea(const ScreenRect& rect, float minSide) {
+  const Vec2 half = glm::max(rect.Size(), Vec2(minSide)) * 0.5f;
+  return {rect.Center() - half, rect.Center() + half};
+}
+
+bool HandlesFinger(const SceneObject& object) {
+  for (const auto& c : object.Components()) {
+    Component* p = c.get();
+    if (!p->IsActiveAndEnabled()) continue;
+    if (dynamic_cast<IPointerClickHandler*>(p) || dynamic_cast<IPointerDownHandler*>(p) ||
+        dynamic_cast<IBeginDragHandler*>(p) || dynamic_cast<IDragHandler*>(p))
+      return true;
+  }
+  return false;
 }
 
 SceneObject* Raycast(const Scene& scene, Vec2 screenPosition) {
   const auto items = CollectDrawList(scene);
-  for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (it->touchTarget && it->rect.Contains(screenPosition)) return const_cast<SceneObject*>(it->object);
-  return nullptr;
+  const float minSide = MinTouchPixels(scene.GetInput());
+  // Walking down from the top: the nearest control whose grown area holds the point, until
+  // something is hit squarely.
+  const SceneObject* nearest = nullptr;
+  float nearestGap = std::numeric_limits<float>::max();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->touchTarget) continue;
+    const bool control = HandlesFinger(*it->object);
+    if (it->rect.Contains(screenPosition)) {
+      const SceneObject* hit = control || !nearest ? it->object : nearest;
+      return const_cast<SceneObject*>(hit);
+    }
+    if (!control || !TouchArea(it->rect, minSide).Contains(screenPosition)) continue;
+    const Vec2 outside = glm::max(glm::max(it->rect.min - screenPosition, screenPosition - it->rect.max), Vec2(0));
+    const float gap = glm::length(outside);
+    if (gap < nearestGap) {
+      nearestGap = gap;
+      nearest = it->object;
+    }
+  }
+  return const_cast<SceneObject*>(nearest);
 }
 
 }  // namespace ui
@@ -207,6 +252,10 @@ void EventSystem::Process(Scene& scene) {
       g.pointerCurrentRaycast = pressedTarget_;
       downHandler_ = FindHandler<IPointerDownHandler>(pressedTarget_);
       clickHandler_ = FindHandler<IPointerClickHandler>(pressedTarget_);
+      movedOff_ = false;
+      pressArea_ = ScreenRect{};
+      if (ScreenRect rect; clickHandler_ && ui::GetScreenRect(*clickHandler_, input.screenSize, rect))
+        pressArea_ = ui::TouchArea(rect, ui::MinTouchPixels(input));
       g.pointerDrag = FindHandler<IDragHandler>(pressedTarget_);
       if (!g.pointerDrag) g.pointerDrag = FindHandler<IBeginDragHandler>(pressedTarget_);
       Send<IPointerDownHandler>(downHandler_, [&](IPointerDownHandler& h) { h.OnPointerDown(g); });
@@ -215,6 +264,7 @@ void EventSystem::Process(Scene& scene) {
     case TouchPhase::Moved:
     case TouchPhase::Stationary: {
       if (!active_) break;
+      if (glm::length(touch.position - g.pressPosition) >= kDragThreshold) movedOff_ = true;
       if (!g.dragging && g.pointerDrag && glm::length(touch.position - g.pressPosition) >= kDragThreshold) {
         g.dragging = true;
         g.pointerCurrentRaycast = ui::Raycast(scene, touch.position);
@@ -240,8 +290,12 @@ void EventSystem::Process(Scene& scene) {
         alive(g.pointerDrag);
         Send<IEndDragHandler>(g.pointerDrag, [&](IEndDragHandler& h) { h.OnEndDrag(g); });
       } else if (touch.phase == TouchPhase::Ended && clickHandler_ &&
-                 FindHandler<IPointerClickHandler>(under) == clickHandler_) {
+                 (FindHandler<IPointerClickHandler>(under) == clickHandler_ ||
+                  (!movedOff_ && pressArea_.Contains(touch.position)))) {
         Send<IPointerClickHandler>(clickHandler_, [&](IPointerClickHandler& h) { h.OnPointerClick(g); });
+      } else if (touch.phase == TouchPhase::Ended && !clickHandler_ && !movedOff_) {
+        unanswered_ = {touch.position, pressedTarget_, scene.FrameCount()};
+        OnUnansweredTap.Invoke();
       }
       g.dragging = false;
       pressedTarget_ = clickHandler_ = downHandler_ = nullptr;

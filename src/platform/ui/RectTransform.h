@@ -28,6 +28,10 @@ class Canvas : public Component {
  public:
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;
+
+  // The player's text size: every text under the canvas is drawn this much larger, as far as
+  // its rectangle has room (a text that would not fit is drawn smaller, at any size).
+  float textScale = 1.0f;
 };
 
 }  // namespace sh

@@ -36,7 +36,8 @@ static int ErrorNumber(const char* text) {
     const char* name;
     int value;
   } kNames[] = {{"EIO", EIO},       {"EMFILE", EMFILE}, {"ENFILE", ENFILE}, {"ENOMEM", ENOMEM},
-                {"EACCES", EACCES}, {"EPERM", EPERM},   {"EAGAIN", EAGAIN}, {"EINTR", EINTR}};
+                {"EACCES", EACCES}, {"EPERM", EPERM},   {"EAGAIN", EAGAIN}, {"EINTR", EINTR},
+                {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}};
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
     if (strcmp(kNames[i].name, text) == 0) return kNames[i].value;
   return atoi(text);

@@ -56,6 +56,9 @@ class WindowBackend final : public IHostBackend {
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
+  void ShowStartupProblem(const std::string& message) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Spoolhaven", message.c_str(), window_);
+  }
 
  private:
   void Handle(const SDL_Event& e, Input& input, HostEvents& events);
@@ -244,6 +247,7 @@ HostEvents WindowBackend::PollEvents(Input& input) {
   while (SDL_PollEvent(&e)) Handle(e, input, events);
   UpdateSize();
   input.screenSize = drawable_;
+  input.pixelsPerPoint = drawable_.x / windowSize_.x;
   EmitTouch(input);
   // Only a change counts: losing and regaining focus within one frame is no trip away.
   if (Paused() != wasPaused) (Paused() ? events.pause : events.resume) = true;

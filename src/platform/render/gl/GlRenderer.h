@@ -6,6 +6,7 @@
 
 #include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace sh {
 
@@ -24,8 +25,9 @@ struct GlRendererOptions {
   float shadowDistance = 16.0f;
   // Side of the square texture a mesh icon (Picture::iconMesh) is drawn into.
   int iconSize = 256;
-  std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // The fonts the UI measures its texts with (TextMetrics.h).
+  std::string regularFont = kRegularFontPath;
+  std::string boldFont = kBoldFontPath;
 };
 
 // What the last frame cost and what the caches hold, for tests and benchmarks.

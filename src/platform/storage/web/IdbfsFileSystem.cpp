@@ -29,6 +29,27 @@ EM_JS(void, JsMount, (const char* mountPoint, int onReady), {
   });
 });
 
+EM_JS(void, JsLockTab, (int onLocked, int onBusy), {
+  const locked = function() { getWasmTableEntry(onLocked)(); };
+  if (!navigator.locks) {
+    console.warn("storage: this page has no Web Locks (no secure context): two of its tabs could both play");
+    return locked();
+  }
+  // Held until the page's game quits (ReleaseSavedFilesLock) or the tab is gone. A page left
+  // for another address may be kept in the browser's back-forward cache, lock and all, so the
+  // quit gives the lock up itself.
+  const hold = function() {
+    locked();
+    return new Promise(function(release) { Module.spoolhavenReleaseLock = release; });
+  };
+  const name = "spoolhaven-saved-files";
+  navigator.locks.request(name, { ifAvailable: true }, function(lock) {
+    if (lock) return hold();
+    getWasmTableEntry(onBusy)();
+    return navigator.locks.request(name, hold);
+  });
+});
+
 // Copies the changed files to IndexedDB in one transaction. One copy at a time (IDBFS must not
 // run two at once); a request during a copy is kept and served by one more copy when it ends.
 // `now` is for a page that is going away: no frame and no callback of a read of IndexedDB
@@ -99,6 +120,15 @@ class IdbfsFileSystem final : public IFileSystem {
   FsResult OpenForWrite(const std::string& path, Handle& handle) override {
     return real_.OpenForWrite(path, handle);
   }
+  FsResult OpenForOverwrite(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return real_.OpenForOverwrite(path, modeOf, handle);
+  }
+  FsResult CreateExclusive(const std::string& path, const std::string& modeOf, Handle& handle) override {
+    return real_.CreateExclusive(path, modeOf, handle);
+  }
+  // Two tabs of the page share one IndexedDB; the lock between them is the page's Web Lock
+  // (LockDataInThisTab), so the in-memory folder needs none of its own.
+  FsResult TryLock(const std::string& path, Handle& handle) override { return real_.TryLock(path, handle); }
   FsResult Write(Handle handle, const void* data, size_t size) override {
     return real_.Write(handle, data, size);
   }
@@ -121,6 +151,17 @@ class IdbfsFileSystem final : public IFileSystem {
 };
 
 }  // namespace
+
+EM_JS(void, JsReleaseLock, (), {
+  if (Module.spoolhavenReleaseLock) Module.spoolhavenReleaseLock();
+  Module.spoolhavenReleaseLock = null;
+});
+
+void ReleaseSavedFilesLock() { JsReleaseLock(); }
+
+void LockSavedFilesForThisTab(void (*onLocked)(), void (*onBusy)()) {
+  JsLockTab(static_cast<int>(reinterpret_cast<intptr_t>(onLocked)), static_cast<int>(reinterpret_cast<intptr_t>(onBusy)));
+}
 
 void MountIndexedDbFolder(const std::string& mountPoint, void (*onReady)()) {
   JsMount(mountPoint.c_str(), static_cast<int>(reinterpret_cast<intptr_t>(onReady)));

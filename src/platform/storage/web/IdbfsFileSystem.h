@@ -11,6 +11,16 @@
 
 namespace sh {
 
+// Holds the page's Web Lock on the saved files for as long as the tab lives, so that two tabs
+// of the page never play on one IndexedDB (the last to copy would win, and each could pay a
+// reward). `onLocked` runs once the lock is held: at once when no other tab holds it; else
+// `onBusy` runs first and the tab waits until the other is closed. A browser without Web Locks
+// (a page over plain HTTP to a network address is no secure context) plays unlocked.
+void LockSavedFilesForThisTab(void (*onLocked)(), void (*onBusy)());
+// Gives the lock up: the game has quit and its files are on their way to IndexedDB (the copy's
+// transaction is open already, so another tab's reads come after it).
+void ReleaseSavedFilesLock();
+
 // Mounts IDBFS at `mountPoint` and fills it from IndexedDB; `onReady` runs (from the
 // browser's event loop) once the stored files are in place. Call before the game starts.
 void MountIndexedDbFolder(const std::string& mountPoint, void (*onReady)());
