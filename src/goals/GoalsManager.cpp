@@ -268,7 +268,17 @@ std::vector<const MilestoneDefinition*> GoalsManager::Listed() const {
   return claimable;
 }
 
+std::string GoalsManager::Refusal() const {
+  if (readOnly_) return kUnreadableMessage;
+  // Gems paid into a game that is not saved, or an item marked over marks that were not read,
+  // would be lost or paid again: as the rewards, nothing this run.
+  if (const char* why = TimeManager::RewardsHeldBack(GetScene()))
+    return std::string("Not this time: ") + why + ". Restart the game.";
+  return {};
+}
+
 bool GoalsManager::Claim(const std::string& id, std::string& message) {
+  if (message = Refusal(); !message.empty()) return false;
   const MilestoneDefinition* m = FindMilestone(id);
   if (!m || !IsClaimable(*m)) {
     message = m && IsClaimed(*m) ? "Already claimed" : "Not reached yet";
@@ -348,6 +358,7 @@ GoalsManager::Offer GoalsManager::OfferOf(const ShopItemDefinition& item) const 
 }
 
 bool GoalsManager::Buy(const std::string& id, std::string& message) {
+  if (message = Refusal(); !message.empty()) return false;
   const ShopItemDefinition* item = FindItem(id);
   if (!item) {
     message = "Not for sale";
@@ -380,7 +391,7 @@ bool GoalsManager::Buy(const std::string& id, std::string& message) {
   };
   PrefEntries prefs;
   if (kind == ShopItemKind::GoldenPrinterNow && GoldenPrinterManager::Instance)
-    prefs = GoldenPrinterManager::Instance->TimerEntries(0.0);
+    prefs = GoldenPrinterManager::Instance->ReadyNowEntries();
   GameValues values;
   if (!Commit(next, edit, prefs, values, message)) return false;
 
@@ -417,8 +428,8 @@ bool GoalsManager::Commit(const GoalsState& next, const std::function<void(GameV
   IFileSystem* fs = scene.GetServices().fileSystem;
   SaveController* save = SaveController::Instance;
   PreferenceStore* prefs = scene.GetServices().prefs;
-  if (readOnly_) {
-    message = kUnreadableMessage;
+  if (const std::string refusal = Refusal(); !refusal.empty()) {
+    message = refusal;
     return false;
   }
   if (!fs || !save || (!prefEntries.empty() && !prefs)) {

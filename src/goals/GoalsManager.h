@@ -103,6 +103,8 @@ class GoalsManager : public Component {
   bool Commit(const GoalsState& next, const std::function<void(GameValues&)>& edit, const PrefEntries& prefs,
               GameValues& values, std::string& message);
   double WarpMoney(const ShopItemDefinition& item) const;
+  // Why nothing can be claimed or bought in this run, or empty.
+  std::string Refusal() const;
 
   GoalsState state_;
   std::string path_;

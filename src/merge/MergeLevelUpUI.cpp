@@ -13,6 +13,7 @@
 #include "shell/Burst.h"
 #include "shell/IncomeUI.h"
 #include "shell/ScalePop.h"
+#include "shell/SettingsManager.h"
 #include "shell/WindowsManager.h"
 
 namespace sh {
@@ -109,7 +110,9 @@ void MergeLevelUpUI::BurstAtPrinters() {
       sparks.seconds = 0.9f;
       sparks.Play();
       Image* picture = nullptr;
-      if (ObjectMergerManager::Instance) {
+      // A picture that rises is motion; with less of it asked for, the sparks' answer stays
+      // out too (the burst knows).
+      if (ObjectMergerManager::Instance && !SettingsManager::ReducesMotion()) {
         SceneObject& rising = scene.CreateObject("NewObject", &at);
         RectTransform& pictureRect = rising.AddComponent<RectTransform>();
         pictureRect.sizeDelta = Vec2(170.0f);

@@ -105,9 +105,9 @@ bool GoldenPrinterManager::IsCountingDown() const {
   return end && *end > TimeManager::Now(GetScene());
 }
 
-std::vector<std::pair<std::string, PreferenceStore::Value>> GoldenPrinterManager::TimerEntries(
-    double hours) const {
-  const DateTime end = TimeManager::Now(GetScene()) + TimeSpan::FromHours(hours);
+std::vector<std::pair<std::string, PreferenceStore::Value>> GoldenPrinterManager::ReadyNowEntries() const {
+  // The clock's now, as the poll compares it: ready at its next look.
+  const DateTime end = TimeManager::NowAsStored(GetScene());
   return {{kTimerKey, DateTimeText::Format(end)},
           {kStartedKey, std::string("true")},
           {kOpenedKey, std::string()}};

@@ -53,10 +53,10 @@ class GoldenPrinterManager : public Component {
   bool IsPrizeOpened() const;
   // Armed, its end still ahead, its prize not opened.
   bool IsCountingDown() const;
-  // The preference entries that arm a timer ending `hours` from now, as StartTimer stores
-  // them, for a change that records them together with other files; AdoptTimer() reads them
-  // again once they are stored. Nothing is scheduled: the gem shop ends a running wait this way.
-  std::vector<std::pair<std::string, PreferenceStore::Value>> TimerEntries(double hours) const;
+  // The preference entries of a timer that ends now, in the form StartTimer stores, for a
+  // change that records them together with other files (the gem shop ends a running wait this
+  // way); AdoptTimer() reads them again once they are stored. Nothing is scheduled.
+  std::vector<std::pair<std::string, PreferenceStore::Value>> ReadyNowEntries() const;
   void AdoptTimer();
 
   // Whole hours unpadded, then minutes and seconds as two digits: 0:05:03.

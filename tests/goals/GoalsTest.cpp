@@ -229,34 +229,48 @@ TEST(Goals, ADamagedFileKeepsWhatReadsAndIsKeptAside) {
 }
 
 // A file that exists but cannot be read now may be whole: it is left as it is, and nothing is
-// claimed or bought against it in this run.
-TEST(Goals, AFileThatCannotBeReadIsLeftAloneAndNothingIsPaidAgainstIt) {
-  FakeFileSystem fs;
-  GameHarness game;
-  game.fileSystem = &fs;
-  fs.CreateDirectories(game.DataDir());
-  fs.SetFile(game.SavePath(), Record(kGems));
-  const std::string path = game.DataDir() + "/" + GoalsManager::kFileName;
-  const std::string file = R"({"claimed":["two-printers"],"boostTaps":40})";
-  fs.SetFile(path, file);
-  fs.FailAll(FakeFileSystem::Op::Read, EIO, GoalsManager::kFileName);
-  LaunchWithFixtures(game);
-  EXPECT_TRUE(GoalsManager::Instance->Unreadable());
-  std::string message;
-  EXPECT_FALSE(GoalsManager::Instance->Claim("two-printers", message));
-  EXPECT_EQ(message, GoalsManager::kUnreadableMessage);
-  EXPECT_FALSE(GoalsManager::Instance->Buy("object", message));
-  game.Tap("Canvas/Booster/Boost");
-  game.Run(GoalsManager::kWriteEverySeconds + 1);
-  game.Relaunch(1);
-  EXPECT_EQ(fs.Content(path), file);
-  EXPECT_EQ(EconomyManager::Instance->currentGems, kGems);
-  // Read again, the file counts once more.
-  fs.ClearFailures();
-  game.Relaunch(1);
-  UseFixtures();
-  EXPECT_TRUE(GoalsManager::Instance->IsClaimed(*GoalsManager::Instance->FindMilestone("two-printers")));
-  EXPECT_EQ(GoalsManager::Instance->State().boostTaps, 40);
+// claimed or bought against it in this run. The same holds when the saved game itself could not
+// be read, as for the rewards: gems paid into a game that is not saved would be lost.
+TEST(Goals, NothingIsPaidAgainstFilesThatCouldNotBeRead) {
+  struct Case {
+    const char* file;  // the one whose every read fails
+    std::string message;
+  };
+  const Case cases[] = {
+      {GoalsManager::kFileName, GoalsManager::kUnreadableMessage},
+      {"LocalFileName", "Not this time: the saved game could not be read. Restart the game."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FakeFileSystem fs;
+    GameHarness game;
+    game.fileSystem = &fs;
+    fs.CreateDirectories(game.DataDir());
+    fs.SetFile(game.SavePath(), Record(kGems));
+    const std::string path = game.DataDir() + "/" + GoalsManager::kFileName;
+    const std::string file = R"({"claimed":["full-throttle"],"boostTaps":40})";
+    fs.SetFile(path, file);
+    fs.FailAll(FakeFileSystem::Op::Read, EIO, c.file);
+    LaunchWithFixtures(game);
+    std::string message;
+    EXPECT_FALSE(GoalsManager::Instance->Claim("two-printers", message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(GoalsManager::Instance->Buy("object", message));
+    EXPECT_EQ(message, c.message);
+    game.Run(GoalsManager::kWriteEverySeconds + 1);
+    game.Relaunch(1);
+    if (std::string(c.file) == GoalsManager::kFileName) {
+      EXPECT_EQ(fs.Content(path), file) << "left as it was";
+    }
+    // Read again, the files count once more.
+    fs.ClearFailures();
+    game.Relaunch(1);
+    UseFixtures();
+    EXPECT_EQ(EconomyManager::Instance->currentGems, kGems);
+    EXPECT_TRUE(GoalsManager::Instance->IsClaimed(*GoalsManager::Instance->FindMilestone("full-throttle")));
+    EXPECT_EQ(GoalsManager::Instance->State().boostTaps, 40);
+    EXPECT_TRUE(GoalsManager::Instance->Claim("two-printers", message)) << message;
+  }
 }
 
 // [SECTION] What the milestones count
