@@ -4,6 +4,7 @@
 // the milestones keep of rewards and taps; and each shop item doing what it says.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -168,6 +169,7 @@ TEST(Goals, AClaimOrAPurchaseIsWholeOrNotMadeWhereverAKillOrAPowerCutStopsIt) {
         EXPECT_EQ(Read(fs, game.DataDir()), action.made);
       }
       EXPECT_GT(boundaries, 10) << action.name << ": the boundaries reach past every file of the change";
+      std::printf("%s, %s: %d call boundaries\n", action.name, kill ? "killed" : "power cut", boundaries);
     }
 }
 
