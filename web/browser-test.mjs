@@ -14,7 +14,7 @@
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
-// the large text size and of reduced motion, for the README.
+// the large text size, of reduced motion, of the milestones and of the gem shop, for the README.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -503,6 +503,15 @@ async function phoneShot(tab) {
                                   `tap ${settings}/Body/Rows/ReducedMotion/Toggle`, `tap ${settings}/Close`,
                                   "tap Canvas/BottomBar/GoldenPrinterButton", `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`,
                                   "wait 0.5", "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 2")],
+    // The milestones after the first sales and the first prize, and the gem shop beside them.
+    ["milestones-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`,
+                                    "wait 4", "tap Canvas/BottomBar/GoldenPrinterButton", "wait 0.5",
+                                    `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`, "wait 0.5",
+                                    "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 40",
+                                    "tap Canvas/SideBar/GoalsButton", "wait 3")],
+    ["gem-shop-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`,
+                                  "wait 0.5", "tap Canvas/SideBar/ShopButton", "wait 0.5",
+                                  "tap Canvas/Windows/GemShop/Panel/Items/Item1/Buy", "wait 3")],
   ];
   for (const [name, commands] of shots) {
     await tab.open({ seed: "3", now: "2026-03-02T10:00:00", script: commands });

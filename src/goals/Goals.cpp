@@ -130,6 +130,16 @@ bool IsReached(const MilestoneDefinition& m, const GoalFacts& f) {
   return ProgressOf(m, f) + slack >= m.target;
 }
 
+double ProgressShare(const MilestoneDefinition& m, const GoalFacts& f) {
+  if (IsReached(m, f)) return 1.0;
+  // What every game starts with is no way at all: the resting boost, merge level 1, level 1.
+  const bool fromOne =
+      m.kind == GoalKind::BoostFactor || m.kind == GoalKind::MergeLevel || m.kind == GoalKind::PlayerLevel;
+  const double from = fromOne ? 1.0 : 0.0;
+  if (!(m.target > from)) return 0.0;
+  return std::clamp((ProgressOf(m, f) - from) / (m.target - from), 0.0, 1.0);
+}
+
 std::string MilestoneTask(const MilestoneDefinition& m, const std::vector<std::string>& objectNames) {
   const double t = m.target;
   switch (m.kind) {

@@ -74,6 +74,9 @@ struct GoalFacts {
 // Where a milestone stands: the value it counts, in the unit of its target.
 double ProgressOf(const MilestoneDefinition& milestone, const GoalFacts& facts);
 bool IsReached(const MilestoneDefinition& milestone, const GoalFacts& facts);
+// How much of the way there, 0 to 1, for a progress bar: the booster factor, the merge level and
+// the player level are counted from the 1 every game starts at, everything else from nothing.
+double ProgressShare(const MilestoneDefinition& milestone, const GoalFacts& facts);
 
 // The milestone's task in the player's words, from its kind and target, so the text can never
 // ask for other than what is counted: "Sell 1,000 objects", "Unlock the Lamp", "Earn $1M in all".

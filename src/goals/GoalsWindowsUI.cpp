@@ -149,7 +149,7 @@ void MilestonesWindowUI::Refresh() {
     if (row.icon) row.icon->picture = MilestoneIcon(m);
     if (row.title) row.title->text = m.title;
     if (row.task) row.task->text = goals->TaskOf(m);
-    const double share = done || ready ? 1.0 : std::clamp(ProgressOf(m, facts) / m.target, 0.0, 1.0);
+    const double share = done || ready ? 1.0 : ProgressShare(m, facts);
     if (row.barFill) {
       row.barFill->fillAmount = static_cast<float>(share);
       row.barFill->color = done || ready ? doneBarColor : barColor;
