@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kLevelUpBoard = "Canvas/Windows/MergeBoard/Panel";
 
-std::string LevelUpTile(int slot) { return std::string(kLevelUpBoard) + "/Slots/Slot" + std::to_string(slot) + "/Tile"; }
+std::string LevelUpTile(int slot) {
+  return std::string(kLevelUpBoard) + "/Slots/Slot" + std::to_string(slot) + "/Tile";
+}
 
 class MergeLevelUp : public ::testing::Test {
  protected:
