@@ -373,6 +373,26 @@ async function run() {
           `it starts once the first tab is gone (${String(started).split("\n").slice(0, 12).join(" | ")})`);
     await browser.send("Target.closeTarget", { targetId });
 
+    // 9. The battery saver in the page, in a fresh profile: switched on in the settings, the
+    //    page draws at most 20 new frames a second once it has been left untouched for 10 s
+    //    (the scripted taps are no touch of the player's); its game time still follows real time.
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+    browser = new Browser(profile);
+    tab = await openTab(browser);
+    await tab.open({
+      seed: "7", now: "2026-03-02T10:00:00",
+      script: script("wait 0.5", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`,
+                     "tap Canvas/TopBar/SettingsButton", "tap Canvas/Windows/Settings/Panel/Body/Rows/BatterySaver/Toggle",
+                     "tap Canvas/Windows/Settings/Panel/Close", "state", "wait 12", "state", "wait 6", "state"),
+    });
+    await tab.waitFor((l) => l.startsWith("page: script-done"), 120, "end of the battery saver's script");
+    {
+      const [, idleFrom, idleTo] = tab.states();
+      const rate = (idleTo.framesShown - idleFrom.framesShown) / (idleTo.gameTime - idleFrom.gameTime);
+      check(idleFrom.prefs?.SettingsBatterySaver === 1 && rate > 5 && rate <= 21.5,
+            `the battery saver holds the idle page to 20 frames a second (${rate.toFixed(1)} shown a second)`);
+    }
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -479,13 +499,17 @@ async function savesAcrossDevices(browser, tab) {
   }
 }
 
-// Load and frame figures: first frame after opening the page, then 20 s of play.
+// Load and frame figures: first frame after opening the page, then 20 s of play, at the phone's
+// size at density 1 and at density 2 (the shown frames are those the page drew anew).
 async function benchmark(tab) {
-  await tab.open({ seed: "1", stats: "1", offline: "0", script: script("wait 20") });
-  const first = await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
-  const stats = await tab.waitFor((l) => l.startsWith("web-frame-stats:"), 120, "frame figures");
-  console.log(first.replace("page: ", "web-page: "));
-  console.log(stats);
+  for (const density of [1, dense]) {
+    await tab.send("Emulation.setDeviceMetricsOverride", { ...phone, deviceScaleFactor: density, mobile: true });
+    await tab.open({ seed: "1", stats: "1", offline: "0", script: script("wait 20") });
+    const first = await tab.waitFor((l) => l.startsWith("page: first-frame-ms="), 60, "first frame");
+    const stats = await tab.waitFor((l) => l.startsWith("web-frame-stats:"), 120, "frame figures");
+    console.log(`density ${density}: ` + first.replace("page: ", "web-page: "));
+    console.log(`density ${density}: ` + stats);
+  }
 }
 
 // The workshop as a phone shows it: the page opened at density 2, the daily reward claimed.

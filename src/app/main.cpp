@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   bool open = game->Frame();
-  if (frameStats) frameStats->FrameDone();
+  if (frameStats) frameStats->PassDone(backend->Shown());
   const sh::ScriptOutcome outcome = sh::RunScript(*game, commands, error);
   if (outcome == sh::ScriptOutcome::BadPath) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
@@ -259,20 +259,20 @@ int main(int argc, char** argv) {
     if (limit && frameStats) {
       while (open && game->GetScene().Time() < *limit - 1e-9) {
         open = game->Frame();
-        frameStats->FrameDone();
+        frameStats->PassDone(backend->Shown());
       }
     } else if (limit) {
       if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
     } else if (!o.headless) {
       while (open) {
         open = game->Frame();
-        if (frameStats) frameStats->FrameDone();
+        if (frameStats) frameStats->PassDone(backend->Shown());
       }
     }
   }
 
   game->Quit();
-  if (frameStats) frameStats->Print(stderr);
+  if (frameStats) frameStats->Print(stderr, backend->ViewScale());
   // The state carries the debug log, which quotes whatever bytes the player's files held:
   // bytes that are not UTF-8 are replaced rather than stopping the dump.
   if (o.stateOut && !WriteText(*o.stateOut, sh::DumpState(game->State(), 2) + "\n")) {

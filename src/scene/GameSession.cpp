@@ -4,6 +4,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/StepSmoothing.h"
 #include "platform/services/Clock.h"
 #include "platform/services/CommandRunner.h"
 #include "platform/services/LocalNotificationService.h"
@@ -174,6 +175,13 @@ bool GameSession::BuildGame(std::optional<DateTime> clockStart, std::string& err
   services.transfer = transfer_;
   services.reopen = [this](std::function<void()> change) { pendingReopen_ = std::move(change); };
   scene->SetPhysics(CreatePhysicsWorld());
+  // What moves on the fixed step is drawn between steps; a host without a window draws
+  // nothing, and its runs stay exactly as they were. A scene opened again gets a new one:
+  // the old one's records point into the old scene.
+  if (backend_.HasWindow()) {
+    smoothing_ = std::make_unique<StepSmoothing>();
+    scene->SetStepObserver(smoothing_.get());
+  }
   scene->GetInput().screenSize = backend_.ScreenSize();
 
   context_ = std::make_unique<BuildContext>(*scene, config_);
@@ -342,6 +350,7 @@ nlohmann::ordered_json GameSession::State() const {
   }
   state["prefs"] = prefs;
   state["sounds"] = backend_.Sound().PlayCounts();
+  state["framesShown"] = backend_.Shown().count;
   nlohmann::json pending = nlohmann::json::array();
   if (notifications_)
     for (const auto& n : notifications_->Pending()) {

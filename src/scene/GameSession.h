@@ -28,6 +28,7 @@ class GameTimeClock;
 class INotificationService;
 class ISocialNetwork;
 class ICommandRunner;
+class StepSmoothing;
 class ITransferService;
 
 struct SessionOptions {
@@ -132,6 +133,7 @@ class GameSession {
   std::unique_ptr<INotificationService> ownNotifications_;
   INotificationService* notifications_ = nullptr;
   std::unique_ptr<ISocialNetwork> social_;
+  std::unique_ptr<StepSmoothing> smoothing_;  // declared before the scene: outlives it
   std::unique_ptr<ITransferService> ownTransfer_;
   ITransferService* transfer_ = nullptr;
   std::unique_ptr<Scene> scene_;

@@ -29,14 +29,15 @@ bool CameraController::MayPan() const {
   return !events.IsDragging() && !events.IsPointerOverUi();
 }
 
-void CameraController::FixedUpdate() {
+void CameraController::Update() {
   const Input& input = GetScene().GetInput();
   if (input.touchCount < 1 || !MayPan()) return;
   const Touch& touch = input.GetTouch(0);
   if (touch.phase != TouchPhase::Moved) return;
   SceneObject& camera = Owner();
   const Vec3 right = camera.WorldRotation() * Vec3(1.0f, 0.0f, 0.0f);
-  Vec3 position = camera.WorldPosition() + right * (-kUnitsPerPixel * touch.deltaPosition.x);
+  const float density = input.pixelsPerPoint > 0.0f ? input.pixelsPerPoint : 1.0f;
+  Vec3 position = camera.WorldPosition() + right * (-kUnitsPerPixel * touch.deltaPosition.x / density);
   position.x = std::clamp(position.x, BoundsX[0], BoundsX[1]);
   camera.SetWorldPosition(position);
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "persistence/GameValues.h"
+#include "platform/storage/DeferredSync.h"
+#include "platform/storage/FileSystem.h"
 #include "storage/TempFolder.h"
 #include "support/LaunchedGame.h"
 
@@ -81,14 +83,16 @@ TEST(FiuFailures, UnderRandomlyFailingCallsTheGamePlaysOnAndKeepsAWholeRecordFro
     const int status = RunUnderFiu(folder.Path(), points);
 
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    std::ifstream in(folder / "LocalFileName", std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    const auto record = nlohmann::ordered_json::parse(content.str(), nullptr, false);
-    ASSERT_TRUE(record.is_object()) << content.str();
+    // The record the next launch reads: with fsyncs failing, the last saves may still stand in
+    // a newer copy beside the file rather than in the file itself.
+    const FileRead newest = ReadNewest(RealFileSystem(), folder / "LocalFileName", 1u << 20);
+    ASSERT_TRUE(newest.content) << newest.message;
+    const std::string& content = *newest.content;
+    const auto record = nlohmann::ordered_json::parse(content, nullptr, false);
+    ASSERT_TRUE(record.is_object()) << content;
     std::vector<std::string> problems;
     const GameValues values = GameValues::FromJson(record, problems);
-    EXPECT_TRUE(problems.empty()) << content.str();
+    EXPECT_TRUE(problems.empty()) << content;
     // Dozens of sales each tried to save; some got through.
     EXPECT_GT(values.currentCoins, kStartCoins);
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))

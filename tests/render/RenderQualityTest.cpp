@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/RenderQuality.h"
 
 namespace sh {
@@ -70,13 +73,40 @@ TEST(ResolutionScaler, StepsDownToHoldTheBudgetAndBackUpWhenThereIsRoom) {
   EXPECT_EQ(low.Scale(), 1.0f);
 }
 
+// A page's frames come at the display's interval, or at two or three of them when the
+// drawing (in the browser's own process) does not fit: the scale settles at the largest that
+// holds the rate, and stays there rather than climbing into missed frames again and again.
+TEST(ResolutionScaler, APacedLoopSettlesWhereTheDisplayRateHolds) {
+  constexpr double kBudget = 1.0 / 60.0;
+  constexpr float kHolds = 0.7f;  // the largest scale whose frames fit one interval
+  const auto interval = [&](float scale) {
+    const double cost = kBudget * (scale / kHolds) * (scale / kHolds) * 0.98;
+    return kBudget * std::max(1.0, std::ceil(cost / kBudget));
+  };
+  for (const bool startLow : {false, true}) {
+    ResolutionScaler scaler(0.5f, 1.0f, kBudget, startLow);
+    int missed = 0, frames = 0;
+    for (int i = 0; i < 3000 * ResolutionScaler::kWindow; ++i) {
+      const double seconds = interval(scaler.Scale());
+      scaler.AddInterval(seconds);
+      if (i >= 1000 * ResolutionScaler::kWindow) {
+        ++frames;
+        missed += seconds > kBudget * 1.5;
+      }
+    }
+    EXPECT_LE(scaler.Scale(), kHolds) << "from " << (startLow ? "the bottom" : "the top");
+    EXPECT_GE(scaler.Scale(), kHolds - 2.0f / 32.0f);
+    EXPECT_LT(missed, frames / 20) << "a failed step up is not retried at once";
+  }
+}
+
 TEST(ResolutionScaler, FramesThatSayNothingAboutDrawingAreIgnored) {
   ResolutionScaler scaler(0.5f, 1.0f, 1.0 / 60.0);
   for (int i = 0; i < 10 * ResolutionScaler::kWindow; ++i) {
-    scaler.AddFrame(5.0);  // a stall: a debugger, a suspended laptop
-    scaler.AddFrame(0.0);
-    scaler.AddFrame(-1.0);
-    scaler.AddFrame(std::numeric_limits<double>::quiet_NaN());
+    for (const double seconds : {5.0, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+      scaler.AddFrame(seconds);  // 5 s: a stall, a debugger, a suspended laptop
+      scaler.AddInterval(seconds);
+    }
   }
   EXPECT_EQ(scaler.Scale(), 1.0f);
   // A fixed scale does not move at all.

@@ -1,10 +1,12 @@
 // Panning the view along the printer row, in the real scene. Fingers are driven frame by
-// frame, so each frame's movement can be matched with the fixed ticks that applied it.
+// frame, as the host reports them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/EventSystem.h"
 #include "shell/CameraController.h"
@@ -36,32 +38,27 @@ class CameraPan : public ::testing::Test {
   float X() const { return camera->Owner().WorldPosition().x; }
   Vec2 Middle() { return game.GetScene().GetInput().screenSize * 0.5f; }
 
-  // One frame with the finger in `phase`; returns the fixed ticks that ran in it.
-  int FingerFrame(Vec2 at, Vec2 delta, TouchPhase phase) {
+  // One frame with the finger in `phase`.
+  void FingerFrame(Vec2 at, Vec2 delta, TouchPhase phase) {
     Input& input = game.GetScene().GetInput();
     input.touchCount = 1;
     input.touches[0].position = at;
     input.touches[0].deltaPosition = delta;
     input.touches[0].phase = phase;
-    const uint64_t before = game.GetScene().FixedTickCount();
     game.Session().Frame();
-    return static_cast<int>(game.GetScene().FixedTickCount() - before);
   }
   void Lift() {
     FingerFrame(Middle(), Vec2(0), TouchPhase::Ended);
     game.GetScene().GetInput().touchCount = 0;
     game.Session().Frame();
   }
-  // Puts a finger down at `at` and moves it by `step` pixels a frame for `frames` frames;
-  // returns how many fixed ticks saw it move.
-  int Drag(Vec2 at, float step, int frames) {
+  // Puts a finger down at `at` and moves it by `step` pixels a frame for `frames` frames.
+  void Drag(Vec2 at, float step, int frames) {
     FingerFrame(at, Vec2(0), TouchPhase::Began);
-    int ticks = 0;
     for (int i = 0; i < frames; ++i) {
       at.x += step;
-      ticks += FingerFrame(at, Vec2(step, 0), TouchPhase::Moved);
+      FingerFrame(at, Vec2(step, 0), TouchPhase::Moved);
     }
-    return ticks;
   }
 
   test::GameHarness game;
@@ -76,16 +73,16 @@ TEST_F(CameraPan, OnePrinterKeepsTheCameraAtTheFirstPrinter) {
   EXPECT_EQ(X(), 0.0f);
 }
 
-TEST_F(CameraPan, EachTickAppliesTheFramesMovementAndTheRangeClampsIt) {
+TEST_F(CameraPan, EachFrameAppliesItsMovementOnceAndTheRangeClampsIt) {
   Launch(4);
   EXPECT_EQ(camera->BoundsX[1], 9.0f);
   EXPECT_EQ(game.State()["camera"]["bounds"], nlohmann::ordered_json({0.0, 9.0}));
 
   // Dragging to the left moves the view to the right along the row, 0.025 units per pixel,
-  // once per fixed tick: a frame without a tick moves nothing, one with two moves twice.
+  // once per frame of movement, whether the frame ran no fixed tick or several.
   const float start = X();
-  const int ticks = Drag(Middle(), -8.0f, 12);
-  EXPECT_NEAR(X(), start + 0.2f * static_cast<float>(ticks), 1e-4f);
+  Drag(Middle(), -8.0f, 12);
+  EXPECT_NEAR(X(), start + 0.2f * 12.0f, 1e-4f);
 
   // A finger held still does not move the camera, whatever the delta says.
   const float held = X();
@@ -97,6 +94,29 @@ TEST_F(CameraPan, EachTickAppliesTheFramesMovementAndTheRangeClampsIt) {
   Lift();
   Drag(Middle(), 400.0f, 6);
   EXPECT_EQ(X(), 0.0f);
+}
+
+// The same finger path moves the view the same way at any display rate, and a dense screen's
+// pixels count in layout units: a phone at density 3 reports three pixels for each unit.
+TEST_F(CameraPan, TheViewFollowsTheFingerAlikeAtEveryFrameRateAndDensity) {
+  struct Case {
+    double frameSeconds;
+    float density;
+  };
+  std::vector<float> moved;
+  for (const Case c : {Case{1.0 / 60, 1}, Case{1.0 / 120, 1}, Case{1.0 / 30, 1}, Case{1.0 / 60, 3}}) {
+    game.Backend().SetFrameSeconds(c.frameSeconds);
+    game.Backend().SetDensity(c.density);
+    Launch(4);
+    const float start = X();
+    // 240 layout units to the left, spread over as many frames as this rate shows in 0.4 s.
+    const int frames = static_cast<int>(std::lround(0.4 / c.frameSeconds));
+    Drag(Middle(), -240.0f * c.density / static_cast<float>(frames), frames);
+    moved.push_back(X() - start);
+    Lift();
+    game.Kill();
+  }
+  for (float m : moved) EXPECT_NEAR(m, 6.0f, 1e-3f);
 }
 
 // Each case sets up a reason to keep the view still, then the finger drags across it.

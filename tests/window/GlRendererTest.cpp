@@ -412,11 +412,14 @@ TEST_F(GlRendererTest, ProgramsComeBackFromTheCacheAndADamagedOrStaleCacheIsRebu
 // Frames drawn only where they changed must show exactly what a whole frame would: a box
 // that moves and casts its shadow on the floor, one that turns, a print whose cut rises, a
 // counter and a badge that moves, at a scaled-down 3D view, at multisampling and at full
-// size. After each frame drawn in part, the same scene is drawn whole and compared.
+// size, with the copies drawn rather than blitted, and drawn straight into the window's back
+// buffer. After each frame drawn in part, the same scene is drawn whole and compared.
 struct PartialCase {
   const char* name;
   QualityLevel level;
   float scale;
+  bool copyByDrawing = false;
+  bool drawIntoWindow = false;
 };
 
 class PartialFrameTest : public GlRendererTest, public ::testing::WithParamInterface<PartialCase> {};
@@ -427,6 +430,8 @@ TEST_P(PartialFrameTest, AFrameDrawnWhereItChangedShowsWhatAWholeOneWould) {
     GlRendererOptions options;
     options.quality = c.level;
     options.fixedScale = c.scale;
+    options.copyByDrawing = c.copyByDrawing;
+    options.drawIntoWindow = c.drawIntoWindow;
     std::string error;
     renderer_ = GlRenderer::Create(options, error);
     ASSERT_NE(renderer_, nullptr) << error;
@@ -480,7 +485,11 @@ TEST_P(PartialFrameTest, AFrameDrawnWhereItChangedShowsWhatAWholeOneWould) {
 INSTANTIATE_TEST_SUITE_P(Levels, PartialFrameTest,
                          ::testing::Values(PartialCase{"LowHalfSizeView", QualityLevel::Low, 0.5f},
                                            PartialCase{"LowFullSizeView", QualityLevel::Low, 1.0f},
-                                           PartialCase{"HighMultisampled", QualityLevel::High, 1.0f}),
+                                           PartialCase{"HighMultisampled", QualityLevel::High, 1.0f},
+                                           PartialCase{"CopiedByDrawing", QualityLevel::Low, 0.5f, true},
+                                           PartialCase{"IntoTheWindow", QualityLevel::Low, 0.5f, false, true},
+                                           PartialCase{"MultisampledIntoTheWindow", QualityLevel::High, 0.75f,
+                                                       true, true}),
                          [](const ::testing::TestParamInfo<PartialCase>& info) { return info.param.name; });
 
 class GlesRendererTest : public GlRendererTest {

@@ -39,19 +39,29 @@ struct Options {
   bool frameStats = false;
 };
 
-// Work done in each frame callback, and the time between callbacks (the browser's pace).
+// Work done in each frame callback, the time between callbacks (the browser's pace), and the
+// frames the page drew anew (a callback whose picture was the same as the last draws nothing).
 struct WebFrameStats {
   double startedMs = emscripten_get_now();
   double firstFrameMs = -1;
   double lastEndMs = 0;
-  std::vector<double> workMs, intervalMs;
+  double firstShownMs = 0, lastShownMs = 0;
+  uint64_t shownAtFirst = 0, shown = 0;
+  std::vector<double> workMs, intervalMs, shownGapMs;
 
-  void Frame(double beginMs, double endMs) {
+  void Frame(double beginMs, double endMs, uint64_t shownSoFar) {
     if (firstFrameMs < 0) {
       firstFrameMs = endMs - startedMs;
+      firstShownMs = lastShownMs = endMs;
+      shownAtFirst = shown = shownSoFar;
     } else {
       workMs.push_back(endMs - beginMs);
       intervalMs.push_back(endMs - lastEndMs);
+      if (shownSoFar != shown) {
+        shownGapMs.push_back(endMs - lastShownMs);
+        lastShownMs = endMs;
+        shown = shownSoFar;
+      }
     }
     lastEndMs = endMs;
   }
@@ -60,11 +70,16 @@ struct WebFrameStats {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
   }
-  void Print() const {
+  void Print(float viewScale) const {
+    const double seconds = (lastShownMs - firstShownMs) / 1000.0;
     std::printf(
         "web-frame-stats: first-frame-ms=%.1f frames=%zu work-median-ms=%.3f work-p99-ms=%.3f "
-        "interval-median-ms=%.3f\n",
-        firstFrameMs, workMs.size(), At(workMs, 0.5), At(workMs, 0.99), At(intervalMs, 0.5));
+        "interval-median-ms=%.3f shown=%llu shown-fps=%.2f shown-gap-median-ms=%.3f shown-gap-p99-ms=%.3f "
+        "view-scale=%.3f\n",
+        firstFrameMs, workMs.size(), At(workMs, 0.5), At(workMs, 0.99), At(intervalMs, 0.5),
+        static_cast<unsigned long long>(shown - shownAtFirst),
+        seconds > 0 ? static_cast<double>(shown - shownAtFirst) / seconds : 0.0, At(shownGapMs, 0.5),
+        At(shownGapMs, 0.99), viewScale);
     std::fflush(stdout);
   }
 };
@@ -90,7 +105,7 @@ Page& ThePage() {
 
 void FinishScript(Page& page, const std::string& outcome) {
   page.scriptDone = true;
-  if (page.options.frameStats) page.stats.Print();
+  if (page.options.frameStats) page.stats.Print(page.backend->ViewScale());
   sh::TellPage("script-done", outcome);
 }
 
@@ -135,13 +150,15 @@ void StepScript(Page& page) {
 void PageFrame(void*) {
   Page& page = ThePage();
   if (page.closed || page.hidden) return;
+  // The battery saver lets the page leave frames out; the game's time still follows real time.
+  if ((page.scriptDone || page.waitUntil) && !page.backend->FrameDue()) return;
   const double begin = emscripten_get_now();
   if (!page.scriptDone)
     StepScript(page);
   else
     page.game->Frame();
   const bool firstFrame = page.stats.firstFrameMs < 0;
-  page.stats.Frame(begin, emscripten_get_now());
+  page.stats.Frame(begin, emscripten_get_now(), page.backend->Shown().count);
   if (firstFrame) sh::TellPage("first-frame");
 }
 

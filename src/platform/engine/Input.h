@@ -18,7 +18,8 @@ struct Input {
   Touch touches[1];
   Vec2 screenSize{1080, 1920};
   // Screen pixels per point: a CSS pixel in a browser, a window unit on the desktop (2 on a
-  // high-density screen). Touch areas are measured in points, the way a fingertip is.
+  // high-density screen). Touch areas are measured in points, the way a fingertip is, and so
+  // is the camera drag.
   float pixelsPerPoint = 1.0f;
   // The back key (Esc on desktop, the back button on Android) went down this frame.
   bool backPressed = false;

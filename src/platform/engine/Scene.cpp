@@ -93,8 +93,8 @@ bool Scene::Contains(const SceneObject* object) const {
 }
 
 size_t Scene::ComponentCount() const {
-  return static_cast<size_t>(std::count_if(components_.begin(), components_.end(),
-                                           [](const Component* c) { return c != nullptr; }));
+  return static_cast<size_t>(
+      std::count_if(components_.begin(), components_.end(), [](const Component* c) { return c != nullptr; }));
 }
 
 void Scene::RegisterComponent(Component& component) {
@@ -140,8 +140,9 @@ void Scene::RunPendingStarts() {
   startsKnownWaiting_ = waiting;
 }
 
-void Scene::RunFixedTick() {
+void Scene::RunFixedTick(bool last) {
   RunPendingStarts();
+  if (stepObserver_) stepObserver_->BeforeFixedTick(*this, last);
   inFixed_ = true;
   for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
     Component* c = fixedUpdaters_[i];
@@ -150,6 +151,7 @@ void Scene::RunFixedTick() {
   if (physics_) physics_->Step(*this, static_cast<float>(kFixedStep));
   inFixed_ = false;
   ++fixedCount_;
+  if (stepObserver_) stepObserver_->AfterFixedTick(*this, last);
 }
 
 void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) {
@@ -165,7 +167,7 @@ void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) 
   // The small tolerance keeps a 1/60 s frame rhythm from losing ticks to rounding.
   while (accumulator_ >= kFixedStep - 1e-9) {
     accumulator_ -= kFixedStep;
-    RunFixedTick();
+    RunFixedTick(accumulator_ < kFixedStep - 1e-9);
   }
 
   RunPendingStarts();
@@ -176,7 +178,11 @@ void Scene::Frame(double realDeltaSeconds, const std::function<void()>& render) 
 
   RunDueCalls();
   RunDueRoutines();
-  if (render) render();
+  if (render) {
+    if (stepObserver_) stepObserver_->BeforeRender(*this, std::clamp(accumulator_ / kFixedStep, 0.0, 1.0));
+    render();
+    if (stepObserver_) stepObserver_->AfterRender(*this);
+  }
   DestroyPending();
 }
 
@@ -299,6 +305,7 @@ void Scene::DestroyPending() {
     dying.clear();
     for (SceneObject* o : batch) MarkDestroyed(*o, dying);
     if (dying.empty()) continue;
+    if (stepObserver_) stepObserver_->ObjectsDying(*this);
     // In the order of the objects' creation, as they stand in the scene.
     std::sort(dying.begin(), dying.end(),
               [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; });

@@ -7,7 +7,7 @@
 //      one physics step with its trigger contacts
 //   3. frame ticks
 //   4. delayed calls and routine steps that are due
-//   5. rendering (the host's callback)
+//   5. rendering (the host's callback), between the step observer's calls when one is set
 //   6. destruction of the objects destroyed during the frame
 #include <cstdint>
 #include <functional>
@@ -17,16 +17,32 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Services.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/Services.h"
 
 namespace sh {
 
 class EventSystem;
 class IPhysicsWorld;
+
+// Watches the fixed steps for what is drawn between them (a window host smooths what moves
+// on the fixed step; a host that draws nothing sets none). Each call comes from Frame().
+class IStepObserver {
+ public:
+  virtual ~IStepObserver() = default;
+  // `last`: no further tick runs in this frame (a frame that catches up runs several).
+  virtual void BeforeFixedTick(Scene& scene, bool last) = 0;
+  virtual void AfterFixedTick(Scene& scene, bool last) = 0;
+  // Around the render callback; `fraction` is how far real time has gone from the last
+  // fixed tick towards the next, 0 to 1.
+  virtual void BeforeRender(Scene& scene, double fraction) = 0;
+  virtual void AfterRender(Scene& scene) = 0;
+  // Objects were just marked destroyed and are about to be freed.
+  virtual void ObjectsDying(Scene& scene) = 0;
+};
 
 // A scene object stored as an asset and copied at run time: `build` fills a fresh root.
 struct ObjectTemplate {
@@ -108,6 +124,11 @@ class Scene {
   void SetPhysics(std::unique_ptr<IPhysicsWorld> physics);
   IPhysicsWorld* GetPhysics() const { return physics_.get(); }
 
+  // Every object, in creation order (destroyed ones stay until the end of their frame).
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+  // Null (the default) for none; the observer must outlive the scene or be unset first.
+  void SetStepObserver(IStepObserver* observer) { stepObserver_ = observer; }
+
   // Counts objects and components alive (for tests and benchmarks).
   size_t ObjectCount() const { return objects_.size(); }
   size_t ComponentCount() const;
@@ -140,7 +161,7 @@ class Scene {
   };
 
   void RunPendingStarts();
-  void RunFixedTick();
+  void RunFixedTick(bool last);
   void RunDueCalls();
   void RunDueRoutines();
   void Schedule(ActiveRoutine& entry);
@@ -184,6 +205,7 @@ class Scene {
   Input input_;
   std::unique_ptr<EventSystem> eventSystem_;
   std::unique_ptr<IPhysicsWorld> physics_;
+  IStepObserver* stepObserver_ = nullptr;
 };
 
 }  // namespace sh

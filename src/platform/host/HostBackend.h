@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,8 +32,22 @@ class IHostBackend {
   virtual HostEvents PollEvents(Input& input) = 0;
   // Real seconds since the previous frame (the headless backend: a fixed 1/60).
   virtual double NextFrameDelta() = 0;
-  // Draws the scene and shows it.
+  // Draws the scene and shows it (a window shows nothing new when the picture is the same).
   virtual void Present(const Scene& scene) = 0;
+  // Frames put on screen so far, and when the last one was (a host without a screen counts
+  // every frame it was asked to present).
+  struct ShownFrames {
+    uint64_t count = 0;
+    std::chrono::steady_clock::time_point last{};
+  };
+  virtual ShownFrames Shown() const = 0;
+  // False when the next frame may be left out (a page's battery saver: the browser's frame
+  // callback comes at the display's rate whatever the game wants); a desktop window waits
+  // inside Present instead.
+  virtual bool FrameDue() const { return true; }
+  // The 3D view's resolution as a fraction of the screen's in the last frame drawn (for the
+  // benchmarks' figures); 1 without a renderer.
+  virtual float ViewScale() const { return 1.0f; }
   // Writes the last presented frame as PNG; false (with a message in the debug log) on failure.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   virtual ISoundSource& Sound() = 0;

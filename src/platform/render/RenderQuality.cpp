@@ -69,7 +69,8 @@ ResolutionScaler::ResolutionScaler(float minScale, float maxScale, double budget
     : min_(std::clamp(std::min(minScale, maxScale), 0.25f, 1.0f)),
       max_(std::clamp(std::max(minScale, maxScale), 0.25f, 1.0f)),
       scale_(startAtMinimum ? min_ : max_),
-      budget_(budgetSeconds > 0.0 && std::isfinite(budgetSeconds) ? budgetSeconds : 1.0 / 60.0) {}
+      budget_(budgetSeconds > 0.0 && std::isfinite(budgetSeconds) ? budgetSeconds : 1.0 / 60.0),
+      ceiling_(max_) {}
 
 void ResolutionScaler::AddFrame(double seconds) {
   // A frame that took no time or forever (a stall in the debugger, a suspended laptop) says
@@ -90,6 +91,47 @@ void ResolutionScaler::AddFrame(double seconds) {
   }
   next = std::clamp(next, min_, max_);
   overAtMinimum_ = average > budget_ * 1.05 && scale_ <= min_ ? overAtMinimum_ + 1 : 0;
+  scale_ = next;
+}
+
+void ResolutionScaler::AddInterval(double seconds) {
+  // Windows of the display's rate held before a step up is tried, and how long a step up
+  // that failed keeps the scale below it.
+  constexpr int kHoldBeforeClimb = 6;
+  constexpr long kCeilingWindows = 120;
+  if (!(seconds > 0.0) || seconds > 2.0) return;
+  sum_ += seconds;
+  if (++count_ < kWindow) return;
+  const double average = sum_ / count_;
+  sum_ = 0.0;
+  count_ = 0;
+  ++windows_;
+  if (windows_ - ceilingSetAt_ > kCeilingWindows) ceiling_ = max_;
+  float next = scale_;
+  // Paced frames come at the display's interval or at a multiple of it: a fifth over it on
+  // average means frames were missed.
+  if (average > budget_ * 1.2) {
+    held_ = 0;
+    if (windows_ - climbedAt_ <= 2) {
+      // The last step up did it: back to the scale below, which held.
+      next = ceiling_ = std::max(min_, scale_ - kStep);
+      ceilingSetAt_ = windows_;
+      climbedAt_ = -100;
+    } else {
+      next = scale_ * static_cast<float>(std::sqrt(std::max(budget_ / average, 0.5)));
+      next = std::floor(next / kStep) * kStep;
+    }
+  } else if (average <= budget_ * 1.08) {
+    if (++held_ >= kHoldBeforeClimb && scale_ + kStep <= ceiling_ + 1e-6f) {
+      next = std::ceil((scale_ + kStep * 0.5f) / kStep) * kStep;
+      climbedAt_ = windows_;
+      held_ = 0;
+    }
+  } else {
+    held_ = 0;
+  }
+  next = std::clamp(next, min_, max_);
+  overAtMinimum_ = average > budget_ * 1.2 && scale_ <= min_ ? overAtMinimum_ + 1 : 0;
   scale_ = next;
 }
 

@@ -46,6 +46,12 @@ class ResolutionScaler {
   // known to be dear: the first ones then cost no full-size targets it would soon give up).
   ResolutionScaler(float minScale, float maxScale, double budgetSeconds, bool startAtMinimum = false);
   void AddFrame(double seconds);
+  // For a loop the display paces (a page's animation frames, where the drawing happens in
+  // the browser's own process and a frame's cost cannot be timed): fed with the interval
+  // between frames, it steps down while frames are missed, and while the display's rate
+  // holds it tries a step up now and then; a step up that makes frames miss is not tried
+  // again for a while, so the scale settles at the largest one that holds the rate.
+  void AddInterval(double seconds);
   float Scale() const { return scale_; }
   // Windows in a row that ran over budget at the smallest scale: a reason to give up more.
   int WindowsOverAtMinimum() const { return overAtMinimum_; }
@@ -56,6 +62,10 @@ class ResolutionScaler {
   double sum_ = 0.0;
   int count_ = 0;
   int overAtMinimum_ = 0;
+  // The paced loop's state, counted in windows of kWindow intervals.
+  long windows_ = 0, climbedAt_ = -100, ceilingSetAt_ = -1000;
+  int held_ = 0;
+  float ceiling_ = 1.0f;
 };
 
 }  // namespace sh

@@ -5,11 +5,16 @@
 // The browser build runs the same file on SDL2's Emscripten video, with a WebGL 2 canvas.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <SDL_syswm.h>
+#include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <thread>
@@ -56,6 +61,9 @@ class WindowBackend final : public IHostBackend {
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
+  ShownFrames Shown() const override { return shown_; }
+  bool FrameDue() const override;
+  float ViewScale() const override { return renderer_->Stats().scale; }
   void ShowStartupProblem(const std::string& message) override {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Spoolhaven", message.c_str(), window_);
   }
@@ -67,6 +75,8 @@ class WindowBackend final : public IHostBackend {
   void UpdateSize();
   void SetIcon();
   static void LimitSoftwareRendererThreads();
+  bool FindCopySubBuffer();
+  void Show();
   Vec2 FromWindow(int x, int y) const;
   bool Paused() const { return minimised_ || !focused_ || background_; }
   bool Unseen() const { return minimised_ || hidden_ || background_; }
@@ -88,6 +98,7 @@ class WindowBackend final : public IHostBackend {
   static constexpr uint64_t kReturnHeapAfter = 30;  // frames
   static constexpr double kReturnHeapEvery = 1.0;   // seconds
   uint64_t drawn_ = 0;
+  ShownFrames shown_;
   double heapReturned_ = 0.0;
   double frameInterval_ = 1.0 / 60.0;
   // The battery saver: after this long without a touch, a key or the window coming to the
@@ -96,6 +107,19 @@ class WindowBackend final : public IHostBackend {
   static constexpr double kIdleInterval = 1.0 / 20.0;
   bool batterySaver_ = false;
   double lastInput_ = 0.0;
+  double lastPresent_ = -1.0;  // when the last frame began to be presented
+
+  // GLX_MESA_copy_sub_buffer, where a software renderer offers it: the frame is drawn into
+  // the back buffer where it changed and only those parts are copied to the window.
+  using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+  CopySubBuffer copySubBuffer_ = nullptr;
+  void* x11Display_ = nullptr;
+  unsigned long x11Window_ = 0;
+  std::vector<GlRenderer::Rect> changed_;
+  // The X server resizes a window after SDL has taken the new size, and the driver's back
+  // buffer follows the server's: a copy of parts waits until the size has held a few frames.
+  Vec2 shownSize_{0};
+  int sizeHeldFrames_ = 0;
 
   std::deque<PointerEvent> pointer_;
   bool mouseDown_ = false;
@@ -183,9 +207,16 @@ bool WindowBackend::Open(const WindowOptions& options, std::string& error) {
   // The quality is fitted to the display's interval whatever the cap, so a cap above the
   // refresh rate measures what the same frames cost drawn back to back.
   render.frameBudgetSeconds = FramePacer(1.0 / refresh).Interval();
+#ifdef __EMSCRIPTEN__
+  // In a page the drawing happens in the browser's GPU process after the frame callback has
+  // returned; what the page's frames cost shows only in how far apart they come.
+  render.pacedByDisplay = true;
+  render.copyByDrawing = true;
+#endif
   pacer_ = FramePacer(options.maxFps > 0 ? 1.0 / options.maxFps : 1.0 / refresh);
   frameInterval_ = pacer_.Interval();
   lastInput_ = Seconds();
+  render.drawIntoWindow = FindCopySubBuffer();
   renderer_ = GlRenderer::Create(render, error);
   if (!renderer_) {
     error = "OpenGL: " + error;
@@ -215,6 +246,59 @@ void WindowBackend::LimitSoftwareRendererThreads() {
   const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
   setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1, 2)).c_str(), 0);
 #endif
+}
+
+// A software renderer draws the window's back buffer on the CPU and copies it to the window
+// at each swap: a full-screen copy even when a frame changed only the printer heads, and the
+// back buffer's pixels are not promised after it (buffer age reports 0 under Xvfb). Mesa's
+// GLX_MESA_copy_sub_buffer copies the parts asked for and leaves the back buffer as it is,
+// so the renderer can draw only what changed straight into it. A GPU keeps swapping (the
+// copy is not synchronised with the display). SPOOLHAVEN_SWAP_WHOLE=1 turns it off (for
+// measuring what it buys).
+bool WindowBackend::FindCopySubBuffer() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (std::getenv("SPOOLHAVEN_SWAP_WHOLE")) return false;
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!renderer || !IsSoftwareRenderer(renderer)) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  using QueryExtensions = const char* (*)(void* display, int screen);
+  const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  if (!query) return false;
+  const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
+  if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return false;
+  copySubBuffer_ = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  if (!copySubBuffer_) return false;
+  x11Display_ = info.info.x11.display;
+  x11Window_ = info.info.x11.window;
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Puts the frame just drawn on screen: the parts it changed, or all of it.
+void WindowBackend::Show() {
+  if (!copySubBuffer_) {
+    SDL_GL_SwapWindow(window_);
+    return;
+  }
+  if (drawable_ != shownSize_) {
+    shownSize_ = drawable_;
+    sizeHeldFrames_ = 0;
+  }
+  if (++sizeHeldFrames_ <= 3) {
+    // A swap sizes itself; the back buffer is not promised after it, so the next frame is
+    // drawn whole.
+    SDL_GL_SwapWindow(window_);
+    renderer_->RedrawAll();
+    return;
+  }
+  if (!renderer_->ChangedRects(changed_))
+    changed_.assign(1, {0, 0, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)});
+  for (const GlRenderer::Rect& r : changed_)
+    copySubBuffer_(x11Display_, x11Window_, r.x, r.y, r.width, r.height);
 }
 
 // The task bar and the window switcher show the same spool as the desktop's menu.
@@ -426,10 +510,19 @@ void WindowBackend::Present(const Scene& scene) {
     return;
   }
   UpdateSize();
+#ifdef __EMSCRIPTEN__
+  {
+    const double now = Seconds();
+    if (lastPresent_ >= 0.0) renderer_->FrameInterval(now - lastPresent_);
+    lastPresent_ = now;
+  }
+#endif
   // A frame that would show the same picture is neither drawn nor swapped: the window keeps
   // the last one.
-  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y)))
-    SDL_GL_SwapWindow(window_);
+  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y))) {
+    Show();
+    shown_ = {shown_.count + 1, std::chrono::steady_clock::now()};
+  }
   // The first frames leave the start-up's and the driver's compiling behind as free heap, and
   // the driver's blocks of each frame, freed in another order than made, leave holes.
   const double now = Seconds();
@@ -449,6 +542,21 @@ void WindowBackend::Present(const Scene& scene) {
     else
       std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
+#endif
+}
+
+// The page's battery saver: the browser calls the page at its own rate, and a frame left
+// out costs nothing. After a while untouched, frames come at the saver's rate, but any event
+// waiting (a touch, a key) makes the next one due at once.
+bool WindowBackend::FrameDue() const {
+#ifdef __EMSCRIPTEN__
+  const double now = Seconds();
+  if (!batterySaver_ || now - lastInput_ <= kIdleAfterSeconds || lastPresent_ < 0.0) return true;
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // A few milliseconds early still counts: the page's frames do not land on the interval.
+  return now - lastPresent_ >= kIdleInterval - 0.004;
+#else
+  return true;
 #endif
 }
 

@@ -75,21 +75,52 @@ PixelBox Grown(PixelBox b, float by) {
   return b;
 }
 
+// Joins every pair of overlapping rectangles until none overlap. A pass leaves each rectangle
+// apart from the ones after it; a later one that grew may reach an earlier one, so passes
+// repeat until one joins nothing (one or two, as a rule).
+void JoinOverlapping(std::vector<PixelBox>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size();) {
+        if (!rects[i].Overlaps(rects[j])) {
+          ++j;
+          continue;
+        }
+        rects[i].Add(rects[j]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        j = i + 1;  // grown: the ones passed over may reach it now
+      }
+  }
+}
+
 // Merges overlapping rectangles, then the cheapest pairs until at most `most` are left.
+// Both look at every pair, so a long list (a frame where many meshes moved and their shadows
+// may fall on any part of what lies below, as where the shadow map cannot be read back: one
+// box per column and receiving part, thousands) is first gathered by where the boxes lie:
+// those whose centres share a cell of an 8 x 8 grid over them all become one, so no more than
+// 64 are left and none joins boxes far apart.
 void Merge(std::vector<PixelBox>& rects, size_t most) {
+  constexpr size_t kExactUpTo = 64;
+  constexpr int kCells = 8;
   rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelBox& b) { return b.Empty(); }),
               rects.end());
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j)
-        if (rects[i].Overlaps(rects[j])) {
-          rects[i].Add(rects[j]);
-          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-          break;
-        }
+  if (rects.size() > std::max(most, kExactUpTo)) {
+    PixelBox all;
+    for (const PixelBox& r : rects) all.Add(r);
+    const float cellW = std::max(all.x1 - all.x0, 1.0f) / kCells, cellH = std::max(all.y1 - all.y0, 1.0f) / kCells;
+    PixelBox cells[kCells * kCells];
+    for (const PixelBox& r : rects) {
+      const int cx = std::clamp(static_cast<int>(((r.x0 + r.x1) * 0.5f - all.x0) / cellW), 0, kCells - 1);
+      const int cy = std::clamp(static_cast<int>(((r.y0 + r.y1) * 0.5f - all.y0) / cellH), 0, kCells - 1);
+      cells[cy * kCells + cx].Add(r);
+    }
+    rects.clear();
+    for (const PixelBox& c : cells)
+      if (!c.Empty()) rects.push_back(c);
   }
+  JoinOverlapping(rects);
   while (rects.size() > most) {
     size_t bi = 0, bj = 1;
     float best = 1e30f;
@@ -107,7 +138,7 @@ void Merge(std::vector<PixelBox>& rects, size_t most) {
     rects[bi].Add(rects[bj]);
     rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
     // A union may now overlap a third one.
-    Merge(rects, rects.size());
+    JoinOverlapping(rects);
   }
 }
 

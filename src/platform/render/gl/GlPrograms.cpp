@@ -262,6 +262,7 @@ bool Programs::Build(int shadowTaps, const std::string& cacheFolder, std::string
   slots.push_back({&depth, {"depth", {"depth.vert"}, {"depth.frag"}, false}});
   slots.push_back({&depthClip, {"depth-clip", {"depth.vert"}, {"depth_clip.frag"}, false, true}});
   slots.push_back({&backdrop, {"backdrop", {"backdrop.vert"}, {"common.glsl", "backdrop.frag"}, false}});
+  slots.push_back({&copy, {"copy", {"copy.vert"}, {"copy.frag"}, false}});
   slots.push_back(
       {&ui[static_cast<int>(UiProgram::Solid)], {"ui-solid", {"ui.vert"}, {"ui_solid.frag"}, false}});
   slots.push_back({&ui[static_cast<int>(UiProgram::Rounded)],
@@ -313,7 +314,7 @@ void Programs::Release() {
   };
   for (auto& kind : mesh)
     for (Program& p : kind) release(p);
-  for (Program* p : {&depth, &depthClip, &backdrop}) release(*p);
+  for (Program* p : {&depth, &depthClip, &backdrop, &copy}) release(*p);
   for (Program& p : ui) release(p);
   fromCache = compiled = 0;
   for (bool& tried : lazyTried_) tried = false;

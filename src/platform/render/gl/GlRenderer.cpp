@@ -251,7 +251,15 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
   const bool covered = s.FindCovered(items, width, height);
 
   // The frame target has a depth buffer only while the 3D view is drawn straight into it.
-  s.frame.Ensure(width, height, 0, s.frame.depth != 0);
+  const bool intoWindow = s.options.drawIntoWindow;
+  if (intoWindow) {
+    s.frame.Release();
+    if (width != s.windowWidth || height != s.windowHeight) s.redrawAll = true;  // a new back buffer
+    s.windowWidth = width;
+    s.windowHeight = height;
+  } else {
+    s.frame.Ensure(width, height, 0, s.frame.depth != 0, s.options.copyByDrawing);
+  }
   s.opaque.clear();
   s.transparent.clear();
   FrameKey key;
@@ -304,7 +312,7 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     // so many frames one that changed is drawn whole.
     constexpr uint64_t kWholeEvery = 15;
     if (part && !s.changedScreen.empty() && s.quality.minScale < s.quality.maxScale &&
-        s.frameNumber - s.lastWholeFrame >= kWholeEvery) {
+        !s.options.pacedByDisplay && s.frameNumber - s.lastWholeFrame >= kWholeEvery) {
       part = false;
       s.changedScreen.clear();
     }
@@ -348,34 +356,34 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     const auto scene3d = [&] {
       s.DrawScene(view, light, lightViewProjection, shadows, w, h, part ? &scissor : nullptr);
     };
-    if (samples <= 1 && w == width && h == height) {
+    if (samples <= 1 && w == width && h == height && !intoWindow) {
       // Nothing to resolve or scale: the 3D view goes straight into the frame.
       s.scene3d.Release();
       s.resolved3d.Release();
       s.samples3d = 0;
-      s.frame.Ensure(width, height, 0, true);
+      s.frame.Ensure(width, height, 0, true, s.options.copyByDrawing);
       glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
       each(width, height, 0, scene3d);
     } else {
-      s.frame.Ensure(width, height, 0, false);
-      s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true);
+      if (!intoWindow) s.frame.Ensure(width, height, 0, false, s.options.copyByDrawing);
+      s.scene3d.Ensure(w, h, samples > 1 ? samples : 0, true, s.options.copyByDrawing);
       s.samples3d = s.scene3d.samples;
       glBindFramebuffer(GL_FRAMEBUFFER, s.scene3d.fbo);
       // A pixel of the smaller view reaches a little way about it once scaled up.
       each(w, h, 2, scene3d);
       if (samples > 1 && (w != width || h != height)) {
         // A multisampled target resolves only at its own size; scaling is a second copy.
-        s.resolved3d.Ensure(w, h, 0, false);
+        s.resolved3d.Ensure(w, h, 0, false, s.options.copyByDrawing);
         each(w, h, 2, [&] { BlitColor(s.scene3d.fbo, s.resolved3d.fbo, w, h, w, h); });
-        each(width, height, 0, [&] { BlitColor(s.resolved3d.fbo, s.frame.fbo, w, h, width, height); });
+        each(width, height, 0, [&] { s.Copy(s.resolved3d, s.frame.fbo, width, height); });
       } else {
         s.resolved3d.Release();
-        each(width, height, 0, [&] { BlitColor(s.scene3d.fbo, s.frame.fbo, w, h, width, height); });
+        each(width, height, 0, [&] { s.Copy(s.scene3d, s.frame.fbo, width, height); });
       }
     }
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.frame.fbo);  // 0, the window's back buffer, when drawn into it
   glViewport(0, 0, width, height);
   s.UploadUi();
   if (part) {
@@ -390,12 +398,23 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
     s.DrawUiBatches(width, height, nullptr);
   }
 
-  BlitColor(s.frame.fbo, 0, width, height, width, height);
+  s.shownRects.clear();
+  if (intoWindow) {
+    if (part)
+      for (const PixelBox& b : rects) {
+        // As the scissor boxes of the passes above, in GL's y up.
+        const PixelBox box = Scissor(b, height, 1.0f, 1.0f, width, height, 0);
+        if (box.Area() > 0) s.shownRects.push_back(box);
+      }
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    s.Copy(s.frame, 0, width, height);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindVertexArray(0);
   s.hasFrame = true;
   s.Sweep();
-  if (!part && s.quality.minScale < s.quality.maxScale) {
+  if (!part && s.quality.minScale < s.quality.maxScale && !s.options.pacedByDisplay) {
     // The drawing has to be done for its time to count; only a scale that can move needs
     // it, and only a whole frame says what the resolution costs.
     glFinish();
@@ -405,6 +424,34 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
 }
 
 void GlRenderer::RedrawAll() { state_->redrawAll = true; }
+
+void GlRenderer::State::Copy(const Target& from, GLuint to, int toWidth, int toHeight) {
+  if (!from.texture || !programs.copy.id) {
+    BlitColor(from.fbo, to, from.width, from.height, toWidth, toHeight);
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, to);
+  glViewport(0, 0, toWidth, toHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  glUseProgram(programs.copy.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, from.texture);
+  glUniform1i(programs.copy.texture, 0);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+}
+
+void GlRenderer::FrameInterval(double seconds) {
+  State& s = *state_;
+  if (!s.options.pacedByDisplay || !(s.quality.minScale < s.quality.maxScale)) return;
+  s.scaler.AddInterval(seconds);
+  s.StepDownWhenStuck();
+}
 
 double GlRenderer::State::Clock() const {
 #ifndef __EMSCRIPTEN__
@@ -421,17 +468,31 @@ double GlRenderer::State::Clock() const {
          static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+bool GlRenderer::ChangedRects(std::vector<Rect>& rects) const {
+  const State& s = *state_;
+  rects.clear();
+  for (const PixelBox& b : s.shownRects)
+    rects.push_back({static_cast<int>(b.x0), static_cast<int>(b.y0), static_cast<int>(b.x1 - b.x0),
+                     static_cast<int>(b.y1 - b.y0)});
+  return !rects.empty();
+}
+
 bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   State& s = *state_;
   if (!s.hasFrame) return false;
-  width = s.frame.width;
-  height = s.frame.height;
+  const bool intoWindow = s.options.drawIntoWindow;
+  width = intoWindow ? s.windowWidth : s.frame.width;
+  height = intoWindow ? s.windowHeight : s.frame.height;
   const size_t row = static_cast<size_t>(width) * 4;
   rgba.resize(row * height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frame.fbo);
+  if (intoWindow) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // The window's buffer may have no alpha; the frame is opaque either way.
+  if (intoWindow)
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   // GL's first row is the bottom one.
   std::vector<uint8_t> swap(row);
   for (int y = 0; y < height / 2; ++y) {
@@ -456,6 +517,10 @@ bool GlRenderer::SetQuality(QualityLevel level) {
 
 void GlRenderer::State::FrameTook(double seconds) {
   scaler.AddFrame(seconds);
+  StepDownWhenStuck();
+}
+
+void GlRenderer::State::StepDownWhenStuck() {
   // A GPU that cannot keep up even at the smallest scale gives up multisampling and the
   // finer shadow filter, one level at a time; a software renderer starts at the bottom.
   if (level == QualityLevel::Auto && !softwareRenderer && autoStepsDown < 2 &&

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
@@ -18,6 +19,17 @@ struct GlRendererOptions {
   std::string programCacheFolder;
   // What the automatic resolution scale holds a frame to.
   double frameBudgetSeconds = 1.0 / 60.0;
+  // Frames come paced by the display and are drawn in another process (a page in a
+  // browser): the scale follows FrameInterval() instead of timing the frames it draws.
+  bool pacedByDisplay = false;
+  // The window's back buffer keeps its pixels from frame to frame (the window shows parts of
+  // it by copying them, not by swapping): the frame is drawn straight into it, where it
+  // changed, instead of into a target of its own that is then copied whole to the window.
+  bool drawIntoWindow = false;
+  // Copies between targets (the 3D view scaled up into the frame, the frame into the window)
+  // are drawn as a textured triangle instead of blitted: where blits are slow (ANGLE on
+  // SwiftShader in a browser, per pixel on the CPU) the draw runs in the rasteriser's fast path.
+  bool copyByDrawing = false;
   // When above 0, the 3D view's resolution as a fraction of the screen's, whatever the
   // quality level would choose (for comparing frames drawn at a known scale).
   float fixedScale = 0.0f;
@@ -65,6 +77,15 @@ class GlRenderer : public IRenderer {
   bool Render(const Scene& scene, int width, int height) override;
   // Draws the next frame whole, as after a window was uncovered.
   void RedrawAll();
+  // With pacedByDisplay: the time since the previous frame began, once per frame.
+  void FrameInterval(double seconds);
+  // With drawIntoWindow, after a frame was drawn: what of the window it changed, as
+  // rectangles x, y, width, height in pixels from the bottom left; false when it was drawn
+  // whole.
+  struct Rect {
+    int x, y, width, height;
+  };
+  bool ChangedRects(std::vector<Rect>& rects) const;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   // Switches the quality level from the next frame; false (level kept) when the programs
   // for it do not build.

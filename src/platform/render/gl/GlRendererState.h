@@ -54,6 +54,7 @@ enum class UiProgram { Solid, Rounded, Picture, Text, Count };
 struct Programs {
   Program mesh[static_cast<int>(MeshProgram::Count)][2];  // [material][shadows]
   Program depth, depthClip, backdrop;
+  Program copy;  // a texture into the target bound, by drawing (see GlRendererOptions::copyByDrawing)
   Program ui[static_cast<int>(UiProgram::Count)];
   int fromCache = 0;  // how many came from the program binary cache
   int compiled = 0;
@@ -83,9 +84,11 @@ struct Programs {
 // samples > 1.
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
+  GLuint texture = 0;  // the colour as a texture instead of `color`, when asked for
   int width = 0, height = 0, samples = 0;
   void Release();
-  void Ensure(int w, int h, int samples, bool withDepth);
+  // `sampled`: the colour is a texture (not multisampled) that can be drawn from.
+  void Ensure(int w, int h, int samples, bool withDepth, bool sampled = false);
 };
 
 void BlitColor(GLuint from, GLuint to, int fromWidth, int fromHeight, int toWidth, int toHeight);
@@ -336,6 +339,10 @@ struct GlRenderer::State {
   GLuint shadowFbo = 0, shadowTexture = 0;
   int shadowSize = 0;
   bool hasFrame = false;
+  // With options.drawIntoWindow the window's back buffer is the frame: its size, and the
+  // rectangles the last frame drew (GL's y up; empty when it was drawn whole).
+  int windowWidth = 0, windowHeight = 0;
+  std::vector<gl::PixelBox> shownRects;
   float scale = 1.0f;
   int samples3d = 0;  // of the target the 3D view is drawing into
 
@@ -390,7 +397,10 @@ struct GlRenderer::State {
   // Feeds the resolution scale with what a whole frame took to draw: wall time on a GPU,
   // CPU time (all threads) on a software renderer, so that a frame there costs at most
   // one display interval of one core however many cores the rasteriser may spread over.
+  // The colour of `from` into the framebuffer `to` (the whole of it, as the scissor allows).
+  void Copy(const gl::Target& from, GLuint to, int toWidth, int toHeight);
   void FrameTook(double seconds);
+  void StepDownWhenStuck();
   // Seconds on the clock FrameTook is fed from.
   double Clock() const;
 

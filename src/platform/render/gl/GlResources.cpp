@@ -20,11 +20,15 @@ void Target::Release() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (color) glDeleteRenderbuffers(1, &color);
   if (depth) glDeleteRenderbuffers(1, &depth);
+  if (texture) glDeleteTextures(1, &texture);
   *this = Target{};
 }
 
-void Target::Ensure(int w, int h, int wantedSamples, bool withDepth) {
-  if (fbo && w == width && h == height && wantedSamples == samples && (depth != 0) == withDepth) return;
+void Target::Ensure(int w, int h, int wantedSamples, bool withDepth, bool sampled) {
+  sampled = sampled && wantedSamples <= 1;
+  if (fbo && w == width && h == height && wantedSamples == samples && (depth != 0) == withDepth &&
+      (texture != 0) == sampled)
+    return;
   Release();
   width = w;
   height = h;
@@ -38,9 +42,20 @@ void Target::Ensure(int w, int h, int wantedSamples, bool withDepth) {
   };
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glGenRenderbuffers(1, &color);
-  storage(color, GL_RGBA8);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  if (sampled) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  } else {
+    glGenRenderbuffers(1, &color);
+    storage(color, GL_RGBA8);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  }
   if (withDepth) {
     glGenRenderbuffers(1, &depth);
     storage(depth, GL_DEPTH_COMPONENT24);

@@ -4,11 +4,18 @@
 uniform vec2 uInverseViewport;
 uniform float uVignette;
 
-vec3 ToDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
-// Linear up to 0.75, then a soft knee, so bright highlights roll off instead of clipping.
+// The 1/2.2 power as a cubic in the square root (within 1.5 of 255 of it): a software
+// rasteriser pays pow() as a logarithm and an exponential for every channel of every pixel,
+// and a square root as one instruction.
+vec3 ToDisplay(vec3 c) {
+  vec3 s = sqrt(clamp(c, 0.0, 1.0));
+  return s * (1.2183463 + s * (-0.3788760 + s * 0.1605297));
+}
+// Linear up to 0.75, then a soft knee, so bright highlights roll off instead of clipping:
+// 1 - e^-x with the exponential's first terms (x = 4 times the excess).
 vec3 Shoulder(vec3 c) {
-  vec3 over = max(c - 0.75, 0.0);
-  return min(c, vec3(0.75)) + 0.25 * (1.0 - exp(-over / 0.25));
+  vec3 x = max(c - 0.75, 0.0) * 4.0;
+  return min(c, vec3(0.75)) + 0.25 * (1.0 - 1.0 / (1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0)))));
 }
 // pow() is exp2(log2()) on a software rasteriser; whole powers are a few multiplications.
 float Pow3(float x) { return x * x * x; }
