@@ -391,7 +391,7 @@ TEST(Goals, EachShopItemGivesWhatItsRowSaysAfterTheQuestion) {
   EXPECT_EQ(EconomyManager::Instance->currentGems, kGems - kWarpPrice);
   // A merge object on the board.
   buy(2);
-  EXPECT_EQ(game.State()["mergeObjects"], nlohmann::json({1}));
+  EXPECT_EQ(game.State()["mergeObjects"], nlohmann::ordered_json({1}));
   // The turbo holds the booster at its factor for its minutes of play, and then lets go.
   buy(3);
   game.Run(1);
@@ -436,11 +436,12 @@ TEST(Goals, ATapThatCannotBuyOrClaimSaysWhy) {
   // button says how far it stands.
   game.Tap("Canvas/SideBar/GoalsButton");
   const auto window = [&] { return game.State()["milestones"]["window"]; };
-  EXPECT_EQ(window()["rows"], nlohmann::json({"two-printers", "full-throttle"}));
+  EXPECT_EQ(window()["rows"], nlohmann::ordered_json({"two-printers", "full-throttle"}));
   game.Tap("Canvas/Windows/Milestones/Panel/Rows/Row0/Claim");
   EXPECT_EQ(EconomyManager::Instance->currentGems, 3 + kClaimGems);
   EXPECT_EQ(window()["status"], "Two printers: +7 gems");
-  EXPECT_EQ(window()["rows"], nlohmann::json({"full-throttle", "two-printers"})) << "claimed ones go last";
+  EXPECT_EQ(window()["rows"], nlohmann::ordered_json({"full-throttle", "two-printers"}))
+      << "claimed ones go last";
   game.Tap("Canvas/Windows/Milestones/Panel/Rows/Row0/Claim");
   EXPECT_EQ(window()["status"], "Full throttle: ×1.0 / ×3 so far");
   game.Tap("Canvas/Windows/Milestones/Panel/Rows/Row1/Claim");

@@ -95,7 +95,7 @@ TEST_F(MergeLevelUp, ARiseShowsTheJumpThenGreetsThePrintersAndChangesNothingThey
 TEST_F(MergeLevelUp, AMergeBelowTheMergeLevelAndTheLastObjectRaiseNothing) {
   Launch({1, 1}, 2);
   game.Drag(LevelUpTile(0), LevelUpTile(1));
-  EXPECT_EQ(game.State()["mergeObjects"], nlohmann::json({2}));
+  EXPECT_EQ(game.State()["mergeObjects"], nlohmann::ordered_json({2}));
   EXPECT_FALSE(Banner()["banner"]);
   EXPECT_FALSE(Banner()["burstsPending"]);
 
