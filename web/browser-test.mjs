@@ -9,8 +9,9 @@
 // also saves a screenshot at density 2 and checks that it is not blank. The page asks the
 // browser to keep its saves; a workshop exported in the desktop game's saves window imports in
 // the page after a refused damaged code, the page keeps the replaced game as a backup in
-// IndexedDB, and the page's export imports back on the desktop, to the cent. The desktop game is
-// $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
+// IndexedDB and a rotating backup of the imported one, and the page's export imports back on
+// the desktop, to the cent. A rich workshop is closed for the next one in the page, and a
+// reload finds it. The desktop game is $SPOOLHAVEN_DESKTOP_BINARY (scripts/web passes one).
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
@@ -373,7 +374,12 @@ async function run() {
           `it starts once the first tab is gone (${String(started).split("\n").slice(0, 12).join(" | ")})`);
     await browser.send("Target.closeTarget", { targetId });
 
-    // 9. The battery saver in the page, in a fresh profile: switched on in the settings, the
+    // 9. The long game: a rich first workshop (its record put into IndexedDB while the game is
+    //    not running), closed through the window's two steps, opens the next one with its
+    //    blueprints and its moment, and a reload finds it.
+    await rebuildInThePage(tab);
+
+    // 10. The battery saver in the page, in a fresh profile: switched on in the settings, the
     //    page draws at most 20 new frames a second once it has been left untouched for 10 s
     //    (the scripted taps are no touch of the player's); its game time still follows real time.
     await browser.close();
@@ -404,6 +410,54 @@ async function run() {
   console.log("browser test: all checks passed");
 }
 
+async function rebuildInThePage(tab) {
+  await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const record = JSON.stringify({ musicVolume: 1.0, vibration: true,
+    upgradesLevels: ["Printing Speed:10", "Number Of Printers:8", "Profit:12"], currentLevel: 20,
+    currentCoins: 1e8, currentGems: 40, currentMergeObjects: [2, 1], currentMergeLevel: 2 });
+  const put = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+    new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(String(open.error));
+      open.onsuccess = () => {
+        const t = open.result.transaction(["FILE_DATA"], "readwrite");
+        const store = t.objectStore("FILE_DATA"), key = "/data/spoolhaven/LocalFileName";
+        const read = store.get(key);
+        read.onsuccess = () => {
+          const entry = read.result;
+          if (!entry) return reject("no save file in IndexedDB");
+          entry.contents = new TextEncoder().encode(${JSON.stringify(record)});
+          entry.timestamp = new Date();
+          store.put(entry, key);
+        };
+        t.oncomplete = () => resolve(true);
+        t.onerror = () => reject(String(t.error));
+      };
+    })` });
+  check(!put.exceptionDetails, "a rich first workshop was put into IndexedDB");
+  // The windows a launch shows first (the day's reward, time away) are closed as a player would.
+  await tab.open({ now: "2026-03-04T10:00:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's first visit");
+  const [first] = tab.states();
+  const closes = (first?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
+  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", ...closes,
+    "tap Canvas/BottomBar/WorkshopButton", "tap Canvas/Windows/Workshop/Panel/Body/Rebuild",
+    "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm", "wait 1", "state", "wait 2") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rebuild in the page");
+  const [rebuilt] = tab.states();
+  check(rebuilt?.workshop?.workshop === 2 && rebuilt.workshop.blueprints >= 3 && rebuilt.money < 1e6 &&
+        rebuilt.gems === 40 && rebuilt.windows?.shown === "NewWorkshop",
+        `the page closed the workshop for the next one (workshop ${rebuilt?.workshop?.workshop}, ` +
+        `${rebuilt?.workshop?.blueprints} blueprints, money ${rebuilt?.money}, shown ${rebuilt?.windows?.shown})`);
+  await tab.open({ now: "2026-03-04T10:05:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the rebuild");
+  const [after] = tab.states();
+  check(after?.workshop?.workshop === 2 && after.workshop.blueprints === rebuilt?.workshop?.blueprints &&
+        after.workshop.incomeBonus > 1 && after.windows?.shown !== "NewWorkshop",
+        `a reload finds the new workshop, without its moment again (workshop ${after?.workshop?.workshop})`);
+}
+
 // The desktop game on a data folder of its own: a script, and the state it ends with.
 function desktop(dataDir, args) {
   const binary = process.env.SPOOLHAVEN_DESKTOP_BINARY;
@@ -426,6 +480,8 @@ async function savesAcrossDevices(browser, tab) {
       musicVolume: 1, vibration: true, upgradesLevels: ["Printing Speed:7", "Filament Type:2", "Filament Length:4",
         "Profit:3", "Number Of Printers:2", "Speed Of Sale:1"], currentLevel: 4, currentCoins: 123456.78,
       currentGems: 9, currentMergeObjects: [1, 2], currentMergeLevel: 2 }));
+    // Fifteen minutes played: the game that plays it keeps a rotating backup at once.
+    writeFileSync(join(home, "statistics.json"), JSON.stringify({ secondsPlayed: 900, sales: 40 }));
     const saves = "Canvas/Windows/Saves/Panel/Body";
     writeFileSync(join(work, "export.txt"), script(`tap ${daily}/Body/Tiles/Row0/Tile0`, `tap ${claimed}/Body/Ok`,
       "tap Canvas/TopBar/SettingsButton", "tap Canvas/Windows/Settings/Panel/Body/SavesButton",
@@ -469,19 +525,30 @@ async function savesAcrossDevices(browser, tab) {
     check(imported?.money === exported.money && imported?.mergeObjects?.length === 2,
           `the desktop's workshop plays in the page, to the cent (${exported.money} -> ${imported?.money})`);
     await new Promise((resolve) => setTimeout(resolve, 1500));
-    const backup = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+    const backups = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
       new Promise((resolve, reject) => {
         const open = indexedDB.open("/data");
         open.onerror = () => reject(String(open.error));
         open.onsuccess = () => {
-          const read = open.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA")
-            .get("/data/spoolhaven/backups/before-import.txt");
-          read.onsuccess = () => resolve(read.result ? new TextDecoder().decode(read.result.contents).slice(0, 18) : null);
-          read.onerror = () => reject(String(read.error));
+          const files = open.result.transaction(["FILE_DATA"]).objectStore("FILE_DATA");
+          const starts = {};
+          let left = 2;
+          for (const slot of ["before-import", "recent"]) {
+            const read = files.get("/data/spoolhaven/backups/" + slot + ".txt");
+            read.onsuccess = () => {
+              starts[slot] = read.result ? new TextDecoder().decode(read.result.contents).slice(0, 18) : null;
+              if (--left === 0) resolve(starts);
+            };
+            read.onerror = () => reject(String(read.error));
+          }
         };
       })` });
-    check(backup.result?.value === "spoolhaven-save-1:" && imported?.savedGames?.canUndo,
-          `the page keeps the game it replaced as a backup in IndexedDB (${backup.result?.value ?? backup.exceptionDetails?.text})`);
+    const kept = backups.result?.value ?? {};
+    check(kept["before-import"] === "spoolhaven-save-1:" && imported?.savedGames?.canUndo,
+          `the page keeps the game it replaced as a backup in IndexedDB (${kept["before-import"] ?? backups.exceptionDetails?.text})`);
+    check(kept.recent === "spoolhaven-save-1:" &&
+          imported?.savedGames?.backups?.some((b) => b.slot === "recent" && b.money === exported.money),
+          `the page keeps a rotating backup of the imported game, fifteen minutes played, in IndexedDB (${kept.recent})`);
 
     // And back: the page's file imports on the desktop with the same money.
     const downloaded = reexported?.savedGames?.lastExport;

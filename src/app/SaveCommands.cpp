@@ -15,9 +15,11 @@ namespace {
 // An interrupted change of the game's files is finished before they are read, as at a launch.
 // Held, or the folder is not touched: a game running on it would write over an import, and
 // finishing its interrupted change here would race with it.
-bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLock& lock, std::FILE* err) {
+// `whileOpen`: what the player can do instead while the game is open.
+bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLock& lock, std::FILE* err,
+                 const char* whileOpen) {
   if (lock.GetState() == DataFolderLock::State::Busy) {
-    std::fprintf(err, "spoolhaven: %s\n", lock.BusyMessage().c_str());
+    std::fprintf(err, "spoolhaven: %s\n%s\n", lock.BusyMessage().c_str(), whileOpen);
     return false;
   }
   if (!lock.Usable()) {
@@ -27,7 +29,9 @@ bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLoc
   }
   if (const JournalRecovery journal = FinishInterruptedCommit(fs, folder);
       journal.state == JournalState::Unreadable) {
-    std::fprintf(err, "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished now (%s); nothing was changed\n",
+    std::fprintf(err,
+                 "spoolhaven: the game's files in %s are in the middle of a change that cannot be finished "
+                 "now (%s); nothing was changed\n",
                  folder.c_str(), journal.message.c_str());
     return false;
   }
@@ -37,8 +41,10 @@ bool FolderReady(IFileSystem& fs, const std::string& folder, const DataFolderLoc
 std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std::string& error) {
   if (file != "-") {
     FileRead read = ReadRetrying(RealFileSystem(), file, save_code::kMaxCodeBytes);
-    if (read.error == ReadError::TooLarge) error = save_code::kTooLarge;
-    else if (!read.content) error = read.message.empty() ? "cannot read " + file : read.message;
+    if (read.error == ReadError::TooLarge)
+      error = save_code::kTooLarge;
+    else if (!read.content)
+      error = read.message.empty() ? "cannot read " + file : read.message;
     return std::move(read.content);
   }
   std::string text;
@@ -53,8 +59,8 @@ std::optional<std::string> ReadInput(const std::string& file, std::FILE* in, std
   return text;
 }
 
-void PrintRow(std::FILE* out, const char* label, const std::string& code, const std::string& now) {
-  std::fprintf(out, "  %-20s %-27s %s\n", label, code.c_str(), now.c_str());
+void PrintRow(std::FILE* out, const std::string& label, const std::string& code, const std::string& now) {
+  std::fprintf(out, "  %-20s %-27s %s\n", label.c_str(), code.c_str(), now.c_str());
 }
 
 std::string Money(double money) {
@@ -64,24 +70,9 @@ std::string Money(double money) {
 }
 
 void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<GameSummary>& now) {
-  const auto mine = [&now](auto field) { return now ? field(*now) : std::string("-"); };
   PrintRow(out, "", "In the code", "Now");
   PrintRow(out, "Exported", code.exportedAt, "");
-  PrintRow(out, "Money", Money(code.money), mine([](const GameSummary& s) { return Money(s.money); }));
-  PrintRow(out, "Gems", std::to_string(code.gems), mine([](const GameSummary& s) { return std::to_string(s.gems); }));
-  PrintRow(out, "Level", std::to_string(code.level),
-           mine([](const GameSummary& s) { return std::to_string(s.level); }));
-  PrintRow(out, "Merge level", std::to_string(code.mergeLevel),
-           mine([](const GameSummary& s) { return std::to_string(s.mergeLevel); }));
-  PrintRow(out, "Merge objects", std::to_string(code.mergeObjects),
-           mine([](const GameSummary& s) { return std::to_string(s.mergeObjects); }));
-  for (const auto& [name, level] : code.upgrades) {
-    std::string current = "-";
-    if (now)
-      for (const auto& [otherName, otherLevel] : now->upgrades)
-        if (otherName == name) current = std::to_string(otherLevel);
-    PrintRow(out, name.c_str(), std::to_string(level), current);
-  }
+  for (const transfer::PreviewRow& row : transfer::PreviewRows(code, now, Money)) PrintRow(out, row.label, row.code, row.now);
 }
 
 }  // namespace
@@ -89,7 +80,9 @@ void PrintPreview(std::FILE* out, const GameSummary& code, const std::optional<G
 int RunExport(const SaveCommand& command, std::FILE* out, std::FILE* err) {
   IFileSystem& fs = RealFileSystem();
   const DataFolderLock lock(fs, command.dataFolder);
-  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
+  if (!FolderReady(fs, command.dataFolder, lock, err,
+                   "The open game exports itself: Settings, then Saves, then \"Copy code\" or \"Save file\"."))
+    return 1;
   std::string error;
   const auto game = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   if (!game) {
@@ -125,7 +118,9 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
     return 1;
   }
   const DataFolderLock lock(fs, command.dataFolder);
-  if (!FolderReady(fs, command.dataFolder, lock, err)) return 1;
+  if (!FolderReady(fs, command.dataFolder, lock, err,
+                   "The open game imports too: Settings, then Saves, then \"Paste code\" or \"Open file\"."))
+    return 1;
   const auto current = transfer::ReadGame(fs, command.dataFolder, command.now, false, error);
   std::fprintf(out, "The game in %s:\n", command.file == "-" ? "the code" : command.file.c_str());
   PrintPreview(out, transfer::Summarize(*incoming),
@@ -135,8 +130,10 @@ int RunImport(const SaveCommand& command, std::FILE* in, std::FILE* out, std::FI
     std::fflush(out);
     // The code came on standard input: the answer cannot come from there too.
     char answer[16] = "";
-    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) || (answer[0] != 'y' && answer[0] != 'Y')) {
-      std::fprintf(out, "\nNothing was changed%s.\n", command.file == "-" ? " (--yes imports a code read from standard input)" : "");
+    if (command.file == "-" || !std::fgets(answer, sizeof answer, in) ||
+        (answer[0] != 'y' && answer[0] != 'Y')) {
+      std::fprintf(out, "\nNothing was changed%s.\n",
+                   command.file == "-" ? " (--yes imports a code read from standard input)" : "");
       return 4;
     }
   }

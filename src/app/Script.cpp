@@ -27,8 +27,8 @@ bool ParseNumber(std::string text, double& out) {
 struct Syntax {
   const char* word;
   ScriptCommand::Kind kind;
-  int args;        // words after the command
-  bool numeric;    // the first argument is a number
+  int args;      // words after the command
+  bool numeric;  // the first argument is a number
 };
 
 constexpr Syntax kSyntax[] = {
@@ -129,7 +129,8 @@ ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& c, std
       break;
     case Kind::Screenshot:
       if (!session.Backend().SaveScreenshot(c.first))
-        std::fprintf(stderr, "spoolhaven: screenshot %s not written (needs the window host)\n", c.first.c_str());
+        std::fprintf(stderr, "spoolhaven: screenshot %s not written (needs the window host)\n",
+                     c.first.c_str());
       break;
     case Kind::Quit:
       return ScriptOutcome::Quit;
@@ -137,10 +138,14 @@ ScriptOutcome RunScriptCommand(GameSession& session, const ScriptCommand& c, std
   return ScriptOutcome::Finished;
 }
 
-ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& commands, std::string& error) {
-  for (const ScriptCommand& c : commands)
+ScriptOutcome RunScript(GameSession& session, const std::vector<ScriptCommand>& commands,
+                        std::string& error) {
+  for (const ScriptCommand& c : commands) {
+    // A game that stopped on its own (StoppedBecause) takes no more commands.
+    if (!session.Running()) return ScriptOutcome::Quit;
     if (const ScriptOutcome outcome = RunScriptCommand(session, c, error); outcome != ScriptOutcome::Finished)
       return outcome;
+  }
   return ScriptOutcome::Finished;
 }
 

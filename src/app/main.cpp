@@ -45,6 +45,7 @@ struct Options {
   std::string policy = "cheapest";
   std::optional<std::string> report;
   bool noRewards = false;
+  bool rebuild = false;
   std::optional<std::string> quality;
   int maxFps = 0;
   std::optional<std::string> exportTo;
@@ -136,13 +137,17 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"cheapest", "payback", "twice-daily"}));
   app.add_flag("--no-rewards", o.noRewards,
                "--balance with the upgrades alone: no golden prizes, daily rewards or merges");
+  app.add_flag("--rebuild", o.rebuild,
+               "--balance plays the long game too: new workshops when they pay best, and perks");
   app.add_option("--report", o.report,
                  "Write the --balance report (Markdown, with SVG plots beside it) to FILE");
-  app.add_option("--export", o.exportTo,
-                 "Write the whole game of the data folder as a save code to FILE (- for standard output), then stop");
-  app.add_option("--import", o.importFrom,
-                 "Show the game in the save code or file FILE (- for standard input) beside the current one and, "
-                 "once confirmed, replace the current game with it (kept in backups/before-import.txt), then stop");
+  app.add_option(
+      "--export", o.exportTo,
+      "Write the whole game of the data folder as a save code to FILE (- for standard output), then stop");
+  app.add_option(
+      "--import", o.importFrom,
+      "Show the game in the save code or file FILE (- for standard input) beside the current one and, "
+      "once confirmed, replace the current game with it (kept in backups/before-import.txt), then stop");
   app.add_flag("--yes", o.yes, "Import without asking");
   try {
     app.parse(argc, argv);
@@ -161,6 +166,7 @@ int main(int argc, char** argv) {
                              : o.policy == "twice-daily" ? sh::balance::Policy::kTwiceDaily
                                                          : sh::balance::Policy::kCheapest;
     balance.options.rewards = !o.noRewards;
+    balance.options.rebuild = o.rebuild;
     balance.dataDir = o.dataDir;
     balance.reportPath = o.report;
     balance.assetDir = o.assets.value_or("");
@@ -179,7 +185,8 @@ int main(int argc, char** argv) {
       command.now = *now;
     }
     command.file = o.exportTo ? *o.exportTo : *o.importFrom;
-    return o.exportTo ? sh::RunExport(command, stdout, stderr) : sh::RunImport(command, stdin, stdout, stderr);
+    return o.exportTo ? sh::RunExport(command, stdout, stderr)
+                      : sh::RunImport(command, stdin, stdout, stderr);
   }
   sh::SessionOptions session;
   session.dataDir = o.dataDir;
@@ -257,12 +264,13 @@ int main(int argc, char** argv) {
                                         : o.headless && !o.script ? std::optional<double>(60.0)
                                                                   : std::nullopt;
     if (limit && frameStats) {
-      while (open && game->GetScene().Time() < *limit - 1e-9) {
+      while (open && game->Running() && game->GetScene().Time() < *limit - 1e-9) {
         open = game->Frame();
         frameStats->PassDone(backend->Shown());
       }
     } else if (limit) {
-      if (game->GetScene().Time() < *limit) game->RunSeconds(*limit - game->GetScene().Time());
+      if (game->Running() && game->GetScene().Time() < *limit)
+        game->RunSeconds(*limit - game->GetScene().Time());
     } else if (!o.headless) {
       while (open) {
         open = game->Frame();
@@ -271,6 +279,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!game->StoppedBecause().empty()) {
+    std::fprintf(stderr, "spoolhaven: %s\n", game->StoppedBecause().c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
   game->Quit();
   if (frameStats) frameStats->Print(stderr, backend->ViewScale());
   // The state carries the debug log, which quotes whatever bytes the player's files held:

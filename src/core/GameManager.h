@@ -45,6 +45,14 @@ class GameManager : public Component {
   std::vector<PicturePtr> Icons;
   std::vector<Color> ObjectsColors;
   std::vector<SceneObject*> SpawnedPrinters;
+  // A bigger workshop sells for more and pays more for its upgrades: every sale and level-up is
+  // multiplied by IncomeBonus, every upgrade price by PriceScale. Both are 1 in the first
+  // workshop and rise with the blueprints of the workshops closed before (set by the workshop
+  // at start-up).
+  double IncomeBonus = 1.0;
+  double PriceScale = 1.0;
+  // A sale or level-up amount with the bonus; the amount itself while there is none.
+  double WithIncomeBonus(double amount) const { return IncomeBonus == 1.0 ? amount : amount * IncomeBonus; }
 
   void Awake() override;
   void Start() override;

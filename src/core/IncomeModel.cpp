@@ -210,8 +210,8 @@ IncomeLevels IncomeLevelsOf(const GameManager& game, float boost) {
 double SaleAmountAt(const GameManager& game, const IncomeLevels& levels) {
   const PrinterObject* object = game.GetObjectByIndex(levels.mergeLevel - 1);
   const double factor = static_cast<double>(game.GetIncomeFactorAtLevel(levels.profitLevel));
-  return CompletedObjectController::SaleAmount(object ? object->ObjectPrice : 0.0, factor,
-                                               levels.filamentTypeLevel);
+  return game.WithIncomeBonus(CompletedObjectController::SaleAmount(object ? object->ObjectPrice : 0.0, factor,
+                                                                   levels.filamentTypeLevel));
 }
 
 double IncomePerSecond(const GameManager& game, const IncomeLevels& levels) {

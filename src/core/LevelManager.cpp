@@ -56,7 +56,8 @@ void LevelManager::SetCurrentLevel(int value) {
 double LevelManager::GetMoneyOnLevelUp() const {
   const GameManager* game = GameManager::Instance;
   if (!game) return 0.0;
-  return static_cast<double>(game->IncomeRate.Evaluate(static_cast<float>(CurrentLevel)) * kPayoutFactor);
+  return game->WithIncomeBonus(
+      static_cast<double>(game->IncomeRate.Evaluate(static_cast<float>(CurrentLevel)) * kPayoutFactor));
 }
 
 void LevelManager::IncreaseCurrentLevel() {

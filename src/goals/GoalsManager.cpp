@@ -28,6 +28,7 @@
 #include "rewards/TimeManager.h"
 #include "shell/AudioManager.h"
 #include "shell/StatisticsManager.h"
+#include "workshop/WorkshopManager.h"
 
 namespace sh {
 
@@ -94,6 +95,8 @@ void GoalsManager::Start() {
       });
   if (EconomyManager::Instance)
     EconomyManager::Instance->OnGemsUpdates.AddListener([this] { OnChanged.Invoke(); });
+  // A new workshop's rebuild milestone lights up with its opening, not half a second later.
+  if (WorkshopManager::Instance) WorkshopManager::Instance->OnWorkshopOpened.AddListener([this] { Observe(); });
   HoldTurbo();
   Observe();
 }
@@ -169,6 +172,7 @@ GoalFacts GoalsManager::Facts() const {
   f.boostFactor = boostSeen_;
   f.shopPurchases = static_cast<double>(state_.shopPurchases);
   f.daysPlayed = static_cast<double>(state_.daysPlayed);
+  if (const WorkshopManager* workshop = WorkshopManager::Instance) f.rebuilds = workshop->Rebuilds();
   return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "goals/GoalsManager.h"
@@ -10,6 +11,7 @@
 #include "platform/storage/JsonLimits.h"
 #include "platform/storage/PreferenceStore.h"
 #include "shell/StatisticsManager.h"
+#include "workshop/WorkshopState.h"
 
 namespace sh {
 namespace {
@@ -19,25 +21,27 @@ std::string CheckRecord(const std::string& bytes) {
   return ReadRecordBytes(bytes, error) ? "" : error;
 }
 
-// The preference store's own form, within its own limits: a file it would read whole.
+// The preference store's own form, within its own limits: a file it reads whole, skipping
+// nothing (PreferenceStore::Load keeps a file aside for any entry it skips).
 std::string CheckPreferences(const std::string& bytes) {
   if (bytes.size() > PreferenceStore::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
   const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
   if (!root.is_object()) return "not a preference file";
-  size_t keys = 0;
+  const auto isInt = [](const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
+    return value.is_number_integer() && value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX;
+  };
+  std::set<std::string> keys;  // one key in both parts is skipped by the store
   for (const auto& [section, entries] : root.items()) {
-    if ((section != "ints" && section != "strings") || !entries.is_object()) return "an unknown part " + section;
+    if ((section != "ints" && section != "strings") || !entries.is_object()) return "an unknown part";
     for (const auto& [key, value] : entries.items()) {
-      const bool fits = section == "ints"
-                            ? value.is_number_integer() && value.get<long long>() >= INT_MIN &&
-                                  value.get<long long>() <= INT_MAX
-                            : value.is_string() && value.get_ref<const std::string&>().size() <=
-                                                       PreferenceStore::kMaxTextBytes;
-      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes) return "a damaged entry " + key;
-      ++keys;
+      const bool fits = section == "ints" ? isInt(value)
+                                          : value.is_string() && value.get_ref<const std::string&>().size() <=
+                                                                     PreferenceStore::kMaxTextBytes;
+      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes || !keys.insert(key).second) return "a damaged entry";
     }
   }
-  return keys > PreferenceStore::kMaxKeys ? "too many entries" : "";
+  return keys.size() > PreferenceStore::kMaxKeys ? "too many entries" : "";
 }
 
 std::string CheckStatistics(const std::string& bytes) {
@@ -46,6 +50,17 @@ std::string CheckStatistics(const std::string& bytes) {
   if (!root.is_object()) return "not a statistics file";
   int damaged = 0;
   StatisticsManager::FromJson(root, damaged);
+  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
+// The long game's state as the game reads it: its form and ranges (the perks' names and costs
+// are the running game's to check).
+std::string CheckWorkshop(const std::string& bytes) {
+  if (bytes.size() > workshop::kMaxStateFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a workshop file";
+  int damaged = 0;
+  workshop::FromJson(root, nullptr, 1000, damaged);
   return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
 }
 
@@ -63,6 +78,7 @@ const std::vector<GameFile> kGameFiles = {
     {SaveController::kFileName, GameFile::Kind::Record, CheckRecord},
     {"preferences.json", GameFile::Kind::Preferences, CheckPreferences},
     {StatisticsManager::kFileName, GameFile::Kind::Plain, CheckStatistics},
+    {workshop::kStateFileName, GameFile::Kind::Plain, CheckWorkshop},
     {GoalsManager::kFileName, GameFile::Kind::Plain, CheckGoals},
 };
 

@@ -1,7 +1,5 @@
 #include "persistence/GameTransfer.h"
 
-#include "platform/storage/DeferredSync.h"
-
 #include <charconv>
 #include <cstdio>
 
@@ -83,8 +81,8 @@ std::string BackupPath(const std::string& folder, const std::string& slot) {
   return folder + "/" + kBackupFolder + "/" + slot + kCodeExtension;
 }
 
-std::optional<SaveCodeContent> ReadGame(IFileSystem& fs, const std::string& folder, DateTime now, bool leftNow,
-                                        std::string& error) {
+std::optional<SaveCodeContent> ReadGame(IFileSystem& fs, const std::string& folder, DateTime now,
+                                        bool leftNow, std::string& error) {
   SaveCodeContent content;
   content.exportedAt = DateTimeText::Format(now.WholeSeconds());
   for (const GameFile& file : GameFiles()) {
@@ -154,15 +152,41 @@ GameSummary Summarize(const SaveCodeContent& content) {
   return summary;
 }
 
-ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming, DateTime now) {
+std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional<GameSummary>& now,
+                                    std::string (*money)(double)) {
+  const auto row = [&now](const char* label, const std::string& inCode, auto field) {
+    return PreviewRow{label, inCode, now ? field(*now) : "-"};
+  };
+  const auto count = [](auto n) { return std::to_string(n); };
+  std::vector<PreviewRow> rows = {
+      row("Money", money(code.money), [money](const GameSummary& s) { return money(s.money); }),
+      row("Gems", count(code.gems), [&](const GameSummary& s) { return count(s.gems); }),
+      row("Level", count(code.level), [&](const GameSummary& s) { return count(s.level); }),
+      row("Merge level", count(code.mergeLevel), [&](const GameSummary& s) { return count(s.mergeLevel); }),
+      row("Merge objects", count(code.mergeObjects),
+          [&](const GameSummary& s) { return count(s.mergeObjects); }),
+  };
+  for (const auto& [name, level] : code.upgrades) {
+    std::string current = "-";
+    if (now)
+      for (const auto& [otherName, otherLevel] : now->upgrades)
+        if (otherName == name) current = count(otherLevel);
+    rows.push_back({name, count(level), current});
+  }
+  return rows;
+}
+
+ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCodeContent& incoming,
+                        DateTime now) {
   ImportResult result;
   std::string error;
-  // The game it replaces, whole, where one tap brings it back.
-  std::optional<std::string> record;
-  if (!ReadIfThere(fs, PathOf(folder, GameFiles().front().name), record, error)) {
+  const auto unreadable = [&result, &error] {
     result.message = "The current game could not be read,\nso nothing was changed: " + error;
     return result;
-  }
+  };
+  // The game it replaces, whole, where one tap brings it back.
+  std::optional<std::string> record;
+  if (!ReadIfThere(fs, PathOf(folder, GameFiles().front().name), record, error)) return unreadable();
   if (record) {
     const auto current = ReadGame(fs, folder, now, false, error);
     const FsResult kept = current ? WriteBackup(fs, folder, kBeforeImport, *current) : FsResult::Fail(error);
@@ -180,14 +204,12 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
     if (found != incoming.files.end()) bytes = found->second;
     if (file.kind == GameFile::Kind::Preferences) {
       std::optional<std::string> mine;
-      if (!ReadIfThere(fs, PathOf(folder, file.name), mine, error)) {
-        result.message = "The current game could not be read,\nso nothing was changed: " + error;
-        return result;
-      }
+      if (!ReadIfThere(fs, PathOf(folder, file.name), mine, error)) return unreadable();
       Entries entries = Keep(PreferenceEntries(bytes), false);
       for (auto& entry : Keep(PreferenceEntries(mine), true)) entries.push_back(std::move(entry));
       bytes = PreferenceBytes(entries);
     }
+    // A newer copy of the replaced game's record (kept aside above) goes with the change.
     changes.push_back({file.name, std::move(bytes)});
   }
   const CommitOutcome outcome = CommitFiles(fs, folder, changes);
@@ -199,7 +221,8 @@ ImportResult ImportGame(IFileSystem& fs, const std::string& folder, const SaveCo
   return result;
 }
 
-std::optional<SaveCodeContent> ReadBackup(IFileSystem& fs, const std::string& folder, const std::string& slot) {
+std::optional<SaveCodeContent> ReadBackup(IFileSystem& fs, const std::string& folder,
+                                          const std::string& slot) {
   FileRead read = ReadRetrying(fs, BackupPath(folder, slot), save_code::kMaxCodeBytes);
   if (!read.content) return std::nullopt;
   std::string error;
@@ -213,7 +236,8 @@ FsResult WriteBackup(IFileSystem& fs, const std::string& folder, const std::stri
   return AtomicWriteFile(fs, BackupPath(folder, slot), save_code::Encode(content) + "\n");
 }
 
-FsResult RotateBackups(IFileSystem& fs, const std::string& folder, const SaveCodeContent& current, DateTime now) {
+FsResult RotateBackups(IFileSystem& fs, const std::string& folder, const SaveCodeContent& current,
+                       DateTime now) {
   const auto age = [now](const std::optional<SaveCodeContent>& backup) -> std::optional<TimeSpan> {
     if (!backup) return std::nullopt;
     const auto at = DateTimeText::Parse(backup->exportedAt);

@@ -53,6 +53,16 @@ std::optional<SaveCodeContent> ReadCode(const std::string& text, std::string& er
 
 GameSummary Summarize(const SaveCodeContent& content);
 
+// One line of a preview: what the code holds beside the game as it is now ("-" where the
+// current game has no such upgrade, or there is no current game).
+struct PreviewRow {
+  std::string label, code, now;
+};
+// The lines every preview shows, in order: money (spelled by `money`), gems, level, merge
+// level, merge objects, then each upgrade of the code.
+std::vector<PreviewRow> PreviewRows(const GameSummary& code, const std::optional<GameSummary>& now,
+                                    std::string (*money)(double));
+
 struct ImportResult {
   bool done = false;      // the new game is in place (or will be, at the next launch)
   std::string message;    // what failed, for the player; empty when done

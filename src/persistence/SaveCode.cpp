@@ -3,6 +3,7 @@
 #include <nettle/base64.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -33,7 +34,7 @@ std::string Crc32Hex(std::string_view text) {
   return hex;
 }
 
-std::string Deflate(const std::string& bytes) {
+std::string Deflate(std::string_view bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   std::string out(size, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
@@ -158,10 +159,13 @@ std::optional<SaveCodeContent> Unframe(std::string_view text) {
 
 }  // namespace
 
-std::string Encode(const SaveCodeContent& content) {
-  const std::string body = std::string(kPrefix) + std::to_string(kVersion) + ":" + ToBase64Url(Deflate(Frame(content)));
-  return body + ":" + Crc32Hex(body);
+std::string Encode(const SaveCodeContent& content) { return Pack(Frame(content)); }
+
+std::string Pack(std::string_view unpacked) {
+  return Seal(std::string(kPrefix) + std::to_string(kVersion) + ":" + ToBase64Url(Deflate(unpacked)));
 }
+
+std::string Seal(std::string_view body) { return std::string(body) + ":" + Crc32Hex(body); }
 
 std::optional<SaveCodeContent> Decode(const std::string& pasted, std::string& error) {
   if (pasted.size() > kMaxCodeBytes) {

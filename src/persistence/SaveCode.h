@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sh {
 
@@ -40,6 +41,11 @@ inline constexpr const char* kNewer = "This code was made by a newer version\nof
 inline constexpr const char* kTooLarge = "This code is too large to be a Spoolhaven save.";
 
 std::string Encode(const SaveCodeContent& content);
+// The two steps of Encode after the content is laid out, for tools that build the unpacked
+// form by hand (the fuzz target): Pack deflates and spells it, then seals that; Seal appends
+// the checksum of `body`.
+std::string Pack(std::string_view unpacked);
+std::string Seal(std::string_view body);
 // The content, or nullopt with `error` set to one of the messages above.
 std::optional<SaveCodeContent> Decode(const std::string& text, std::string& error);
 

@@ -51,9 +51,10 @@ double SavesManager::PlayedSeconds() const {
 void SavesManager::Start() {
   const Services& services = GetScene().GetServices();
   if (services.fileSystem) {
-    // A game killed while keeping a backup leaves its temporary file in the backup folder.
-    const std::string backups = services.dataFolder + "/" + transfer::kBackupFolder;
-    if (services.fileSystem->Exists(backups)) RemoveStaleTemporaryFiles(*services.fileSystem, backups);
+    // A game killed while keeping a backup or saving a file leaves its temporary file there.
+    for (const char* sub : {transfer::kBackupFolder, transfer::kExportFolder})
+      if (const std::string folder = services.dataFolder + "/" + sub; services.fileSystem->Exists(folder))
+        RemoveStaleTemporaryFiles(*services.fileSystem, folder);
     const auto recent = transfer::ReadBackup(*services.fileSystem, services.dataFolder, transfer::kRecent);
     playedAtLastBackup_ = recent ? StatisticsPlayed(*recent) : 0;
   }
@@ -130,30 +131,36 @@ bool SavesManager::KeepBackup() {
   return true;
 }
 
-void SavesManager::CopyCode() {
+std::optional<std::string> SavesManager::CodeNow() {
   std::string error;
   const auto game = ExportNow(error);
-  if (!game) return Tell(error);
+  if (!game) {
+    Tell(error);
+    return std::nullopt;
+  }
   lastExportedCode = save_code::Encode(*game);
   lastExportedMoney = transfer::Summarize(*game).money;
+  return lastExportedCode;
+}
+
+void SavesManager::CopyCode() {
+  const auto code = CodeNow();
+  if (!code) return;
   ITransferService* device = Transfer();
-  Tell(device && device->CopyText(lastExportedCode) ? "The code is copied: keep it somewhere safe."
-                                                    : "The code could not be copied.");
+  Tell(device && device->CopyText(*code) ? "The code is copied: keep it somewhere safe."
+                                         : "The code could not be copied.");
 }
 
 void SavesManager::SaveFile() {
-  std::string error;
-  const auto game = ExportNow(error);
-  if (!game) return Tell(error);
+  const auto code = CodeNow();
+  if (!code) return;
   const Services& services = GetScene().GetServices();
-  lastExportedCode = save_code::Encode(*game);
-  lastExportedMoney = transfer::Summarize(*game).money;
   const std::string name = transfer::ExportFileName(services.clock->Now());
-  if (ITransferService* device = Transfer(); device && device->OfferFile(name, lastExportedCode + "\n"))
+  if (ITransferService* device = Transfer(); device && device->OfferFile(name, *code + "\n"))
     return Tell("Saved as " + name);
   const std::string folder = services.dataFolder + "/" + transfer::kExportFolder;
   FsResult written = services.fileSystem->CreateDirectories(folder);
-  if (written) written = AtomicWriteFile(*services.fileSystem, folder + "/" + name, lastExportedCode + "\n");
+  if (written) written = AtomicWriteFile(*services.fileSystem, folder + "/" + name, *code + "\n");
   Tell(written ? "Saved as\n" + folder + "/" + name : "The file could not be saved:\n" + written.message);
 }
 
@@ -177,7 +184,7 @@ void SavesManager::OpenFile() {
     const std::string_view ext = transfer::kCodeExtension;
     return n.size() <= ext.size() || n.compare(n.size() - ext.size(), ext.size(), ext) != 0;
   });
-  if (names.empty()) return Tell("Put a save file into\n" + folder + "\nto open it here.");
+  if (names.empty()) return Tell("Drop a save file on the window, or put one into\n" + folder + "\nto open it here.");
   // The names carry their time, so the last in order is the newest.
   const std::string newest = *std::max_element(names.begin(), names.end());
   FileRead read = ReadRetrying(*services.fileSystem, folder + "/" + newest, save_code::kMaxCodeBytes);

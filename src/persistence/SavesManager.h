@@ -24,7 +24,7 @@ class SavesManager : public Component {
   struct Preview {
     SaveCodeContent content;
     GameSummary code;  // what the code holds
-    GameSummary now;   // the game as it is
+    std::optional<GameSummary> now;  // the game as it is; nullopt when it cannot be read
     std::string from;  // "code", "file", or the backup's slot
   };
   struct Backup {
@@ -77,6 +77,8 @@ class SavesManager : public Component {
 
  private:
   std::optional<SaveCodeContent> ExportNow(std::string& error);
+  // The game as a code now (kept as the last export), or nullopt once the player was told why not.
+  std::optional<std::string> CodeNow();
   void Tell(const std::string& text);
   void Import(const SaveCodeContent& content, bool undo);
   double PlayedSeconds() const;

@@ -39,7 +39,7 @@ void CompletedObjectController::OnObjectFinished() {
   const double price = printerParent->CurrentObjectRef->ObjectPrice;
   const double income =
       static_cast<double>(game.GetIncomeFactorAtLevel(LevelOf(game, upgrade_names::kProfit)));
-  soldFor_ = SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType));
+  soldFor_ = game.WithIncomeBonus(SaleAmount(price, income, LevelOf(game, upgrade_names::kFilamentType)));
   if (StatisticsManager::Instance) StatisticsManager::Instance->RecordSale(soldFor_);
   EconomyManager::Instance->AddMoney(soldFor_, false);
 }

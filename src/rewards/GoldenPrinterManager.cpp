@@ -1,5 +1,6 @@
 #include "rewards/GoldenPrinterManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -57,7 +58,7 @@ void GoldenPrinterManager::StartTimer(double hours) {
   DebugLog::Log("Started timer");
   if (hours > kReminderAboveHours)
     if (NotificationsManager* notifications = scene.FindObjectOfType<NotificationsManager>())
-      notifications->SendGoldenPrinterReward();
+      notifications->SendGoldenPrinterReward(hours);
 }
 
 std::string GoldenPrinterManager::GetTimeLeft() {
@@ -140,7 +141,8 @@ void GoldenPrinterManager::OpenPrize() {
     if (economy) economy->AddMoney(kPrizeMoney, false);
   }
   prizes.push_back({GoldenPrinterReward::RewardType::Object, kPrizeObjectLevel});
-  if (ObjectMergerManager::Instance) ObjectMergerManager::Instance->AddObject(kPrizeObjectLevel, false);
+  for (int i = 0; i < std::max(PrizeObjects, 1); ++i)
+    if (ObjectMergerManager::Instance) ObjectMergerManager::Instance->AddObject(kPrizeObjectLevel, false);
   if (GoldenPrinterUI::Instance) GoldenPrinterUI::Instance->ShowPrize(prizes);
 }
 

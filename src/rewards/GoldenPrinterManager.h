@@ -36,6 +36,10 @@ class GoldenPrinterManager : public Component {
 
   // The pulse of the button that opens the golden-printer window.
   ButtonAnimation* OpenGoldenPrinterButton = nullptr;
+  // The wait that "Start" and "Restart" arm, and the merge objects of one prize: twelve hours
+  // and one object, less wait and more objects in a rebuilt workshop with its perks.
+  double PrizeHours = 12.0;
+  int PrizeObjects = 1;
   // The stored end-time text as last read; reloaded by the first poll after each arming.
   std::string dateOld;
   DateTime _dateOld;

@@ -19,7 +19,8 @@ std::string GoldenPrinterUI::PrizeAmountText(const GoldenPrinterReward& prize) {
       return "+" + std::to_string(static_cast<long long>(prize.Amount));
     case GoldenPrinterReward::RewardType::Object: {
       const PrinterObject* object =
-          GameManager::Instance ? GameManager::Instance->GetObjectByIndex(static_cast<int>(prize.Amount) - 1) : nullptr;
+          GameManager::Instance ? GameManager::Instance->GetObjectByIndex(static_cast<int>(prize.Amount) - 1)
+                                : nullptr;
       return object ? object->ObjectName : "Level " + std::to_string(static_cast<int>(prize.Amount));
     }
   }
@@ -83,7 +84,8 @@ void GoldenPrinterUI::SetClaim(const char* label, void (GoldenPrinterUI::*onClic
 }
 
 void GoldenPrinterUI::StartTwelveHours() {
-  if (GoldenPrinterManager::Instance) GoldenPrinterManager::Instance->StartTimer(kTimerHours);
+  if (GoldenPrinterManager::Instance)
+    GoldenPrinterManager::Instance->StartTimer(GoldenPrinterManager::Instance->PrizeHours);
 }
 
 void GoldenPrinterUI::OpenPrize() {
@@ -97,7 +99,10 @@ void GoldenPrinterUI::ShowPrize(const std::vector<GoldenPrinterReward>& prizeLis
     Slots[i]->Owner().SetActive(true);
     Slots[i]->picture = prizeList[i].GetPrizeIcon();
     if (i < SlotAmounts.size() && SlotAmounts[i]) {
-      SlotAmounts[i]->text = PrizeAmountText(prizeList[i]);
+      // A prize of several objects (a rebuilt workshop's Golden Twins) says how many.
+      const int objects = GoldenPrinterManager::Instance ? GoldenPrinterManager::Instance->PrizeObjects : 1;
+      const bool several = prizeList[i].Type == GoldenPrinterReward::RewardType::Object && objects > 1;
+      SlotAmounts[i]->text = PrizeAmountText(prizeList[i]) + (several ? " ×" + std::to_string(objects) : "");
       SlotAmounts[i]->Owner().SetActive(true);
     }
   }
@@ -105,7 +110,8 @@ void GoldenPrinterUI::ShowPrize(const std::vector<GoldenPrinterReward>& prizeLis
 }
 
 void GoldenPrinterUI::Restart() {
-  if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance) manager->StartTimer(kTimerHours);
+  if (GoldenPrinterManager* manager = GoldenPrinterManager::Instance)
+    manager->StartTimer(manager->PrizeHours);
   canUpdate = true;
   for (Image* slot : Slots)
     if (slot) slot->Owner().SetActive(false);

@@ -58,7 +58,11 @@ bool NotificationsManager::InitCheck() {
 }
 
 void NotificationsManager::SendOfflineNotification() { Send(kOffline); }
-void NotificationsManager::SendGoldenPrinterReward() { Send(kGolden); }
+void NotificationsManager::SendGoldenPrinterReward(double afterHours) {
+  Kind kind = kGolden;
+  kind.delayHours = afterHours;
+  Send(kind);
+}
 void NotificationsManager::SendDailyRewardNotification() { Send(kDaily); }
 void NotificationsManager::CancelOfflineNotification() { CancelAll(kOffline); }
 void NotificationsManager::CancelDailyRewardNotification() { CancelAll(kDaily); }

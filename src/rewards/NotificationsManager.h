@@ -30,7 +30,9 @@ class NotificationsManager : public Component {
   // True once the notification module is ready; otherwise starts readying it.
   bool InitCheck();
   void SendOfflineNotification();
-  void SendGoldenPrinterReward();
+  // The reminder comes `afterHours` from now: the golden printer's wait (twelve hours, less with
+  // a rebuilt workshop's Golden Hours).
+  void SendGoldenPrinterReward(double afterHours = 12.0);
   void SendDailyRewardNotification();
   // The pending list arrives a frame or more later; the reminders go then.
   void CancelOfflineNotification();

@@ -1,6 +1,7 @@
 #include "rewards/OfflineEarningsUI.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/EconomyManager.h"
 #include "core/NumberSystem.h"
@@ -22,16 +23,16 @@ void OfflineEarningsUI::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-std::string OfflineEarningsUI::AwayTimeLine(TimeSpan awayTime) {
+std::string OfflineEarningsUI::AwayTimeLine(TimeSpan awayTime, double maxHours) {
   return "You have been away for: " + std::to_string(awayTime.Days()) + "d " +
          std::to_string(awayTime.Hours()) + "h " + std::to_string(awayTime.Minutes()) +
-         "m\nMaximum away time is 2h";
+         "m\nMaximum away time is " + std::to_string(std::lround(maxHours)) + "h";
 }
 
-void OfflineEarningsUI::Show(const std::string& coinsAmount, TimeSpan awayTime) {
+void OfflineEarningsUI::Show(const std::string& coinsAmount, TimeSpan awayTime, double maxHours) {
   if (WindowObject* window = Owner().GetComponent<WindowObject>()) window->OnWindowOpen();
   if (coinsAmountUIText) coinsAmountUIText->text = coinsAmount;
-  if (awayTimeUIText) awayTimeUIText->text = AwayTimeLine(awayTime);
+  if (awayTimeUIText) awayTimeUIText->text = AwayTimeLine(awayTime, maxHours);
 }
 
 void OfflineEarningsUI::CheckAwayTime() {
@@ -77,8 +78,14 @@ void OfflineEarningsUI::CheckAwayTime() {
     return;
   }
   const float paidHours = static_cast<float>(std::min(away.TotalHours(), kMaximumPaidHours));
-  const double amount = economy->GetMoneyMadeInHours(paidHours);
-  Show(NumberSystem::OutputTwoNumbers(amount), away);
+  double amount = economy->GetMoneyMadeInHours(paidHours);
+  double maxHours = kMaximumPaidHours;
+  if (PayFor) {
+    const AwayPay pay = PayFor(away, amount);
+    amount = pay.amount;
+    maxHours = pay.maxHours;
+  }
+  Show(NumberSystem::OutputTwoNumbers(amount), away, maxHours);
   lastPaid = amount;
   economy->AddMoney(amount, false);
 }

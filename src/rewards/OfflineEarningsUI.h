@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -27,16 +28,24 @@ class OfflineEarningsUI : public Component {
   Text* awayTimeUIText = nullptr;
   // What this launch paid; 0 when nothing.
   double lastPaid = 0.0;
+  // What time away pays beyond the game's own rule (a rebuilt workshop's Night Shift): given
+  // the time away and the rule's amount, the amount and the most hours it pays for. Empty: the
+  // rule alone, two hours at most.
+  struct AwayPay {
+    double amount;
+    double maxHours;
+  };
+  std::function<AwayPay(TimeSpan away, double standard)> PayFor;
 
   void Awake() override;
   void OnDestroy() override;
 
   // Requests the window (it waits behind an open one) and fills its two lines.
-  void Show(const std::string& coinsAmount, TimeSpan awayTime);
+  void Show(const std::string& coinsAmount, TimeSpan awayTime, double maxHours = kMaximumPaidHours);
   // Pays the time since leaving, at most two hours' income, if at least six minutes passed.
   void CheckAwayTime();
 
-  static std::string AwayTimeLine(TimeSpan awayTime);
+  static std::string AwayTimeLine(TimeSpan awayTime, double maxHours = kMaximumPaidHours);
 };
 
 }  // namespace sh

@@ -50,6 +50,8 @@ void BuildSettings(BuildContext& ctx);  // settings and statistics, their window
 void BuildSaves(BuildContext& ctx);     // export, import and backups, their windows
 void BuildGoals(BuildContext& ctx);     // milestones and the gem shop, their windows and buttons
 void BuildGuides(BuildContext& ctx);    // first-time hints, the printer dots
+void BuildWorkshopManager(BuildContext& ctx);  // the long game's state, bonuses and perks
+void BuildWorkshop(BuildContext& ctx);         // its bar button and windows
 
 // Builds the whole main scene inside one build, so every creation hook runs after all
 // objects exist and before any start hook.

@@ -24,43 +24,45 @@ constexpr float kHeadingHeight = 56.0f;
 constexpr float kPreviewRowHeight = 66.0f;
 
 kit::IconButton MakeWideButton(SceneObject& parent, const std::string& name, const kit::Place& place,
-                               const std::string& label, Color face = kit::color::kAmber) {
+                               const std::string& label, Color face = kit::color::kAmber,
+                               Color labelColor = kit::color::kInk) {
   kit::ButtonStyle style;
   style.face = face;
   style.label = label;
+  style.labelColor = labelColor;
   style.labelSize = kit::kBodySize;
   return kit::MakeButton(parent, name, place, style);
 }
 
-// Two buttons side by side in a strip `top` from the body's top.
+// The left or right half of a strip, a gap between the two.
+kit::Place Half(bool right) {
+  kit::Place half;
+  half.anchorMin = Vec2(right ? 0.5f : 0.0f, 0.0f);
+  half.anchorMax = Vec2(right ? 1.0f : 0.5f, 1.0f);
+  half.size = Vec2(-kGap, 0.0f);
+  half.position = Vec2((right ? 0.5f : -0.5f) * kGap, 0.0f);
+  return half;
+}
+
+// Two buttons side by side in a strip `top` from the body's top, named for what they do, for
+// scripts: Export/Code, Export/File, Import/Code, Import/File.
 void MakePair(SceneObject& body, const std::string& name, float top, const std::string& left,
               const std::string& right, Button*& leftButton, Button*& rightButton) {
   SceneObject& row = kit::MakeUi(body, name, kit::Place::TopStrip(kButtonHeight, top));
-  kit::Place half;
-  half.anchorMin = Vec2(0.0f, 0.0f);
-  half.anchorMax = Vec2(0.5f, 1.0f);
-  half.size = Vec2(-kGap, 0.0f);
-  half.position = Vec2(-kGap * 0.5f, 0.0f);
-  leftButton = MakeWideButton(row, "Left", half, left).button;
-  half.anchorMin.x = 0.5f;
-  half.anchorMax.x = 1.0f;
-  half.position.x = kGap * 0.5f;
-  rightButton = MakeWideButton(row, "Right", half, right).button;
-  // Named for what they do, for scripts: Export/Code, Export/File, Import/Code, Import/File.
-  leftButton->Owner().SetName("Code");
-  rightButton->Owner().SetName("File");
+  leftButton = MakeWideButton(row, "Code", Half(false), left).button;
+  rightButton = MakeWideButton(row, "File", Half(true), right).button;
 }
 
 void BuildPreviewWindow(BuildContext& ctx, SavesWindowUI& ui) {
   constexpr size_t rows = SavesWindowUI::kPreviewRows;
   const float tableHeight = (rows + 1) * kPreviewRowHeight;
   const float bodyHeight = kHeadingHeight + kGap + tableHeight + kGap + kButtonHeight;
-  const kit::WindowFrame frame =
-      kit::MakeWindow(ctx, "ImportPreview", "Import this game?", Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin));
+  const kit::WindowFrame frame = kit::MakeWindow(ctx, "ImportPreview", "Import this game?",
+                                                 Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin));
   ui.PreviewWindow = frame.window;
   SceneObject& body = *frame.body;
-  ui.previewHeading = &kit::MakeText(body, "Heading", kit::Place::TopStrip(kHeadingHeight), "", kit::kSmallSize,
-                                     kit::color::kCreamMuted, TextAlign::Center, false);
+  ui.previewHeading = &kit::MakeText(body, "Heading", kit::Place::TopStrip(kHeadingHeight), "",
+                                     kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Center, false);
   SceneObject& table = kit::MakeUi(body, "Rows", kit::Place::TopStrip(tableHeight, kHeadingHeight + kGap));
   table.AddComponent<kit::LayoutStack>().spacing = 0.0f;
   const auto cells = [](SceneObject& row, Text*& label, Text*& code, Text*& now, Color color) {
@@ -82,25 +84,16 @@ void BuildPreviewWindow(BuildContext& ctx, SavesWindowUI& ui) {
     cells(row, ui.previewLabel[i], ui.previewCode[i], ui.previewNow[i], kit::color::kCoin);
   }
   SceneObject& buttons = kit::MakeUi(body, "Buttons", kit::Place::BottomStrip(kButtonHeight));
-  kit::Place half;
-  half.anchorMin = Vec2(0.0f, 0.0f);
-  half.anchorMax = Vec2(0.5f, 1.0f);
-  half.size = Vec2(-kGap, 0.0f);
-  half.position = Vec2(-kGap * 0.5f, 0.0f);
-  ui.cancel = MakeWideButton(buttons, "Cancel", half, "Cancel", kit::color::kTealDark).button;
-  if (ui.cancel->Owner().Find("Label")) ui.cancel->Owner().Find("Label")->GetComponent<Text>()->color = kit::color::kCream;
-  half.anchorMin.x = 0.5f;
-  half.anchorMax.x = 1.0f;
-  half.position.x = kGap * 0.5f;
-  ui.confirm = MakeWideButton(buttons, "Import", half, "Import", kit::color::kGreen).button;
+  ui.cancel = MakeWideButton(buttons, "Cancel", Half(false), "Cancel", kit::color::kTealDark, kit::color::kCream).button;
+  ui.confirm = MakeWideButton(buttons, "Import", Half(true), "Import", kit::color::kGreen).button;
 }
 
 kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWindowUI*& ui) {
   constexpr size_t kRows = SavesWindowUI::kBackupRows;
   const float backupsTop = kKeepingHeight + 3 * (kButtonHeight + kGap) + kMessageHeight;
   const float bodyHeight = backupsTop + kHeadingHeight + kRows * (kButtonHeight + kGap);
-  const kit::WindowFrame frame = kit::MakeWindow(ctx, "Saves", "Saves",
-                                                 Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin), openButton);
+  const kit::WindowFrame frame = kit::MakeWindow(
+      ctx, "Saves", "Saves", Vec2(kPanelWidth, 160.0f + bodyHeight + kit::kMargin), openButton);
   ui = &frame.root->AddComponent<SavesWindowUI>();
   ui->Window = frame.window;
   SceneObject& body = *frame.body;
@@ -112,16 +105,16 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
   MakePair(body, "Import", top, "Paste code", "Open file", ui->pasteCode, ui->openFile);
   top += kButtonHeight + kGap;
   ui->undo = MakeWideButton(body, "Undo", kit::Place::TopStrip(kButtonHeight, top, 120.0f), "Undo import",
-                            kit::color::kTeal)
+                            kit::color::kTeal, kit::color::kCream)
                  .button;
-  if (SceneObject* undoLabel = ui->undo->Owner().Find("Label")) undoLabel->GetComponent<Text>()->color = kit::color::kCream;
   top += kButtonHeight + kGap;
-  ui->message = &kit::MakeText(body, "Message", kit::Place::TopStrip(kMessageHeight, top), "", kit::kSmallSize,
-                               kit::color::kCoin, TextAlign::Center, false);
+  ui->message = &kit::MakeText(body, "Message", kit::Place::TopStrip(kMessageHeight, top), "",
+                               kit::kSmallSize, kit::color::kCoin, TextAlign::Center, false);
   top += kMessageHeight;
   SceneObject& heading = kit::MakeUi(body, "BackupsHeading", kit::Place::TopStrip(kHeadingHeight, top));
-  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f), "Backups (tap one to bring it back)",
-                kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Left, true);
+  kit::MakeText(heading, "Text", kit::Place::Margins(12.0f, 0.0f, 12.0f, 0.0f),
+                "Backups (tap one to bring it back)", kit::kSmallSize, kit::color::kCreamMuted,
+                TextAlign::Left, true);
   ui->backupsHeading = &heading;
   top += kHeadingHeight;
   for (size_t i = 0; i < kRows; ++i) {
@@ -130,9 +123,9 @@ kit::WindowFrame BuildSavesWindow(BuildContext& ctx, Button* openButton, SavesWi
     style.label = " ";
     style.labelColor = kit::color::kCream;
     style.labelSize = kit::kSmallSize;
-    const kit::IconButton row = kit::MakeButton(body, "Backup" + std::to_string(i),
-                                                kit::Place::TopStrip(kButtonHeight, top + i * (kButtonHeight + kGap)),
-                                                style);
+    const kit::IconButton row =
+        kit::MakeButton(body, "Backup" + std::to_string(i),
+                        kit::Place::TopStrip(kButtonHeight, top + i * (kButtonHeight + kGap)), style);
     ui->backups[i] = row.button;
     ui->backupLabels[i] = row.label;
   }
@@ -153,7 +146,7 @@ nlohmann::json SavesState(const Scene&) {
     const GameSummary& code = saves->preview->code;
     preview = {{"from", saves->preview->from},     {"exportedAt", code.exportedAt}, {"money", code.money},
                {"gems", code.gems},                {"level", code.level},           {"mergeLevel", code.mergeLevel},
-               {"nowMoney", saves->preview->now.money}};
+               {"nowMoney", saves->preview->now ? nlohmann::json(saves->preview->now->money) : nlohmann::json(nullptr)}};
   }
   const ITransferService* device = saves->GetScene().GetServices().transfer;
   return {{"keeping", keeping},
@@ -163,9 +156,10 @@ nlohmann::json SavesState(const Scene&) {
           {"canUndo", saves->CanUndo()},
           {"backups", backups},
           {"backupsKept", saves->backupsKept},
-          {"lastExport", saves->lastExportedCode.empty()
-                             ? nlohmann::json(nullptr)
-                             : nlohmann::json{{"money", saves->lastExportedMoney}, {"code", saves->lastExportedCode}}}};
+          {"lastExport",
+           saves->lastExportedCode.empty()
+               ? nlohmann::json(nullptr)
+               : nlohmann::json{{"money", saves->lastExportedMoney}, {"code", saves->lastExportedCode}}}};
 }
 
 }  // namespace
@@ -182,8 +176,8 @@ void BuildSaves(BuildContext& ctx) {
     style.face = kit::color::kTeal;
     style.label = "Saves";
     style.labelColor = kit::color::kCream;
-    const kit::IconButton open =
-        kit::MakeButton(*settingsBody, "SavesButton", kit::Place::At(Vec2(1.0f, 1.0f), Vec2(200.0f, 130.0f)), style);
+    const kit::IconButton open = kit::MakeButton(
+        *settingsBody, "SavesButton", kit::Place::At(Vec2(1.0f, 1.0f), Vec2(200.0f, 130.0f)), style);
     SavesWindowUI* ui = nullptr;
     const kit::WindowFrame saves = BuildSavesWindow(ctx, nullptr, ui);
     BuildPreviewWindow(ctx, *ui);

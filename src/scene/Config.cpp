@@ -8,7 +8,9 @@
 namespace sh {
 namespace {
 
-std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Join(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -70,7 +72,8 @@ double ConfigNode::Number(double min, double max) const {
 int ConfigNode::Int(int min, int max) const {
   if (!value_->is_number_integer()) Fail("expected an integer");
   const auto v = value_->get<long long>();
-  if (v < min || v > max) Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  if (v < min || v > max)
+    Fail("expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
   return static_cast<int>(v);
 }
 
@@ -122,7 +125,8 @@ Color ConfigNode::ColorValue() const {
   }
   if (value_->is_array() && (value_->size() == 3 || value_->size() == 4)) {
     Color c(1.0f);
-    for (size_t i = 0; i < value_->size(); ++i) c[static_cast<int>(i)] = static_cast<float>((*this)[i].Number(0, 1));
+    for (size_t i = 0; i < value_->size(); ++i)
+      c[static_cast<int>(i)] = static_cast<float>((*this)[i].Number(0, 1));
     return c;
   }
   Fail("expected a colour \"#rrggbb\" or [r, g, b, a]");

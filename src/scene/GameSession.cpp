@@ -1,6 +1,5 @@
 #include "scene/GameSession.h"
 
-
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/DebugLog.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -34,6 +33,9 @@ constexpr int kMinWindowSide = 120;
 constexpr int kMaxWindowSide = 8192;
 
 bool UsableSide(int side) { return side >= kMinWindowSide && side <= kMaxWindowSide; }
+
+// How often a reopen tries to finish a change its files are in the middle of.
+constexpr int kReopenFinishAttempts = 3;
 
 }  // namespace
 
@@ -96,7 +98,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options, 
       error = s.folderLock_->BusyMessage();
       return nullptr;
     case DataFolderLock::State::Unsupported:
-      DebugLog::Log("The data folder could not be locked (" + s.folderLock_->Problem() + "); playing without its lock");
+      DebugLog::Log("The data folder could not be locked (" + s.folderLock_->Problem() +
+                    "); playing without its lock");
       break;
     case DataFolderLock::State::Failed:
       error = "the data folder " + s.dataFolder_ + " cannot be locked now (" + s.folderLock_->Problem() +
@@ -204,20 +207,43 @@ void GameSession::Reopen() {
   scripted_.clear();
   context_.reset();
   scene_.reset();
+  // A clock that ran with the old scene's time stands still until the new scene runs it.
+  if (clockStart) {
+    auto still = std::make_unique<GameTimeClock>(*clockStart, [] { return 0.0; });
+    gameClock_ = still.get();
+    clock_ = std::move(still);
+  }
   // What the old game saved is durable before the files change under it.
   deferredSync_->Flush();
   if (change) change();
+  // A change of several files that stopped halfway (one of them could not be written) is
+  // finished before anything reads them, as at a launch, trying a passing fault again; one
+  // that cannot be finished now stops the game rather than let it play on half of it. The
+  // next launch finishes it.
+  JournalRecovery journal = FinishInterruptedCommit(*fs_, dataFolder_);
+  for (int attempt = 1; attempt < kReopenFinishAttempts && journal.state == JournalState::Unreadable;
+       ++attempt)
+    journal = FinishInterruptedCommit(*fs_, dataFolder_);
+  if (journal.state == JournalState::Unreadable) {
+    stoppedBecause_ = "the game's files in " + dataFolder_ +
+                      " are in the middle of a change that cannot be finished now (" + journal.message +
+                      "); start the game again";
+    DebugLog::Log("The game stopped: " + stoppedBecause_);
+    return;
+  }
   prefs_->Load();
   saveFacility_ = std::make_unique<SaveFacility>(*fs_, deferSyncs_ ? deferredSync_.get() : nullptr);
   std::string error;
   // The same game data built a moment ago: a failure here is a fault of the program.
   if (!BuildGame(clockStart, error)) throw std::runtime_error("the game could not be opened again: " + error);
+  backend_.SceneReplaced();
   DebugLog::Log("The game was opened again from its files");
   // Its first frame runs the start hooks, which load the record, as after a launch.
   Frame();
 }
 
 bool GameSession::Frame() {
+  if (!scene_) return false;
   Input& input = scene_->GetInput();
   const HostEvents events = backend_.PollEvents(input);
   if (!scripted_.empty()) {
@@ -237,16 +263,21 @@ bool GameSession::Frame() {
   deferredSync_->FlushDue();
   input.backPressed = false;
   if (pendingReopen_) Reopen();
-  return !windowClosed_;
+  return !windowClosed_ && scene_ != nullptr;
 }
 
 void GameSession::RunSeconds(double seconds) {
+  if (!scene_) return;
   const double until = scene_->Time() + seconds;
-  while (scene_->Time() < until - 1e-9)
+  while (scene_ && scene_->Time() < until - 1e-9)
     if (!Frame()) return;
 }
 
 bool GameSession::ScreenCentre(const std::string& path, Vec2& centre, std::string& error) const {
+  if (!scene_) {
+    error = "the game has stopped";
+    return false;
+  }
   const SceneObject* object = scene_->Find(path);
   ScreenRect rect;
   if (!object || !ui::GetScreenRect(*object, scene_->GetInput().screenSize, rect)) {
@@ -316,17 +347,20 @@ void GameSession::TapAt(float fx, float fy) {
 // A game in the background may be ended without another frame (a phone does so): what it
 // saved is made durable now.
 void GameSession::Background() {
+  if (!scene_) return;
   scene_->SendApplicationPause(true);
   deferredSync_->Flush();
 }
-void GameSession::Foreground() { scene_->SendApplicationPause(false); }
+void GameSession::Foreground() {
+  if (scene_) scene_->SendApplicationPause(false);
+}
 
 void GameSession::AdvanceClock(double seconds) {
   if (gameClock_) gameClock_->Advance(seconds);
 }
 
 void GameSession::Quit() {
-  if (quit_) return;
+  if (quit_ || !scene_) return;
   quit_ = true;
   scene_->SendApplicationQuit();
   deferredSync_->Flush();
@@ -339,6 +373,7 @@ void GameSession::Quit() {
 
 nlohmann::ordered_json GameSession::State() const {
   nlohmann::ordered_json state;
+  if (!scene_) return state;
   state["gameTime"] = scene_->Time();
   for (const auto& [key, fn] : context_->state) state[key] = fn(*scene_);
   nlohmann::json prefs = nlohmann::json::object();

@@ -5,10 +5,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Scene.h"
 #include "platform/host/HostBackend.h"
@@ -105,6 +104,11 @@ class GameSession {
   // Moves the clock forward without ticking the game.
   void AdvanceClock(double seconds);
   // The quit hook, once; later calls do nothing. A window's size is kept for the next start.
+  // Why the game stopped on its own (a reopen that found its files in the middle of a change it
+  // could not finish); empty while it runs. Frame() returns false from then on.
+  const std::string& StoppedBecause() const { return stoppedBecause_; }
+  // False once it has stopped: there is no scene to run, tap or read then.
+  bool Running() const { return scene_ != nullptr; }
   void Quit();
 
   nlohmann::ordered_json State() const;
@@ -143,6 +147,7 @@ class GameSession {
   uint64_t seed_ = 1;
   std::function<void()> pendingReopen_;  // the change of files a reopen makes, while one waits
   bool windowClosed_ = false;
+  std::string stoppedBecause_;
 };
 
 // The state as JSON text; bytes that are not UTF-8 (the debug log quotes the player's

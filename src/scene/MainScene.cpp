@@ -10,6 +10,7 @@ void BuildMainScene(BuildContext& ctx) {
   BuildWorld(ctx);
   BuildShell(ctx);
   BuildCore(ctx);
+  BuildWorkshopManager(ctx);
   BuildPrinting(ctx);
   BuildUpgradeScreen(ctx);
   BuildLevel(ctx);
@@ -18,6 +19,7 @@ void BuildMainScene(BuildContext& ctx) {
   BuildQuests(ctx);
   BuildSettings(ctx);
   BuildSaves(ctx);
+  BuildWorkshop(ctx);
   BuildGoals(ctx);
   BuildGuides(ctx);
   ctx.scene.EndBuild();

@@ -84,26 +84,14 @@ void SavesWindowUI::Refresh() {
   const auto& preview = saves->preview;
   if (preview) {
     const GameSummary& code = preview->code;
-    const GameSummary& now = preview->now;
     if (previewHeading) previewHeading->text = "Exported " + ShortTime(code.exportedAt);
-    std::vector<std::array<std::string, 3>> rows = {
-        {"Money", Money(code.money), Money(now.money)},
-        {"Gems", std::to_string(code.gems), std::to_string(now.gems)},
-        {"Level", std::to_string(code.level), std::to_string(now.level)},
-        {"Merge level", std::to_string(code.mergeLevel), std::to_string(now.mergeLevel)},
-    };
-    for (const auto& [name, level] : code.upgrades) {
-      std::string current = "-";
-      for (const auto& [other, otherLevel] : now.upgrades)
-        if (other == name) current = std::to_string(otherLevel);
-      rows.push_back({name, std::to_string(level), current});
-    }
+    const std::vector<transfer::PreviewRow> rows = transfer::PreviewRows(code, preview->now, Money);
     for (size_t i = 0; i < kPreviewRows; ++i) {
       if (previewRows[i]) previewRows[i]->SetActive(i < rows.size());
       if (i >= rows.size()) continue;
-      if (previewLabel[i]) previewLabel[i]->text = rows[i][0];
-      if (previewCode[i]) previewCode[i]->text = rows[i][1];
-      if (previewNow[i]) previewNow[i]->text = rows[i][2];
+      if (previewLabel[i]) previewLabel[i]->text = rows[i].label;
+      if (previewCode[i]) previewCode[i]->text = rows[i].code;
+      if (previewNow[i]) previewNow[i]->text = rows[i].now;
     }
   }
   WindowsManager* windows = WindowsManager::Instance;

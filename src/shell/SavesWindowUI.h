@@ -16,7 +16,7 @@ class WindowObject;
 class SavesWindowUI : public Component {
  public:
   static constexpr size_t kBackupRows = 4;
-  static constexpr size_t kPreviewRows = 10;
+  static constexpr size_t kPreviewRows = 11;  // five of the game, six upgrades
 
   WindowObject* Window = nullptr;
   WindowObject* PreviewWindow = nullptr;

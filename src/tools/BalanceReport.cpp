@@ -52,6 +52,17 @@ std::string Summary(const std::vector<const BalanceRun*>& runs, const std::vecto
   });
   out += Row("merges (merge level at the end)", runs,
              [](const BalanceRun& r) { return fmt::format("{} ({})", r.merges.size(), FinalMergeLevel(r)); });
+  out += Row("rebuilds (blueprints at the end)", runs, [](const BalanceRun& r) {
+    return fmt::format("{} ({})", r.rebuilds.size(), r.samples.empty() ? 0 : r.samples.back().blueprints);
+  });
+  out += Row("perk levels bought", runs, [](const BalanceRun& r) {
+    std::string perks;
+    std::map<std::string, int> levels;
+    for (const PerkPurchase& p : r.perks) levels[p.perk] = p.level;
+    for (const auto& [id, level] : levels)
+      perks += fmt::format("{}{} {}", perks.empty() ? "" : ", ", id, level);
+    return perks.empty() ? std::string("none") : perks;
+  });
   out += Row("money, gems at the end", runs,
              [](const BalanceRun& r) { return fmt::format("{}, {}", Money(r.money), r.gems); });
   out += Row("income at the end", runs,
@@ -76,13 +87,16 @@ std::string Goals(const BalanceRun& run, const std::vector<const BalanceRun*>& r
           if (idle <= 20) list += fmt::format("{}{}", list.empty() ? "" : ", ", DurationText(v.start));
         }
       }
-      out += fmt::format("- Visits from day 2 on with nothing to buy or merge: {} of {}{}\n", idle, counted,
-                         idle ? " (at " + list + (idle > 20 ? ", ..." : "") + ")" : "");
+      out += fmt::format("- Visits from day 2 on with nothing to buy, merge or rebuild: {} of {}{}\n", idle,
+                         counted, idle ? " (at " + list + (idle > 20 ? ", ..." : "") + ")" : "");
     }
-    out += "- Longest stretch from day 2 on without a purchase or merge:";
-    for (size_t i = 0; i < runs.size(); ++i)
-      out += fmt::format(" {} {}{}", DurationText(LongestIdleStretch(*runs[i], kDay, span)),
+    out += "- Longest stretch from day 2 on without a purchase, a merge, a rebuild or a perk:";
+    for (size_t i = 0; i < runs.size(); ++i) {
+      double at = 0;
+      const double longest = LongestIdleStretch(*runs[i], kDay, span, &at);
+      out += fmt::format(" {} from {} {}{}", DurationText(longest), DurationText(at),
                          runs.size() > 1 ? "(" + labels[i] + ")" : "", i + 1 < runs.size() ? ";" : "");
+    }
     out += "\n";
   }
   const std::vector<double> weeks = WeeklyIncome(run);
@@ -186,21 +200,26 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
                        const std::vector<LabelledRun>& others) {
   std::string out;
   const double span = run.options.hours * 3600.0;
-  out += fmt::format("# Balance run: {} of play, policy {}{}\n\n", DurationText(span),
+  out += fmt::format("# Balance run: {} of play, policy {}{}{}\n\n", DurationText(span),
                      PolicyName(run.options.policy),
-                     run.options.rewards ? ", with prizes, daily rewards and merges" : ", upgrades alone");
+                     run.options.rewards ? ", with prizes, daily rewards and merges" : ", upgrades alone",
+                     run.options.rebuild ? ", rebuilding" : "");
   std::vector<const BalanceRun*> runs{&run};
-  std::vector<std::string> labels{"this run"};
+  std::vector<std::string> labels{run.options.rebuild ? "with rebuilds" : "this run"};
   for (const LabelledRun& other : others) runs.push_back(other.run), labels.push_back(other.label);
   out += Summary(runs, labels);
   out += "\n" + Goals(run, runs, labels);
   out += GoalsSection(run, run.milestones, run.shopItems);
   out += fmt::format("\n![money]({})\n\n![income per second]({})\n\n", moneyPlot, incomePlot);
 
-  // The time to each level of each upgrade.
+  // The time to each level of each upgrade, in the first workshop.
+  const double firstClosed = run.rebuilds.empty() ? span : run.rebuilds.front().time;
   std::map<std::string, std::vector<const Purchase*>> byUpgrade;
-  for (const Purchase& p : run.purchases) byUpgrade[p.upgrade].push_back(&p);
-  out += "## Time to each upgrade level\n\n| Upgrade | Levels reached (level: time) |\n|---|---|\n";
+  for (const Purchase& p : run.purchases)
+    if (p.time < firstClosed) byUpgrade[p.upgrade].push_back(&p);
+  out += fmt::format(
+      "## Time to each upgrade level{}\n\n| Upgrade | Levels reached (level: time) |\n|---|---|\n",
+      run.rebuilds.empty() ? "" : " in the first workshop");
   for (const auto& [name, list] : byUpgrade) {
     std::string cells;
     for (size_t i = 0; i < list.size() && i < kMaxListRows; ++i)
@@ -210,6 +229,22 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
     out += fmt::format("| {} | {} |\n", name, cells);
   }
 
+  out += List<Rebuild>(
+      "Rebuilds",
+      "| Time | Workshop opened | Worth closed | Blueprints drawn up | Blueprints in all | Income bonus |\n"
+      "|---|---|---|---|---|---|\n",
+      run.rebuilds,
+      [](const Rebuild& r) {
+        return fmt::format("| {} | {} | {} | {} | {} | ×{} |\n", DurationText(r.time), r.workshop,
+                           Money(r.worth), r.gained, r.blueprints, fmt::format("{:.3g}", r.bonus));
+      },
+      [](const Rebuild& r) { return r.time; });
+  out += List<PerkPurchase>(
+      "Perks", "| Time | Perk | Level | Blueprints |\n|---|---|---|---|\n", run.perks,
+      [](const PerkPurchase& p) {
+        return fmt::format("| {} | {} | {} | {} |\n", DurationText(p.time), p.perk, p.level, p.cost);
+      },
+      [](const PerkPurchase& p) { return p.time; });
   out += List<Merge>(
       "Merges", "| Time | Level made | Merge level raised |\n|---|---|---|\n", run.merges,
       [](const Merge& m) {
@@ -226,12 +261,13 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
       [](const ShopPurchase& p) { return p.time; });
   out += List<Visit>(
       "Visits",
-      "| Start | Purchases | Merges | Level-ups | Prize | Daily reward | Time away paid "
-      "|\n|---|---|---|---|---|---|---|\n",
+      "| Start | Purchases | Merges | Rebuilt | Perks | Level-ups | Prize | Daily reward | Time away paid |\n"
+      "|---|---|---|---|---|---|---|---|---|\n",
       run.visits,
       [](const Visit& v) {
-        return fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", DurationText(v.start), v.purchases,
-                           v.merges, v.levelUps, v.prize ? "yes" : "", v.dailyReward ? "yes" : "",
+        return fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", DurationText(v.start),
+                           v.purchases, v.merges, v.rebuilt ? "yes" : "", v.perks, v.levelUps,
+                           v.prize ? "yes" : "", v.dailyReward ? "yes" : "",
                            v.offlineMoney > 0 ? Money(v.offlineMoney) : "");
       },
       [](const Visit& v) { return v.start; });
@@ -250,11 +286,12 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
       [](const LevelUp& l) { return l.time; });
   out +=
       "\n## Money and income over time\n\n| Time | Money | Income per second | Earned | Printers | Level | "
-      "Merge level |\n|---|---|---|---|---|---|---|\n";
+      "Merge level | Blueprints |\n|---|---|---|---|---|---|---|---|\n";
   for (size_t i = 0; i < run.samples.size(); i += std::max<size_t>(1, run.samples.size() / 24)) {
     const Sample& s = run.samples[i];
-    out += fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", DurationText(s.time), Money(s.money),
-                       Money(s.incomePerSecond), Money(s.earned), s.printers, s.level, s.mergeLevel);
+    out += fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} |\n", DurationText(s.time), Money(s.money),
+                       Money(s.incomePerSecond), Money(s.earned), s.printers, s.level, s.mergeLevel,
+                       s.blueprints);
   }
   return out;
 }

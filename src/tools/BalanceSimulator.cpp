@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,7 +41,10 @@
 #include "rewards/OfflineEarningsUI.h"
 #include "rewards/TimeManager.h"
 #include "scene/GameSession.h"
+#include "scene/WorkshopConfig.h"
 #include "tools/PrinterCycleModel.h"
+#include "workshop/WorkshopManager.h"
+#include "workshop/WorkshopRules.h"
 
 namespace sh::balance {
 namespace {
@@ -56,6 +60,9 @@ constexpr double kPrizeWait = 12 * 3600.0;
 constexpr double kFirstPrizeWait = 0.001 * 3600.0;
 // What the twice-daily player does first at a launch takes a few seconds of tapping.
 constexpr double kClaimDelay = 5.0;
+// How often a player who is always there thinks about closing the workshop, between the
+// moments something new comes.
+constexpr double kRebuildCheck = 600.0;
 
 // =============================================================================================
 // [SECTION] rates
@@ -150,13 +157,20 @@ class Simulation {
         random_(options.seed),
         goals_(
             GoalsManager::Instance ? GoalsManager::Instance->Milestones : std::vector<MilestoneDefinition>{},
-            GoalsManager::Instance ? GoalsManager::Instance->ShopItems : std::vector<ShopItemDefinition>{}) {
+            GoalsManager::Instance ? GoalsManager::Instance->ShopItems : std::vector<ShopItemDefinition>{}),
+        rules_(options.rules ? *options.rules : ReadWorkshopRules(session.Config())) {
     run_.options = options;
+    run_.options.rules.reset();
     run_.milestones = goals_.Milestones();
     run_.shopItems = goals_.Items();
     for (const PrinterObject& object : game_.AvailableObjects) run_.objectNames.push_back(object.ObjectName);
     end_ = options.hours * 3600.0;
     sampleEvery_ = end_ / kSamples;
+    // A saved game plays on from its workshop: its blueprints, perks and opening.
+    if (const WorkshopManager* workshop = WorkshopManager::Instance) state_ = workshop->State();
+    state_.welcomePending = false;
+    game_.IncomeBonus = workshop::IncomeBonus(rules_, state_.blueprints);
+    game_.PriceScale = workshop::PriceScale(rules_, state_.blueprints);
   }
 
   BalanceRun Run();
@@ -185,6 +199,15 @@ class Simulation {
   void MergeTwins();
   void OpenPrize();
   void ClaimDaily();
+  double PrizeWait() const;
+
+  // --- the long game ---
+  void ConsiderRebuild();
+  void RebuildNow(double worth, int gained);
+  void BuyPerks();
+  double EarningRate(double worth);
+
+  // --- milestones and the gem shop ---
   void UseGoals();
   GoalFacts Facts();
   bool ForSale(const ShopItemDefinition& item) const;
@@ -232,6 +255,12 @@ class Simulation {
   double prizeReadyAt_ = kInf;
   // Seconds past midnight of the clock at the start, for the days of the calendar played.
   double startOfDay_ = 0;
+  workshop::Rules rules_;
+  workshop::State state_;
+  double openedAt_ = 0;
+  double nextCheck_ = kInf;
+  // The workshop's worth at the player's recent turns, for its earning rate over a day.
+  std::deque<std::pair<double, double>> worthSeen_;
   // The daily cycle: the last claim (relative time; -inf: never) and its day.
   double lastClaim_ = -kInf;
   int lastDay_ = 0;
@@ -308,7 +337,10 @@ void Simulation::Launch() {
     // The game's own rule: six minutes at least, two hours at most, one "Cup" a minute.
     if (away >= OfflineEarningsUI::kMinimumAwayMinutes * 60) {
       const float hours = static_cast<float>(std::min(away / 3600, OfflineEarningsUI::kMaximumPaidHours));
-      const double amount = economy_.GetMoneyMadeInHours(hours);
+      // Night Shift pays a share of what the workshop earns while it runs, where that is more.
+      const double amount = std::max(
+          economy_.GetMoneyMadeInHours(hours),
+          workshop::NightShiftPay(rules_, state_.PerkLevel(workshop::perk_ids::kNightShift), away, Income()));
       economy_.AddMoney(amount, false);
       Record(run_.offlineMoney, amount);
       run_.offline.push_back({now_, away, amount});
@@ -318,6 +350,7 @@ void Simulation::Launch() {
   // The day's reward is decided at a launch only.
   if (options_.rewards) ClaimDaily();
   StartLine();
+  nextCheck_ = now_ + kRebuildCheck;
   Turn();
 }
 
@@ -339,6 +372,10 @@ void Simulation::Turn() {
     MergeTwins();
   }
   UseGoals();
+  if (options_.rebuild) {
+    BuyPerks();
+    ConsiderRebuild();
+  }
   Buy();
 }
 
@@ -368,6 +405,7 @@ GoalFacts Simulation::Facts() {
     f.ownedObjects = static_cast<int>(merger_->currentObjects.size());
   }
   f.incomePerSecond = Income();
+  f.rebuilds = state_.workshop - 1;
   goals_.AddCounts(f);
   return f;
 }
@@ -494,11 +532,85 @@ void Simulation::OpenPrize() {
     economy_.AddMoney(prize.money, false);
     Record(run_.rewardMoney, prize.money);
   }
-  if (merger_) merger_->AddObject(GoldenPrinterManager::kPrizeObjectLevel, false);
+  if (merger_) {
+    const int objects =
+        workshop::GoldenPrizeObjects(rules_, state_.PerkLevel(workshop::perk_ids::kGoldenTwins), 1);
+    for (int i = 0; i < objects; ++i) merger_->AddObject(GoldenPrinterManager::kPrizeObjectLevel, false);
+  }
   run_.prizes.push_back(prize);
   goals_.OnGoldenPrize();
   if (Visit* visit = CurrentVisit()) visit->prize = true;
-  prizeReadyAt_ = now_ + kPrizeWait;
+  prizeReadyAt_ = now_ + PrizeWait();
+}
+
+double Simulation::PrizeWait() const {
+  return workshop::GoldenPrinterHours(rules_, state_.PerkLevel(workshop::perk_ids::kGoldenHours),
+                                      kPrizeWait / 3600) *
+         3600;
+}
+
+// --- the long game --------------------------------------------------------------------------
+
+// The worth grows at the line's income for a player who is always there; for one who comes
+// and goes, by what it grew over the last day (visits and time away together).
+double Simulation::EarningRate(double worth) {
+  if (!Visiting()) return Income();
+  worthSeen_.emplace_back(now_, worth);
+  while (worthSeen_.size() > 2 && worthSeen_[1].first <= now_ - kDay) worthSeen_.pop_front();
+  const auto [then, was] = worthSeen_.front();
+  return now_ > then ? (worth - was) / (now_ - then) : 0.0;
+}
+
+// Closing the workshop pays best once the next blueprint would take longer to reach than each
+// one of this workshop took on average: from then on staying lowers the blueprints per hour.
+void Simulation::ConsiderRebuild() {
+  const double worth = workshop::Worth(game_, economy_.currentMoney, rules_, state_);
+  const double rate = EarningRate(worth);
+  const double value = workshop::OpeningObjectValue(game_, state_);
+  const int gained = workshop::BlueprintsFor(rules_, state_, worth, value);
+  if (gained < 1) return;
+  const double needed = workshop::WorthForNext(rules_, state_.blueprints + gained, value) - worth;
+  const double wait = rate > 0 ? needed / rate : kInf;
+  if (wait * gained <= now_ - openedAt_) return;
+  RebuildNow(worth, gained);
+}
+
+// The new workshop as the game opens it: the record of a new game with the gems, the merge
+// board and the merge level kept, the upgrades at their opening levels, the blueprints added.
+void Simulation::RebuildNow(double worth, int gained) {
+  state_.blueprints += gained;
+  ++state_.workshop;
+  state_.openedWithHeadStart = state_.PerkLevel(workshop::perk_ids::kHeadStart);
+  state_.openedAtMergeLevel = merger_ ? merger_->currentLevel : 1;
+  economy_.currentMoney = 0;
+  game_.SetUpgradesLevelsForSave(workshop::NewWorkshopLevels(game_, rules_, state_.openedWithHeadStart));
+  if (levels_) levels_->SetCurrentLevel(1);
+  game_.IncomeBonus = workshop::IncomeBonus(rules_, state_.blueprints);
+  game_.PriceScale = workshop::PriceScale(rules_, state_.blueprints);
+  run_.rebuilds.push_back({now_, worth, gained, state_.blueprints, game_.IncomeBonus, state_.workshop});
+  if (Visit* visit = CurrentVisit()) visit->rebuilt = true;
+  openedAt_ = now_;
+  worthSeen_.clear();
+  // The game opens the new workshop from its files: empty crates, an empty level bar.
+  StartLine();
+  BuyPerks();
+}
+
+void Simulation::BuyPerks() {
+  for (;;) {
+    const workshop::Perk* best = nullptr;
+    int bestCost = 0;
+    for (const workshop::Perk& perk : rules_.perks) {
+      const int level = state_.PerkLevel(perk.id);
+      if (level >= perk.MaxLevel()) continue;
+      const int cost = perk.costs[static_cast<size_t>(level)];
+      if (cost <= state_.Unspent(rules_) && (!best || cost < bestCost)) best = &perk, bestCost = cost;
+    }
+    if (!best) return;
+    const int level = ++state_.perks[best->id];
+    run_.perks.push_back({now_, best->id, level, bestCost});
+    if (Visit* visit = CurrentVisit()) ++visit->perks;
+  }
 }
 
 // The daily cycle as the game decides it at a launch: whole days since the last claim, the next
@@ -531,7 +643,8 @@ void Simulation::ClaimDaily() {
 
 void Simulation::TakeSample(std::vector<Sample>& into) {
   into.push_back({now_, economy_.currentMoney, Income(), earned_, PrinterCount(game_),
-                  levels_ ? levels_->CurrentLevel : 0, merger_ ? merger_->currentLevel : 1});
+                  levels_ ? levels_->CurrentLevel : 0, merger_ ? merger_->currentLevel : 1,
+                  state_.blueprints});
 }
 
 BalanceRun Simulation::Run() {
@@ -568,8 +681,9 @@ BalanceRun Simulation::Run() {
                                   ? lastClaim_ + kDay + kClaimDelay
                                   : kInf;
     const double prize = present_ && options_.rewards ? std::max(prizeReadyAt_, now_) : kInf;
+    const double check = present_ && options_.rebuild ? nextCheck_ : kInf;
     const double next =
-        std::min({nextLevelUp_, nextSample_, nextDay_, prize, claimAgain, visitEnd_, nextVisit, end_});
+        std::min({nextLevelUp_, nextSample_, nextDay_, prize, claimAgain, check, visitEnd_, nextVisit, end_});
     // A long wait for money with nothing else coming: printed through in one step.
     if (present_ && !sales_.empty()) {
       const double income = Income();
@@ -606,6 +720,9 @@ BalanceRun Simulation::Run() {
       Turn();
     } else if (now_ == prize) {
       Turn();
+    } else if (now_ == check) {
+      nextCheck_ = now_ + kRebuildCheck;
+      Turn();
     } else {
       Sell();
       Buy();
@@ -632,19 +749,23 @@ std::vector<double> ActionTimes(const BalanceRun& run) {
   std::vector<double> times;
   for (const Purchase& p : run.purchases) times.push_back(p.time);
   for (const Merge& m : run.merges) times.push_back(m.time);
+  for (const Rebuild& r : run.rebuilds) times.push_back(r.time);
+  for (const PerkPurchase& p : run.perks) times.push_back(p.time);
   std::sort(times.begin(), times.end());
   return times;
 }
 
-double LongestIdleStretch(const BalanceRun& run, double from, double to) {
-  double last = from, longest = 0;
-  for (const double t : ActionTimes(run)) {
-    if (t < from) continue;
-    if (t > to) break;
-    longest = std::max(longest, t - last);
+double LongestIdleStretch(const BalanceRun& run, double from, double to, double* startsAt) {
+  double last = from, longest = 0, start = from;
+  const auto consider = [&](double t) {
+    if (t - last > longest) longest = t - last, start = last;
     last = t;
-  }
-  return std::max(longest, to - last);
+  };
+  for (const double t : ActionTimes(run))
+    if (t >= from && t <= to) consider(t);
+  consider(to);
+  if (startsAt) *startsAt = start;
+  return longest;
 }
 
 double LongestGap(std::vector<double> times, double from, double to) {
@@ -762,13 +883,25 @@ int RunBalanceCommand(const BalanceCommand& command) {
     std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
     return 1;
   }
-  // Beside it: the same span as the simulator played it before it knew prizes, rewards and
-  // merges (the upgrades alone, the player always there).
-  std::optional<BalanceRun> upgradesOnly;
+  // Beside it: the same player in today's game (without the long game), and the same span as
+  // the simulator played it before it knew prizes, rewards and merges (the upgrades alone, the
+  // player always there).
+  std::optional<BalanceRun> today, upgradesOnly;
   std::vector<LabelledRun> others;
+  if (command.compare && command.options.rebuild) {
+    BalanceOptions without = command.options;
+    without.rebuild = false;
+    today = PlayOnCopy(files, command, without, error);
+    if (!today) {
+      std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+      return 1;
+    }
+    others.push_back({"today's game, no rebuilds", &*today});
+  }
   if (command.compare && command.options.rewards) {
     BalanceOptions alone = command.options;
     alone.rewards = false;
+    alone.rebuild = false;
     if (alone.policy == Policy::kTwiceDaily) alone.policy = Policy::kPayback;
     upgradesOnly = PlayOnCopy(files, command, alone, error);
     if (!upgradesOnly) {
@@ -799,7 +932,7 @@ int RunBalanceCommand(const BalanceCommand& command) {
     const std::string stem = report.stem().string();
     const std::filesystem::path folder = report.parent_path();
     const std::string moneyPlot = stem + "-money.svg", incomePlot = stem + "-income.svg";
-    std::vector<LabelledRun> all{{"this run", &*run}};
+    std::vector<LabelledRun> all{{command.options.rebuild ? "with rebuilds" : "this run", &*run}};
     all.insert(all.end(), others.begin(), others.end());
     if (!WriteFile(report, ReportText(*run, moneyPlot, incomePlot, others)) ||
         !WriteFile(folder / moneyPlot, PlotSvg(all, false)) ||

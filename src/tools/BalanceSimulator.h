@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/GoalsPlayer.h"
+#include "workshop/WorkshopRules.h"
 
 namespace sh {
 class GameSession;
@@ -51,6 +52,12 @@ struct BalanceOptions {
   // With the rewards: the milestones claimed and the gem shop used whenever the player is at
   // the game (tools/GoalsPlayer.h). Off: gems only gather, as before the game had them.
   bool goals = true;
+  // The long game: the player closes the workshop for a new one when that pays best (once
+  // waiting for the next blueprint would take longer than each one of this workshop took on
+  // average), and buys the cheapest perk level the blueprints pay for.
+  bool rebuild = false;
+  // The rules to play by; default: the game's own (assets/game.json, "workshops").
+  std::optional<workshop::Rules> rules = std::nullopt;
 };
 
 struct Purchase {
@@ -91,6 +98,22 @@ struct OfflinePayment {
   double money;
 };
 
+struct Rebuild {
+  double time;
+  double worth;    // of the workshop closed
+  int gained;      // blueprints drawn up
+  int blueprints;  // in all, after
+  double bonus;    // the income bonus of the new workshop
+  int workshop;    // the new workshop's number
+};
+
+struct PerkPurchase {
+  double time;
+  std::string perk;
+  int level;
+  int cost;
+};
+
 // One visit of the twice-daily player, and what there was to do in it.
 struct Visit {
   double start;
@@ -98,12 +121,14 @@ struct Visit {
   int purchases = 0;
   int merges = 0;
   int levelUps = 0;
+  int perks = 0;
+  bool rebuilt = false;
   bool prize = false;
   bool dailyReward = false;
   double offlineMoney = 0;
-  // Something the player chose to do: a purchase or a merge (prizes, rewards and time away
-  // are handed out whatever the player does).
-  bool Worthwhile() const { return purchases > 0 || merges > 0; }
+  // Something the player chose to do: a purchase, a merge, a rebuild or a perk (prizes,
+  // rewards and time away are handed out whatever the player does).
+  bool Worthwhile() const { return purchases > 0 || merges > 0 || rebuilt || perks > 0; }
 };
 
 struct Sample {
@@ -114,6 +139,7 @@ struct Sample {
   int printers;
   int level;
   int mergeLevel;
+  int blueprints;
 };
 
 struct BalanceRun {
@@ -124,6 +150,8 @@ struct BalanceRun {
   std::vector<DailyClaim> dailyClaims;
   std::vector<Merge> merges;
   std::vector<OfflinePayment> offline;
+  std::vector<Rebuild> rebuilds;
+  std::vector<PerkPurchase> perks;
   std::vector<Visit> visits;
   std::vector<MilestoneClaim> milestoneClaims;
   std::vector<ShopPurchase> shopPurchases;
@@ -153,12 +181,12 @@ struct BalanceRun {
 // Plays the session's game for the options' span (the session must have run its first frame).
 BalanceRun Simulate(GameSession& session, const BalanceOptions& options);
 
-// The player's actions of a run, in time order: every purchase, merge (and, with the loop,
-// rebuild), the times between which the player found nothing to do.
+// The player's actions of a run, in time order: every purchase, merge, rebuild and perk, the
+// times between which the player found nothing to do.
 std::vector<double> ActionTimes(const BalanceRun& run);
 // The longest stretch between two actions (or the window's ends) inside [from, to], in
 // seconds; for a player who is always there.
-double LongestIdleStretch(const BalanceRun& run, double from, double to);
+double LongestIdleStretch(const BalanceRun& run, double from, double to, double* startsAt = nullptr);
 // The longest stretch inside [from, to] between two of `times` (or a window's end).
 double LongestGap(std::vector<double> times, double from, double to);
 // The longest run of whole days of the calendar in the run's span on none of which one of

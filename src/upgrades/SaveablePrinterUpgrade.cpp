@@ -26,7 +26,8 @@ double SaveablePrinterUpgrade::GetUpgradePrice() const { return GetUpgradePriceA
 double SaveablePrinterUpgrade::GetUpgradePriceAtLevel(int level) const {
   const GameManager* game = GameManager::Instance;
   const float factor = game ? game->CostRate.Evaluate(static_cast<float>(level)) : 1.0f;
-  return GetUpgradeDefaultPrice() * static_cast<double>(factor);
+  const double price = GetUpgradeDefaultPrice() * static_cast<double>(factor);
+  return game && game->PriceScale != 1.0 ? price * game->PriceScale : price;
 }
 
 double SaveablePrinterUpgrade::GetUpgradePriceForLevels(int levels) const {

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "persistence/GameValues.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/FileSystem.h"
 
 namespace {
 
@@ -118,6 +120,26 @@ TEST_F(SaveCommands, NothingChangesForARefusedCodeAPathThatIsNoFileOrANo) {
   EXPECT_EQ(SpoolhavenCommand("--export " + Path("x.txt") + " --data-dir " + Path("empty")).exitCode, 1)
       << "a folder without a game has nothing to export";
   EXPECT_EQ(SpoolhavenCommand("--export a --import b").exitCode, 2);
+}
+
+TEST_F(SaveCommands, AGameOpenOnTheFolderIsNeitherReplacedNorReadHalfway) {
+  ASSERT_EQ(SpoolhavenCommand("--export " + Path("code.txt") + " --data-dir " + Path("home")).exitCode, 0);
+  const std::string record = Read("home/LocalFileName");
+  {
+    // The folder held as a running game holds it.
+    const sh::DataFolderLock game(sh::RealFileSystem(), Path("home"));
+    ASSERT_EQ(game.GetState(), sh::DataFolderLock::State::Held);
+    for (const std::string& args : {"--import " + Path("code.txt") + " --yes", "--export " + Path("again.txt")}) {
+      const CommandRun run = SpoolhavenCommand(args + " --data-dir " + Path("home"));
+      EXPECT_EQ(run.exitCode, 1) << args << ": " << run.output;
+      EXPECT_NE(run.output.find("Spoolhaven is already open"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(Read("home/LocalFileName"), record);
+    EXPECT_FALSE(fs::exists(Path("home/backups")));
+    EXPECT_FALSE(fs::exists(Path("again.txt")));
+  }
+  EXPECT_EQ(SpoolhavenCommand("--import " + Path("code.txt") + " --yes --data-dir " + Path("home")).exitCode, 0)
+      << "once the game has closed";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "persistence/GameTransfer.h"
 #include "persistence/GameValues.h"
+#include "platform/storage/DeferredSync.h"
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileGroup.h"
 #include "support/GameHarness.h"
@@ -96,6 +97,29 @@ TEST(GameTransfer, AKillOrACutAtAnyCallLeavesTheOldGameOrTheNewOneWhole) {
     }
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
+}
+
+TEST(GameTransfer, ASaveOfTheReplacedGameNotYetDurableStaysBehindTheImport) {
+  // The game was killed (no flush) with its last save in a newer copy, written on top of the
+  // record of 100. The code imported holds that very record: an old backup of the game.
+  FakeFileSystem fs;
+  SeedOldGame(fs);
+  const std::string path = kTransferFolder + "/LocalFileName";
+  {
+    double seconds = 0;
+    DeferredSync killed(fs, [&seconds] { return seconds; });
+    ASSERT_TRUE(killed.Write(path, kOld.record));
+    ASSERT_TRUE(killed.Write(path, TransferRecord(150)));
+  }
+  ASSERT_EQ(ReadNewest(fs, path, 1 << 20).content, TransferRecord(150));
+  SaveCodeContent backup = IncomingGame();
+  backup.files["LocalFileName"] = kOld.record;
+  const transfer::ImportResult result = transfer::ImportGame(fs, kTransferFolder, backup, test::At(2026, 12, 24, 10));
+  ASSERT_TRUE(result.done) << result.message;
+  EXPECT_EQ(ReadNewest(fs, path, 1 << 20).content, kOld.record)
+      << "the next launch plays the imported record, not the replaced game's last save";
+  EXPECT_EQ(transfer::Summarize(*transfer::ReadBackup(fs, kTransferFolder, transfer::kBeforeImport)).money, 150)
+      << "the copy kept aside has that last save";
 }
 
 TEST(GameTransfer, AnImportThatCannotKeepTheOldGameOrWriteChangesNothing) {

@@ -9,6 +9,7 @@
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/SaveFacility.h"
 #include "support/GameHarness.h"
+#include "support/InterruptedCommit.h"
 
 namespace sh::test {
 namespace {
@@ -28,8 +29,8 @@ TEST(InterruptedChange, IsFinishedAtTheNextLaunchBeforeTheRecordIsRead) {
   std::string error;
   const std::vector<FileReplacement> change{
       {"LocalFileName", SaveFacility::Encode(after.ToJson(), false, error)}, {"extra.json", "{\"n\":1}"}};
-  // Killed once the journal is durable (3 reads and its 6 calls), before a file is replaced.
-  fs.CrashAfterCalls(9);
+  // Killed once the journal is durable, before a file is replaced.
+  fs.CrashAfterCalls(CallsUntilJournalIsDurable(fs, folder, change));
   CommitFiles(fs, folder, change);
   fs.Restart();
   ASSERT_TRUE(fs.Exists(folder + "/" + kCommitJournalName));

@@ -8,15 +8,13 @@
 // the test waits for a drawn number of events in the data folder (a temporary file created,
 // written, closed, renamed into place), then spins a drawn number of microseconds more, so the
 // kills land in every step of a save as well as in the start-up and between saves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -35,9 +33,9 @@
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
 #include "storage/TempFolder.h"
+#include "support/KilledGame.h"
 #include "support/LaunchedGame.h"
 
-extern char** environ;
 
 namespace sh {
 namespace {
@@ -61,35 +59,25 @@ std::optional<std::string> Read(const std::string& path) {
 // One data folder and the game running on it, with the folder's file events.
 class Lane {
  public:
-  explicit Lane(uint64_t seed, const std::string& record = test::FastWorkshopRecord(kStartCoins),
-                std::vector<std::string> extraArgs = {})
-      : rng_(seed), extraArgs_(std::move(extraArgs)) {
+  explicit Lane(uint64_t seed, const std::string& record = test::FastWorkshopRecord(kStartCoins))
+      : rng_(seed) {
     std::ofstream(folder_ / "LocalFileName") << record;
-    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch_, folder_.Path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+    events_.Watch(folder_.Path());
   }
-  ~Lane() {
-    Stop();
-    ::close(watch_);
-  }
+  ~Lane() { Stop(); }
 
-  void Launch(int run) {
-    Drain();
-    const std::string seed = std::to_string(run + 1);
-    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless",   "--seconds", "1000000",
-                                     "--data-dir",      folder_.Path(), "--seed",    seed};
-    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(::posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+  void Launch(int run, const std::string& script = "", int mostEvents = 64) {
+    events_.Drain();
+    std::vector<std::string> args = {SPOOLHAVEN_BINARY, "--headless", "--seconds", "1000000", "--data-dir",
+                                     folder_.Path(), "--seed", std::to_string(run + 1)};
+    if (!script.empty()) {
+      args.push_back("--script");
+      args.push_back(script);
+    }
+    child_ = test::SpawnQuietly(std::move(args));
+    ASSERT_GT(child_, 0);
     // Up to some fifteen saves' worth of events; zero kills it in the middle of the start-up.
-    eventsLeft_ = static_cast<int>(rng_() % 64);
+    eventsLeft_ = static_cast<int>(rng_() % static_cast<uint64_t>(mostEvents));
     spinMicros_ = static_cast<int>(rng_() % 1500);
   }
 
@@ -102,7 +90,7 @@ class Lane {
       died = true;
       return false;
     }
-    eventsLeft_ -= Drain();
+    eventsLeft_ -= events_.Drain();
     if (eventsLeft_ > 0) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spinMicros_);
     while (std::chrono::steady_clock::now() < until) {
@@ -149,7 +137,7 @@ class Lane {
     }
   }
 
-  int fd() const { return watch_; }
+  int fd() const { return events_.fd(); }
   const test::TempFolder& Folder() const { return folder_; }
   int stranded = 0;
 
@@ -157,27 +145,13 @@ class Lane {
   void Stop() {
     if (child_ > 0) Kill();
   }
-  // Reads every pending event; returns how many.
-  int Drain() {
-    alignas(inotify_event) char buffer[4096];
-    int events = 0;
-    for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        ++events;
-      }
-    }
-    return events;
-  }
 
   test::TempFolder folder_;
   std::mt19937_64 rng_;
-  int watch_ = -1;
+  test::FileEvents events_;
   pid_t child_ = -1;
   int eventsLeft_ = 0;
   int spinMicros_ = 0;
-  std::vector<std::string> extraArgs_;
 };
 
 TEST(CrashConsistency, KilledAtRandomMomentsTheGameNeverLosesMoreThanTheInterruptedSave) {
@@ -256,17 +230,17 @@ TEST(CrashConsistency, KilledInTheMiddleOfPurchasesTheGemsAndWhatTheyBoughtAlway
   GameValues start;
   start.upgradesLevels = {"Printing Speed:1"};
   start.currentGems = kStartGems;
-  Lane lane(20270104, start.ToJson().dump(), {"--script", script});
+  Lane lane(20270104, start.ToJson().dump());
   const int kills = std::max(KillCount() / 4, 10);
   int purchasesSeen = 0, interrupted = 0;
-  lane.Launch(0);
+  lane.Launch(0, script);
   for (int done = 0; done < kills;) {
     pollfd fd{lane.fd(), POLLIN, 0};
     ::poll(&fd, 1, 50);
     bool died = false;
     if (!lane.Due(died)) {
       // A script that ran to its end quits the game: launched again, it buys on.
-      if (died) lane.Launch(done);
+      if (died) lane.Launch(done, script);
       continue;
     }
     lane.Kill();
@@ -289,13 +263,67 @@ TEST(CrashConsistency, KilledInTheMiddleOfPurchasesTheGemsAndWhatTheyBoughtAlway
     purchasesSeen = static_cast<int>(bought);
     double money = 0;
     ASSERT_NO_FATAL_FAILURE(lane.CheckFiles(money));
-    ASSERT_NO_FATAL_FAILURE(lane.Launch(done));
+    ASSERT_NO_FATAL_FAILURE(lane.Launch(done, script));
   }
   EXPECT_GT(purchasesSeen, 0);
   RecordProperty("purchases", purchasesSeen);
   RecordProperty("killsWithAChangeHalfMade", interrupted);
   std::printf("kills: %d, purchases: %d, kills that left a change half made: %d\n", kills, purchasesSeen,
               interrupted);
+}
+
+// A workshop closed for a new one while the game is killed at random moments around it: the
+// next launch finds the old workshop with its money or the new one with its blueprints, never
+// both (the money kept and the blueprints drawn up) and never neither.
+TEST(CrashConsistency, ARebuildKilledAtAnyMomentLeavesTheOldWorkshopOrTheNewOne) {
+  const int kills = std::max(KillCount() / 4, 10);
+  constexpr double kRich = 1e8;  // with its upgrades worth three blueprints or more
+  Lane lane(20261225);
+  const std::string folder = lane.Folder().Path();
+  const std::string script = folder + "/rebuild.txt";
+  int oldOnes = 0, newOnes = 0;
+  for (int run = 0; run < kills; ++run) {
+    SCOPED_TRACE("kill " + std::to_string(run));
+    for (const char* name : {"LocalFileName", "workshop.json", "commit-journal", "statistics.json"})
+      std::filesystem::remove(lane.Folder() / name);
+    std::ofstream(lane.Folder() / "LocalFileName") << test::FastWorkshopRecord(kRich);
+    std::ofstream(script)
+        << "wait 0.2\ntap Canvas/Windows/DailyReward/Panel/Close\n"
+           "tap Canvas/BottomBar/WorkshopButton\ntap Canvas/Windows/Workshop/Panel/Body/Rebuild\n"
+           "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm\nwait 30\n";
+    // The rebuild's own writes come within the first dozen events or so.
+    ASSERT_NO_FATAL_FAILURE(lane.Launch(run, script, 24));
+    bool died = false;
+    while (!lane.Due(died)) {
+      ASSERT_FALSE(died) << "the game ended by itself";
+      pollfd fd{lane.fd(), POLLIN, 0};
+      ::poll(&fd, 1, 50);
+    }
+    lane.Kill();
+    // The next launch finishes an interrupted change before it reads anything.
+    const std::string state = folder + "/state.json";
+    const std::string command = std::string(SPOOLHAVEN_BINARY) + " --headless --seconds 0 --data-dir " +
+                                folder + " --state-out " + state + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto read = Read(state);
+    ASSERT_TRUE(read.has_value());
+    const auto json = nlohmann::json::parse(*read);
+    const int workshop = json["workshop"]["workshop"].get<int>();
+    const int blueprints = json["workshop"]["blueprints"].get<int>();
+    const double money = json["money"].get<double>();
+    const bool old = workshop == 1 && blueprints == 0 && money >= kRich;
+    const bool fresh = workshop == 2 && blueprints >= 3 && money < kRich;
+    ASSERT_TRUE(old || fresh) << "workshop " << workshop << ", " << blueprints << " blueprints, money "
+                              << money;
+    oldOnes += old;
+    newOnes += fresh;
+  }
+  // The moments fall on both sides of the change.
+  EXPECT_GT(oldOnes, 0);
+  EXPECT_GT(newOnes, 0);
+  RecordProperty("rebuildKills", kills);
+  std::printf("rebuild kills: %d, the old workshop after %d, the new one after %d\n", kills, oldOnes,
+              newOnes);
 }
 
 }  // namespace

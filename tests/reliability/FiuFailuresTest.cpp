@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,7 +41,7 @@ const char* FiuRun() {
 // Runs the game for `seconds` of game time under fiu-run with `points` enabled; returns its
 // exit status.
 int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& points, double probability = 0.3,
-                const char* seconds = "60") {
+                const char* seconds = "60", const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {FiuRun(), "-x", "-f", ""};
   for (const std::string& point : points) {
     args.push_back("-c");
@@ -49,6 +50,7 @@ int RunUnderFiu(const std::string& dataDir, const std::vector<std::string>& poin
   for (const char* a : {SPOOLHAVEN_BINARY, "--headless", "--seconds", seconds, "--data-dir"})
     args.push_back(a);
   args.push_back(dataDir);
+  args.insert(args.end(), more.begin(), more.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -98,6 +100,47 @@ TEST(FiuFailures, UnderRandomlyFailingCallsTheGamePlaysOnAndKeepsAWholeRecordFro
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
   }
+}
+
+// A workshop closed for a new one while writes, syncs, closes and renames fail at random: the
+// rebuild is made or refused, and the next launch (without the failures) finds the old workshop
+// with its money or the new one with its blueprints, never both and never neither.
+TEST(FiuFailures, ARebuildUnderFailingCallsLeavesTheOldWorkshopOrTheNewOne) {
+  if (kSanitized) GTEST_SKIP() << "libfiu's preload cannot run before the sanitizer runtime";
+  if (!FiuRun()) GTEST_SKIP() << "fiu-run is not installed (scripts/setup installs fiu-utils)";
+  constexpr double kRich = 1e8;
+  int made = 0, refused = 0;
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    test::TempFolder folder;
+    std::ofstream(folder / "LocalFileName") << test::FastWorkshopRecord(kRich);
+    const std::string script = folder / "rebuild.txt";
+    std::ofstream(script)
+        << "wait 0.2\ntap Canvas/Windows/DailyReward/Panel/Close\n"
+           "tap Canvas/BottomBar/WorkshopButton\ntap Canvas/Windows/Workshop/Panel/Body/Rebuild\n"
+           "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm\nwait 5\n";
+    const int status =
+        RunUnderFiu(folder.Path(),
+                    {"posix/io/rw/write", "posix/io/sync/fsync", "posix/io/oc/close", "posix/io/dir/rename"},
+                    0.2, "10", {"--script", script});
+    // A change it could not finish stops the game with a message (1); else it ran to its end.
+    ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1))
+        << "status " << status;
+    const std::string state = folder / "state.json";
+    const std::string command = std::string(SPOOLHAVEN_BINARY) + " --headless --seconds 0 --data-dir " +
+                                folder.Path() + " --state-out " + state + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(state, std::ios::binary);
+    const auto json = nlohmann::json::parse(in);
+    const int workshop = json["workshop"]["workshop"].get<int>();
+    const double money = json["money"].get<double>();
+    const bool old = workshop == 1 && json["workshop"]["blueprints"] == 0 && money >= kRich;
+    const bool fresh = workshop == 2 && json["workshop"]["blueprints"].get<int>() >= 3 && money < kRich;
+    EXPECT_TRUE(old || fresh) << "workshop " << workshop << ", money " << money;
+    made += fresh;
+    refused += old;
+  }
+  std::printf("rebuilds under failing calls: %d made, %d refused\n", made, refused);
 }
 
 // Reads failing at launch: open() and read() fail at random for every file the game reads

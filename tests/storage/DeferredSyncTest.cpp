@@ -85,7 +85,8 @@ TEST(DeferredSync, AFlushPutsTheNewestContentIntoTheFileAndRemovesTheCopyInOneFo
   EXPECT_FALSE(device.fs.DurableContent(kSyncNewer));
   std::vector<std::string> calls;
   for (const auto& call : device.fs.Calls()) calls.push_back(FakeFileSystem::OpName(call.op));
-  EXPECT_EQ(calls, (std::vector<std::string>{"Open", "Write", "Sync", "Close", "Rename", "Remove", "Remove", "SyncDir"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Open", "Write", "Sync", "Close", "Rename", "Remove", "Remove",
+                                             "SyncDir"}));
 }
 
 // A flush that fails (the disk filled up) keeps the newest content pending and kill-safe in
@@ -111,12 +112,29 @@ TEST(DeferredSync, AFailedFlushKeepsTheNewerCopyAndIsTriedAgain) {
 // durable first, so the journal knows the newest record, and the copy does not outlive it.
 TEST(DeferredSync, AChangeOfSeveralFilesMakesThePendingSavesDurableFirst) {
   SyncDevice device;
-  const CommitOutcome outcome = CommitFiles(device.fs, kSyncFolder, {{"LocalFileName", "four"}, {"rank.json", "1"}});
+  const CommitOutcome outcome =
+      CommitFiles(device.fs, kSyncFolder, {{"LocalFileName", "four"}, {"rank.json", "1"}});
   ASSERT_TRUE(outcome.finished) << outcome.message;
   EXPECT_FALSE(device.sync.Pending(kSyncPath));
   EXPECT_FALSE(device.fs.Content(kSyncNewer));
   device.fs.PowerCut();
   EXPECT_EQ(ReadNewest(device.fs, kSyncPath, 1024).content, "four");
+}
+
+// A game killed within a second of a save leaves its newer copy on top of the file; a change
+// made by the next process (which knows nothing pending) that writes the file's present content
+// again, as an import of an old backup does, must not bring the killed game's save back.
+TEST(DeferredSync, AChangeTakesAwayANewerCopyThatAnEarlierRunLeft) {
+  FakeFileSystem fs;
+  {
+    SyncDevice killed;
+    fs = killed.fs;
+  }
+  ASSERT_EQ(ReadNewest(fs, kSyncPath, 1024).content, "two");
+  const CommitOutcome outcome = CommitFiles(fs, kSyncFolder, {{"LocalFileName", "one"}, {"rank.json", "1"}});
+  ASSERT_TRUE(outcome.finished) << outcome.message;
+  EXPECT_EQ(ReadNewest(fs, kSyncPath, 1024).content, "one");
+  EXPECT_FALSE(fs.Content(kSyncNewer));
 }
 
 }  // namespace

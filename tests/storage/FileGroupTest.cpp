@@ -6,6 +6,7 @@
 
 #include "platform/storage/FakeFileSystem.h"
 #include "platform/storage/FileGroup.h"
+#include "support/InterruptedCommit.h"
 
 namespace sh {
 namespace {
@@ -153,7 +154,7 @@ TEST(FileGroup, UnreadableFilesRefuseTheChangeOrLeaveTheJournalForLater) {
     SCOPED_TRACE("the journal cannot be read at launch: kept, and a new change is refused");
     FakeFileSystem fs;
     SeedGroup(fs);
-    fs.CrashAfterCalls(10);  // 4 reads and the journal's 6 calls: durable, nothing replaced yet
+    fs.CrashAfterCalls(test::CallsUntilJournalIsDurable(fs, kGroupFolder, kGroupChange));
     CommitFiles(fs, kGroupFolder, kGroupChange);
     fs.Restart();
     ASSERT_TRUE(fs.Exists(kGroupJournal));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +17,7 @@
 #include "core/GameManager.h"
 #include "merge/ObjectMergerManager.h"
 #include "rewards/DailyReward.h"
+#include "scene/WorkshopConfig.h"
 #include "support/GameHarness.h"
 #include "tools/BalanceSimulator.h"
 
@@ -164,6 +166,58 @@ TEST(BalanceSimulator, TheTwiceDailyPlayerPlaysOnlyInTheirVisits) {
     EXPECT_GE(run.dailyClaims[i].time - run.dailyClaims[i - 1].time, kDay);
   EXPECT_LT(run.sales, Play(4 * 24, balance::Policy::kPayback).sales / 20)
       << "the line stands between visits";
+}
+
+// Three days of the long game: every rebuild draws up at least one blueprint, the new workshop
+// opens with a new game's money, levels and player level and keeps the merge board and gems,
+// and its sales pay the bonus of the blueprints in all; perks never cost more than there were.
+TEST(BalanceSimulator, TheLongGameRebuildsWhenItPaysAndKeepsWhatThePlayerWon) {
+  test::GameHarness harness;
+  harness.Launch();
+  balance::BalanceOptions options{72, balance::Policy::kPayback};
+  options.rebuild = true;
+  const balance::BalanceRun run = balance::Simulate(harness.Session(), options);
+  ASSERT_GE(run.rebuilds.size(), 2u);
+  const workshop::Rules rules = ReadWorkshopRules(harness.Session().Config());
+  int blueprints = 0;
+  for (const balance::Rebuild& r : run.rebuilds) {
+    EXPECT_GE(r.gained, 1);
+    blueprints += r.gained;
+    EXPECT_EQ(r.blueprints, blueprints);
+    EXPECT_DOUBLE_EQ(r.bonus, workshop::IncomeBonus(rules, blueprints));
+    // Each rebuild reopens at the start: the purchases after it begin from the starting levels.
+    const auto next = std::find_if(run.purchases.begin(), run.purchases.end(),
+                                   [&](const balance::Purchase& p) { return p.time >= r.time; });
+    if (next != run.purchases.end() && next->upgrade == "Number Of Printers") {
+      EXPECT_LE(next->level, 6);
+    }
+  }
+  EXPECT_DOUBLE_EQ(GameManager::Instance->IncomeBonus, workshop::IncomeBonus(rules, blueprints));
+  EXPECT_DOUBLE_EQ(GameManager::Instance->PriceScale, workshop::PriceScale(rules, blueprints));
+  int spent = 0;
+  for (const balance::PerkPurchase& p : run.perks) spent += p.cost;
+  EXPECT_LE(spent, blueprints);
+  EXPECT_GT(EconomyManager::Instance->currentGems, 0) << "gems outlive the workshops";
+  EXPECT_GE(ObjectMergerManager::Instance->currentLevel, 3) << "so does the merge level";
+  const double last = run.rebuilds.back().time;
+  EXPECT_TRUE(
+      std::any_of(run.merges.begin(), run.merges.end(), [&](const auto& m) { return m.time > last; }) ||
+      last > 60 * kHour);
+}
+
+TEST(BalanceSimulator, ASavedWorkshopPlaysOnWithItsBlueprints) {
+  test::GameHarness harness;
+  harness.WriteFile("workshop.json",
+                    "{\"workshop\": 3, \"blueprints\": 10, \"perks\": {\"goldenHours\": 1}}");
+  harness.Launch();
+  balance::BalanceOptions options{1, balance::Policy::kPayback};
+  options.rebuild = true;
+  const balance::BalanceRun run = balance::Simulate(harness.Session(), options);
+  ASSERT_FALSE(run.samples.empty());
+  EXPECT_EQ(run.samples.front().blueprints, 10);
+  EXPECT_DOUBLE_EQ(GameManager::Instance->IncomeBonus, std::pow(1.5, 10));
+  EXPECT_TRUE(run.perks.empty() || run.perks.front().perk != "goldenHours" || run.perks.front().level == 2)
+      << "the perks it holds are not bought again";
 }
 
 TEST(BalanceSimulator, GoalsAreReadFromTheRunsEvents) {

@@ -47,7 +47,8 @@
       const file = e.target.files && e.target.files[0];
       e.target.value = "";
       if (!file) return;
-      if (file.size > largest) return handIn("");  // the game says it is no code
+      // A larger file is not read: a text one byte past the limit has the game say it is too large.
+      if (file.size > largest) return handIn(" ".repeat(largest + 1));
       file.text().then(handIn, (err) => console.warn("saves: cannot read " + file.name + ": " + err));
     });
   };

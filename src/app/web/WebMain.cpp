@@ -150,6 +150,15 @@ void StepScript(Page& page) {
 void PageFrame(void*) {
   Page& page = ThePage();
   if (page.closed || page.hidden) return;
+  // A game that stopped on its own (its files in the middle of a change it could not finish)
+  // has nothing left to draw; the page says why, and the next load finishes the change.
+  if (!page.game->Running()) {
+    page.closed = true;
+    sh::StopPageFrames();
+    std::fprintf(stderr, "spoolhaven: %s\n", page.game->StoppedBecause().c_str());
+    sh::TellPage("error", page.game->StoppedBecause());
+    return;
+  }
   // The battery saver lets the page leave frames out; the game's time still follows real time.
   if ((page.scriptDone || page.waitUntil) && !page.backend->FrameDue()) return;
   const double begin = emscripten_get_now();

@@ -60,6 +60,9 @@ class IHostBackend {
   virtual void SetRenderQuality(QualityLevel) {}
   // The player's battery saver: a window left untouched for a while draws fewer frames.
   virtual void SetBatterySaver(bool) {}
+  // The scene was replaced by a new one (the game reopened from its files): nothing drawn
+  // before may be taken as standing, the next frame is drawn whole.
+  virtual void SceneReplaced() {}
   // Tells a player who started the game from a menu why it stops before it starts (another
   // game holds its data folder), over its window, and waits until it is read. Without a
   // window: nothing; the command line says it.

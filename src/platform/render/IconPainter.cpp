@@ -552,6 +552,59 @@ void PaintStatistics(Canvas& c) {
   c.Fill([](Vec2 p) { return Capsule(p, {-0.52f, -0.46f}, {0.52f, -0.46f}, 0.035f); }, Solid(kWhite));
 }
 
+// A rolled-out sheet of blue drawing paper: a grid and a workshop's outline in white.
+void PaintBlueprint(Canvas& c) {
+  const auto sheet = [](Vec2 p) { return RoundBox(p, {0, 0}, {0.74f, 0.6f}, 0.06f); };
+  DropShadow(c, sheet);
+  c.Fill(sheet, Vertical(Rgba(60, 130, 220), Rgba(28, 78, 168), 0.6f, -0.6f));
+  for (int k = -2; k <= 2; ++k) {
+    const float x = 0.26f * static_cast<float>(k), y = 0.2f * static_cast<float>(k);
+    c.Fill([x](Vec2 p) { return Capsule(p, {x, -0.52f}, {x, 0.52f}, 0.008f); }, Solid(Color(1, 1, 1, 0.25f)));
+    if (k > -2 && k < 2)
+      c.Fill(
+          [y](Vec2 p) {
+            return Capsule(p, {-0.66f, y}, {0.66f, y}, 0.008f);
+          },
+          Solid(Color(1, 1, 1, 0.25f)));
+  }
+  static const std::vector<Vec2> kHouse = {{-0.42f, -0.4f}, {-0.42f, 0.06f}, {0.0f, 0.38f},
+                                           {0.42f, 0.06f},  {0.42f, -0.4f},  {-0.42f, -0.4f}};
+  c.Fill([](Vec2 p) { return Polyline(p, kHouse, 0.035f); }, Solid(kWhite));
+  c.Fill([](Vec2 p) { return Ring(RoundBox(p, {0, -0.22f}, {0.13f, 0.18f}, 0.02f), 0.028f); }, Solid(kWhite));
+  // The sheet's roll along its left edge.
+  c.Fill(
+      [](Vec2 p) {
+        return RoundBox(p, {-0.74f, 0}, {0.08f, 0.64f}, 0.08f);
+      },
+      Vertical(Rgba(120, 180, 250), Rgba(40, 96, 190), 0.64f, -0.64f));
+}
+
+// A crescent moon and two stars: the workshop that prints through the night.
+void PaintNightShift(Canvas& c) {
+  Badge(c, Rgba(52, 60, 128));
+  Symbol(
+      c,
+      [](Vec2 p) {
+        return Subtract(Circle(p, {-0.06f, 0}, 0.5f), Circle(p, {0.18f, 0.16f}, 0.42f));
+      },
+      Vertical(Rgba(255, 236, 150), Rgba(246, 190, 60), 0.5f, -0.5f));
+  Sparkle(c, {0.36f, -0.22f}, 0.16f);
+  Sparkle(c, {0.46f, 0.4f}, 0.11f);
+}
+
+// An hourglass of gold sand: the golden printer waits less.
+void PaintGoldenHours(Canvas& c) {
+  Badge(c, Rgba(196, 140, 30));
+  static const std::vector<Vec2> kGlass = {{-0.32f, 0.5f}, {0.32f, 0.5f},   {0.05f, 0.0f},
+                                           {0.32f, -0.5f}, {-0.32f, -0.5f}, {-0.05f, 0.0f}};
+  Symbol(
+      c, [](Vec2 p) { return Polygon(p, kGlass); }, Solid(Color(1, 1, 1, 0.92f)));
+  static const std::vector<Vec2> kSand = {{-0.2f, -0.44f}, {0.2f, -0.44f}, {0.0f, -0.16f}};
+  c.Fill([](Vec2 p) { return Polygon(p, kSand); }, Solid(Rgba(240, 170, 30)));
+  for (const float y : {0.56f, -0.56f})
+    c.Fill([y](Vec2 p) { return RoundBox(p, {0, y}, {0.42f, 0.06f}, 0.03f); }, Solid(Rgba(120, 70, 20)));
+}
+
 // A gold cup with two handles on a dark plinth: the milestones.
 void PaintTrophy(Canvas& c) {
   const auto bowl = [](Vec2 p) { return Intersect(Ellipse(p, {0, 0.38f}, {0.5f, 0.62f}), p.y - 0.62f); };
@@ -672,6 +725,9 @@ constexpr IconEntry kIcons[] = {
     {"statistics", PaintStatistics},
     {"check", PaintCheck},
     {"lock", PaintLock},
+    {"blueprint", PaintBlueprint},
+    {"night shift", PaintNightShift},
+    {"golden hours", PaintGoldenHours},
     {"milestones", PaintTrophy},
     {"shop", PaintShop},
     {"time warp", PaintHourglass},
@@ -683,9 +739,11 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"money", "coin"},       {"gems", "gem"},          {"star", "level up"},    {"gift", "golden printer"},
-    {"calendar", "daily"},   {"quest", "quests"},      {"rocket", "boost"},     {"gear", "settings"},
-    {"stats", "statistics"}, {"trophy", "milestones"}, {"goals", "milestones"}, {"hourglass", "time warp"},
+    {"money", "coin"},          {"gems", "gem"},         {"star", "level up"},
+    {"gift", "golden printer"}, {"calendar", "daily"},   {"quest", "quests"},
+    {"rocket", "boost"},        {"gear", "settings"},    {"stats", "statistics"},
+    {"workshop", "blueprint"},  {"moon", "night shift"}, {"hourglass", "golden hours"},
+    {"trophy", "milestones"},   {"goals", "milestones"},
 };
 
 std::string Normalize(std::string_view kind) {

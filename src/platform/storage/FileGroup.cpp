@@ -181,9 +181,20 @@ CommitOutcome CommitFiles(IFileSystem& fs, const std::string& folder,
     return outcome;
   }
 
-  std::vector<Entry> entries;
-  entries.reserve(changes.size());
+  // A newer copy that an earlier run left beside a file of the change (a game killed within a
+  // second of a save) follows the file's present content; should the change write that same
+  // content again, the copy would read as the newest once more. It goes with the change.
+  std::vector<FileReplacement> all = changes;
   for (const FileReplacement& change : changes) {
+    for (int slot = 0; slot < kNewerCopies; ++slot) {
+      const std::string copy = NewerCopyPath(change.name, slot);
+      if (!names.count(copy) && fs.Exists(PathOf(folder, copy))) all.push_back({copy, std::nullopt});
+    }
+  }
+
+  std::vector<Entry> entries;
+  entries.reserve(all.size());
+  for (const FileReplacement& change : all) {
     Current current = ReadCurrent(fs, PathOf(folder, change.name));
     if (!current.ok) {
       outcome.message = current.message;

@@ -58,6 +58,9 @@ class WindowBackend final : public IHostBackend {
   bool SaveScreenshot(const std::string& path) override;
   void SetRenderQuality(QualityLevel level) override { renderer_->SetQuality(level); }
   void SetBatterySaver(bool on) override { batterySaver_ = on; }
+  void SceneReplaced() override {
+    if (renderer_) renderer_->RedrawAll();
+  }
   ISoundSource& Sound() override { return *sound_; }
   bool HasWindow() const override { return true; }
   Vec2 WindowSize() const override { return windowSize_; }
