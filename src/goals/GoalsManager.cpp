@@ -95,8 +95,6 @@ void GoalsManager::Start() {
       });
   if (EconomyManager::Instance)
     EconomyManager::Instance->OnGemsUpdates.AddListener([this] { OnChanged.Invoke(); });
-  // A new workshop's rebuild milestone lights up with its opening, not half a second later.
-  if (WorkshopManager::Instance) WorkshopManager::Instance->OnWorkshopOpened.AddListener([this] { Observe(); });
   HoldTurbo();
   Observe();
 }

@@ -429,8 +429,14 @@ bool Simulation::ForSale(const ShopItemDefinition& item) const {
 void Simulation::Give(const ShopItemDefinition& item, ShopPurchase& purchase) {
   switch (item.kind) {
     case ShopItemKind::TimeWarp:
-      // What the game pays: the income model at the current levels, at the resting factor.
-      purchase.money = income::IncomeOfSeconds(game_, item.hours * 3600.0);
+      // What the game pays: the income model at the current levels, at the resting factor. The
+      // row is counted from its upgrade: the scene's printers stay spawned through a rebuild
+      // here, where the game opens the new workshop from its files.
+      {
+        income::IncomeLevels levels = income::IncomeLevelsOf(game_);
+        levels.printers = PrinterCount(game_);
+        purchase.money = income::IncomePerSecond(game_, levels) * item.hours * 3600.0;
+      }
       economy_.AddMoney(purchase.money, false);
       Record(run_.shopMoney, purchase.money);
       break;

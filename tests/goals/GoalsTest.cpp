@@ -25,6 +25,7 @@
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 #include "support/LaunchedGame.h"
+#include "workshop/WorkshopManager.h"
 
 namespace sh::test {
 namespace {
@@ -447,6 +448,39 @@ TEST(Goals, ATapThatCannotBuyOrClaimSaysWhy) {
   game.Tap("Canvas/Windows/Milestones/Panel/Rows/Row1/Claim");
   EXPECT_EQ(window()["status"], "Two printers: already claimed");
   EXPECT_EQ(EconomyManager::Instance->currentGems, 3 + kClaimGems);
+}
+
+// The shipped rebuild milestone counts the workshops closed: out of reach in the first
+// workshop, claimable as the next one opens, and its gems kept with the others.
+TEST(Goals, ARebuildMilestoneIsClaimableAsTheNextWorkshopOpens) {
+  GameValues values;
+  values.upgradesLevels = {"Printing Speed:10", "Number Of Printers:8", "Profit:12"};
+  values.currentCoins = 1e8;  // worth a first blueprint and more
+  values.currentGems = kGems;
+  GameHarness game;
+  game.WriteFile("LocalFileName", values.ToJson().dump());
+  game.Launch();
+  while (WindowsManager::Instance->IsAnyWindowOpen()) WindowsManager::Instance->OnWindowClose();
+  const auto first = [] {
+    for (const MilestoneDefinition& m : GoalsManager::Instance->Milestones)
+      if (m.kind == GoalKind::Rebuilds && m.target == 1) return m;
+    return MilestoneDefinition{};
+  };
+  const MilestoneDefinition milestone = first();
+  ASSERT_EQ(milestone.kind, GoalKind::Rebuilds) << "assets/game.json has a milestone for a first rebuild";
+  game.Run(GoalsManager::kObserveSeconds + 0.1);
+  EXPECT_FALSE(GoalsManager::Instance->IsClaimable(milestone));
+
+  ASSERT_TRUE(WorkshopManager::Instance->Rebuild()) << WorkshopManager::Instance->message;
+  game.Run(0.05);
+  ASSERT_EQ(WorkshopManager::Instance->Rebuilds(), 1);
+  EXPECT_TRUE(GoalsManager::Instance->IsClaimable(milestone));
+  std::string message;
+  ASSERT_TRUE(GoalsManager::Instance->Claim(milestone.id, message)) << message;
+  EXPECT_EQ(EconomyManager::Instance->currentGems, kGems + milestone.gems);
+  game.Relaunch(60);
+  EXPECT_EQ(EconomyManager::Instance->currentGems, kGems + milestone.gems);
+  EXPECT_FALSE(GoalsManager::Instance->IsClaimable(milestone)) << "claimed once";
 }
 
 }  // namespace

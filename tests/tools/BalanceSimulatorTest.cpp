@@ -15,6 +15,7 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "goals/Goals.h"
 #include "merge/ObjectMergerManager.h"
 #include "rewards/DailyReward.h"
 #include "scene/WorkshopConfig.h"
@@ -203,6 +204,33 @@ TEST(BalanceSimulator, TheLongGameRebuildsWhenItPaysAndKeepsWhatThePlayerWon) {
   EXPECT_TRUE(
       std::any_of(run.merges.begin(), run.merges.end(), [&](const auto& m) { return m.time > last; }) ||
       last > 60 * kHour);
+
+  // The rebuild milestones count the rebuilds, and a time warp pays its length of the income of
+  // the workshop it is bought in: at most that of the next sample, the income only rising
+  // within a workshop (a bought upgrade, a merge).
+  for (const MilestoneDefinition& m : run.milestones) {
+    if (m.kind != GoalKind::Rebuilds || m.target > static_cast<double>(run.rebuilds.size())) continue;
+    const double due = run.rebuilds[static_cast<size_t>(m.target) - 1].time;
+    EXPECT_TRUE(std::any_of(run.milestoneClaims.begin(), run.milestoneClaims.end(),
+                            [&](const balance::MilestoneClaim& c) { return c.id == m.id && c.time >= due; }))
+        << m.id;
+  }
+  int warps = 0;
+  for (const balance::ShopPurchase& p : run.shopPurchases) {
+    const auto item = std::find_if(run.shopItems.begin(), run.shopItems.end(),
+                                   [&](const ShopItemDefinition& i) { return i.id == p.id; });
+    ASSERT_NE(item, run.shopItems.end());
+    if (item->kind != ShopItemKind::TimeWarp) continue;
+    const auto sample = std::find_if(run.samples.begin(), run.samples.end(),
+                                     [&](const balance::Sample& s) { return s.time >= p.time; });
+    const bool rebuiltBefore = std::any_of(run.rebuilds.begin(), run.rebuilds.end(), [&](const auto& r) {
+      return r.time >= p.time && sample != run.samples.end() && r.time <= sample->time;
+    });
+    if (sample == run.samples.end() || rebuiltBefore || !(p.time > run.rebuilds.front().time)) continue;
+    EXPECT_LE(p.money, item->hours * kHour * sample->incomePerSecond * 1.001) << "at " << p.time;
+    ++warps;
+  }
+  EXPECT_GT(warps, 0) << "time warps bought in a rebuilt workshop";
 }
 
 TEST(BalanceSimulator, ASavedWorkshopPlaysOnWithItsBlueprints) {
