@@ -148,7 +148,7 @@ std::string MilestoneTask(const MilestoneDefinition& m, const std::vector<std::s
     case GoalKind::MoneyEarned:
       return "Earn " + MoneyText(t) + " in all";
     case GoalKind::Merges:
-      return "Merge " + PluralText(t, "time", "times");
+      return t == 1 ? std::string("Merge once") : "Merge " + PluralText(t, "time", "times");
     case GoalKind::LevelUps:
       return "Take " + PluralText(t, "level-up", "level-ups");
     case GoalKind::HoursPlayed:
@@ -183,7 +183,8 @@ std::string MilestoneTask(const MilestoneDefinition& m, const std::vector<std::s
     case GoalKind::ShopPurchases:
       return "Buy " + PluralText(t, "thing", "things") + " in the gem shop";
     case GoalKind::Rebuilds:
-      return "Rebuild the workshop " + PluralText(t, "time", "times");
+      return t == 1 ? std::string("Rebuild the workshop once")
+                    : "Rebuild the workshop " + PluralText(t, "time", "times");
   }
   return {};
 }

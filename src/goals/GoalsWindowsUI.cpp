@@ -77,7 +77,7 @@ PicturePtr MilestoneIcon(const MilestoneDefinition& m) {
     case GoalKind::ShopPurchases:
       return PaintedIcon("shop");
     case GoalKind::Rebuilds:
-      return PaintedIcon("milestones");
+      return PaintedIcon("blueprint");
   }
   return PaintedIcon("milestones");
 }
