@@ -80,12 +80,16 @@ void ReadsWhole(FakeFileSystem& fs, const GameFile& file) {
       break;
     }
     case GameFile::Kind::Plain: {
-      FUZZ_CHECK(std::string(file.name) == StatisticsManager::kFileName);
       const auto bytes = fs.Content(path);
       if (!bytes) break;
-      int damaged = 0;
-      StatisticsManager::FromJson(nlohmann::json::parse(*bytes, nullptr, false), damaged);
-      FUZZ_CHECK(damaged == 0);
+      if (std::string(file.name) == StatisticsManager::kFileName) {
+        int damaged = 0;
+        StatisticsManager::FromJson(nlohmann::json::parse(*bytes, nullptr, false), damaged);
+        FUZZ_CHECK(damaged == 0);
+      } else {
+        // Every other file of the game's own is read by its own check, field by field.
+        FUZZ_CHECK(!file.check || file.check(*bytes).empty());
+      }
       break;
     }
   }
