@@ -437,11 +437,16 @@ async function rebuildInThePage(tab) {
     })` });
   check(!put.exceptionDetails, "a rich first workshop was put into IndexedDB");
   // The windows a launch shows first (the day's reward, time away) are closed as a player would.
+  // The first visit after two days may show time away, which a visit a minute later does not:
+  // the windows to close are read off a visit a minute after the first, and closed in the next
+  // one, a minute later again (a tap on a window that is not shown would hit what lies below).
   await tab.open({ now: "2026-03-04T10:00:00", script: script("wait 0.5", "state") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's first visit");
-  const [first] = tab.states();
-  const closes = (first?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
-  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", ...closes,
+  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's second visit");
+  const [second] = tab.states();
+  const closes = (second?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
+  await tab.open({ now: "2026-03-04T10:02:00", script: script("wait 0.5", ...closes,
     "tap Canvas/BottomBar/WorkshopButton", "tap Canvas/Windows/Workshop/Panel/Body/Rebuild",
     "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm", "wait 1", "state", "wait 2") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rebuild in the page");
@@ -450,7 +455,7 @@ async function rebuildInThePage(tab) {
         rebuilt.gems === 40 && rebuilt.windows?.shown === "NewWorkshop",
         `the page closed the workshop for the next one (workshop ${rebuilt?.workshop?.workshop}, ` +
         `${rebuilt?.workshop?.blueprints} blueprints, money ${rebuilt?.money}, shown ${rebuilt?.windows?.shown})`);
-  await tab.open({ now: "2026-03-04T10:05:00", script: script("wait 0.5", "state") });
+  await tab.open({ now: "2026-03-04T10:06:00", script: script("wait 0.5", "state") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the rebuild");
   const [after] = tab.states();
   check(after?.workshop?.workshop === 2 && after.workshop.blueprints === rebuilt?.workshop?.blueprints &&
