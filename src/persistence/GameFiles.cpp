@@ -5,6 +5,8 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "goals/GoalsManager.h"
+#include "goals/GoalsState.h"
 #include "persistence/SaveController.h"
 #include "platform/storage/JsonLimits.h"
 #include "platform/storage/PreferenceStore.h"
@@ -62,12 +64,22 @@ std::string CheckWorkshop(const std::string& bytes) {
   return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
 }
 
+std::string CheckGoals(const std::string& bytes) {
+  if (bytes.size() > GoalsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
+  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  if (!root.is_object()) return "not a milestones file";
+  int damaged = 0;
+  GoalsState::FromJson(root, damaged);
+  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
 // One line per file of the game's own.
 const std::vector<GameFile> kGameFiles = {
     {SaveController::kFileName, GameFile::Kind::Record, CheckRecord},
     {"preferences.json", GameFile::Kind::Preferences, CheckPreferences},
     {StatisticsManager::kFileName, GameFile::Kind::Plain, CheckStatistics},
     {workshop::kStateFileName, GameFile::Kind::Plain, CheckWorkshop},
+    {GoalsManager::kFileName, GameFile::Kind::Plain, CheckGoals},
 };
 
 constexpr std::string_view kDevicePreferences[] = {"WindowWidth", "WindowHeight", "renderQuality"};
