@@ -20,7 +20,7 @@
 #include "platform/services/DateTime.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 #include "platform/ui/Widgets.h"
 #include "printing/SpeedBoosterButtonManager.h"
 #include "rewards/DailyReward.h"
@@ -63,9 +63,9 @@ void GoalsManager::OnDestroy() {
 void GoalsManager::Load() {
   IFileSystem* fs = GetScene().GetServices().fileSystem;
   if (!fs) return;
-  const FileRead read = ReadRetrying(*fs, path_, kMaxFileBytes);
-  if (read.error == ReadError::Missing) return;
-  if (read.error != ReadError::None && !read.content) {
+  const StateFileRead read = ReadStateFile(*fs, path_, kMaxFileBytes);
+  if (read.outcome == StateFileRead::Outcome::Missing) return;
+  if (read.outcome == StateFileRead::Outcome::Unreadable) {
     // Perhaps whole and only unreadable now: nothing written over it, nothing claimed or bought
     // against it in this run.
     readOnly_ = true;
@@ -73,16 +73,11 @@ void GoalsManager::Load() {
                   "); it is left as it is and nothing is written to it");
     return;
   }
-  nlohmann::json root;
-  if (read.content && JsonNestingWithin(*read.content))
-    root = nlohmann::json::parse(*read.content, nullptr, false);
   int damaged = 0;
-  state_ = GoalsState::FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
+  state_ = GoalsState::FromJson(read.root, damaged);
   if (damaged == 0) return;
   // The next write replaces the damaged fields; the file as it was is kept first.
-  const std::string aside = KeepAside(*fs, path_);
-  DebugLog::Log("Goals: " + std::to_string(damaged) + " unreadable field(s) in " + path_ +
-                (aside.empty() ? "" : "; kept as " + aside));
+  KeepDamagedStateAside(*fs, path_, damaged, "Goals");
   dirty_ = true;
 }
 

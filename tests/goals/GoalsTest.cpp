@@ -188,10 +188,14 @@ int CopiesAside(const GameHarness& game) {
 TEST(Goals, ADamagedFileKeepsWhatReadsAndIsKeptAside) {
   struct Case {
     const char* name;
-    const char* file;
+    std::string file;
     std::function<void(const GoalsState&)> expect;
   };
   const Case cases[] = {
+      // More than the game ever writes there: damage too, not a file to stay locked out of.
+      {"larger than the game allows",
+       R"({"claimed":["sales-10"],"pad":")" + std::string(GoalsManager::kMaxFileBytes, 'x') + "\"}",
+       [](const GoalsState& s) { EXPECT_TRUE(s.claimed.empty()); }},
       {"not JSON", "{\"claimed\": [",
        [](const GoalsState& s) {
          EXPECT_TRUE(s.claimed.empty());
