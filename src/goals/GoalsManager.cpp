@@ -213,10 +213,17 @@ void GoalsManager::SeeRewardMarks() {
   }
 }
 
-// A day of the calendar with the game in front counts once, by the game's own clock.
+// A day of the calendar with the game in front counts once, by the game's own clock. Only a
+// day after the last one counted is new: a clock moved back and forward again counts no day
+// twice. A last day beyond the timed rewards' bound ahead (a clock once far ahead) gives way to
+// today, as their marks do, so it holds the count back for no more than a day.
 void GoalsManager::SeeToday() {
-  const std::string today = FormatIsoDateTime(TimeManager::Now(GetScene())).substr(0, 10);
-  if (today == state_.lastPlayedDay) return;
+  const DateTime now = TimeManager::Now(GetScene());
+  const std::string today = FormatIsoDateTime(now).substr(0, 10);
+  if (today <= state_.lastPlayedDay) {
+    const std::optional<DateTime> last = ParseIsoDateTime(state_.lastPlayedDay + "T00:00:00");
+    if (last && !TimeManager::BeyondBelief(*last, now)) return;
+  }
   state_.daysPlayed = std::min<int64_t>(state_.daysPlayed + 1, int64_t{1} << 53);
   state_.lastPlayedDay = today;
   dirty_ = true;

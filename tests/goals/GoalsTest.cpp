@@ -338,6 +338,30 @@ TEST(Goals, RewardClaimsAreCountedOnceAcrossKillsAndTheRunOfDaysFollowsTheCycle)
   EXPECT_EQ(Counts(game)["goldenPrizes"], 1);
 }
 
+// A clock moved back and forward again counts no day twice: only a day after the last one
+// counted is new. A last day far ahead (a clock once set years on) gives way to today.
+TEST(Goals, EachDayPlayedCountsOnceWhateverTheClockDoes) {
+  constexpr double kDay = 24 * 3600.0;
+  GameHarness game;
+  const auto launchAfter = [&](double seconds) {
+    game.Relaunch(seconds);
+    game.Run(GoalsManager::kObserveSeconds + 0.1);
+    return Counts(game)["daysPlayed"].get<int>();
+  };
+  EXPECT_EQ(launchAfter(0), 1);
+  EXPECT_EQ(launchAfter(3 * kDay), 2);
+  for (int trip = 0; trip < 3; ++trip) {
+    SCOPED_TRACE(trip);
+    EXPECT_EQ(launchAfter(-3 * kDay), 2) << "back three days";
+    EXPECT_EQ(launchAfter(-13 * 3600.0), 2) << "back another 13 hours";
+    EXPECT_EQ(launchAfter(3 * kDay + 13 * 3600.0), 2) << "forward to the day counted";
+  }
+  EXPECT_EQ(launchAfter(kDay), 3) << "the next day";
+  EXPECT_EQ(launchAfter(30 * 365 * kDay), 4) << "a clock set thirty years on";
+  EXPECT_EQ(launchAfter(-30 * 365 * kDay), 5) << "and set right again";
+  EXPECT_EQ(launchAfter(kDay), 6);
+}
+
 // A milestone seen reached stays claimable when what it counts falls back: the boost fades
 // within seconds of its peak.
 TEST(Goals, AMilestoneSeenReachedStaysClaimableWhenWhatItCountsFalls) {
