@@ -15,7 +15,7 @@
 //   node web/browser-test.mjs URL OUT_DIR [--bench | --shot]
 // --bench prints the load and frame figures of a longer run instead (docs/performance.md);
 // --shot writes OUT_DIR/web-phone.png, the workshop on a phone at density 2, and the pictures of
-// the large text size and of reduced motion, for the README.
+// the large text size, of reduced motion, of the milestones and of the gem shop, for the README.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -437,11 +437,16 @@ async function rebuildInThePage(tab) {
     })` });
   check(!put.exceptionDetails, "a rich first workshop was put into IndexedDB");
   // The windows a launch shows first (the day's reward, time away) are closed as a player would.
+  // The first visit after two days may show time away, which a visit a minute later does not:
+  // the windows to close are read off a visit a minute after the first, and closed in the next
+  // one, a minute later again (a tap on a window that is not shown would hit what lies below).
   await tab.open({ now: "2026-03-04T10:00:00", script: script("wait 0.5", "state") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's first visit");
-  const [first] = tab.states();
-  const closes = (first?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
-  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", ...closes,
+  await tab.open({ now: "2026-03-04T10:01:00", script: script("wait 0.5", "state") });
+  await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rich workshop's second visit");
+  const [second] = tab.states();
+  const closes = (second?.windows?.queue ?? []).map((name) => `tap Canvas/Windows/${name}/Panel/Close`);
+  await tab.open({ now: "2026-03-04T10:02:00", script: script("wait 0.5", ...closes,
     "tap Canvas/BottomBar/WorkshopButton", "tap Canvas/Windows/Workshop/Panel/Body/Rebuild",
     "tap Canvas/Windows/CloseWorkshop/Panel/Body/Buttons/Confirm", "wait 1", "state", "wait 2") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the rebuild in the page");
@@ -450,7 +455,7 @@ async function rebuildInThePage(tab) {
         rebuilt.gems === 40 && rebuilt.windows?.shown === "NewWorkshop",
         `the page closed the workshop for the next one (workshop ${rebuilt?.workshop?.workshop}, ` +
         `${rebuilt?.workshop?.blueprints} blueprints, money ${rebuilt?.money}, shown ${rebuilt?.windows?.shown})`);
-  await tab.open({ now: "2026-03-04T10:05:00", script: script("wait 0.5", "state") });
+  await tab.open({ now: "2026-03-04T10:06:00", script: script("wait 0.5", "state") });
   await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit after the rebuild");
   const [after] = tab.states();
   check(after?.workshop?.workshop === 2 && after.workshop.blueprints === rebuilt?.workshop?.blueprints &&
@@ -594,6 +599,15 @@ async function phoneShot(tab) {
                                   `tap ${settings}/Body/Rows/ReducedMotion/Toggle`, `tap ${settings}/Close`,
                                   "tap Canvas/BottomBar/GoldenPrinterButton", `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`,
                                   "wait 0.5", "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 2")],
+    // The milestones after the first sales and the first prize, and the gem shop beside them.
+    ["milestones-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`,
+                                    "wait 4", "tap Canvas/BottomBar/GoldenPrinterButton", "wait 0.5",
+                                    `tap Canvas/Windows/GoldenPrinter/Panel/Body/Claim`, "wait 0.5",
+                                    "tap Canvas/Windows/GoldenPrinter/Panel/Close", "wait 40",
+                                    "tap Canvas/SideBar/GoalsButton", "wait 3")],
+    ["gem-shop-phone.png", script("wait 1", `tap ${daily}/Body/Tiles/Row0/Tile0`, "wait 0.5", `tap ${claimed}/Body/Ok`,
+                                  "wait 0.5", "tap Canvas/SideBar/ShopButton", "wait 0.5",
+                                  "tap Canvas/Windows/GemShop/Panel/Items/Item1/Buy", "wait 3")],
   ];
   for (const [name, commands] of shots) {
     await tab.open({ seed: "3", now: "2026-03-02T10:00:00", script: commands });

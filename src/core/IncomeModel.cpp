@@ -16,8 +16,8 @@
 namespace sh::income {
 namespace {
 
-constexpr double kTick = Scene::kFixedStep;
-constexpr double kGravity = 9.81;
+constexpr double kIncomeTick = Scene::kFixedStep;
+constexpr double kIncomeGravity = 9.81;
 // The rate is measured over whole spools after the first, and over at least this many
 // landings, so the refill's share and the spread of the go-on delays both average out.
 constexpr int kMeasuredLandings = 240;
@@ -32,13 +32,13 @@ constexpr uint64_t kMeasureSeed = 7;
 constexpr size_t kCachedRates = 512;
 
 // The first tick strictly after `time`: a change made between ticks is seen by the next one.
-double TickAfter(double time) {
-  double tick = (std::floor(time / kTick) + 1.0) * kTick;
-  while (tick <= time) tick += kTick;  // rounding may land the product on `time` itself
+double TickStrictlyAfter(double time) {
+  double tick = (std::floor(time / kIncomeTick) + 1.0) * kIncomeTick;
+  while (tick <= time) tick += kIncomeTick;  // rounding may land the product on `time` itself
   return tick;
 }
 
-int LevelOf(const GameManager& game, std::string_view name) {
+int UpgradeLevelOf(const GameManager& game, std::string_view name) {
   const SaveablePrinterUpgrade* upgrade = game.GetPrinterUpgradeByName(name);
   return upgrade ? upgrade->CurrentLevel : 0;
 }
@@ -51,7 +51,7 @@ LineLevels LevelsOf(const GameManager& game, float boost) {
 
 int LegTicks(float speed, float printerTime) {
   if (!(speed > 0.0f)) return 1 << 30;
-  const float dt = static_cast<float>(kTick);
+  const float dt = static_cast<float>(kIncomeTick);
   float t = 0.0f;
   int ticks = 0;
   while (t / printerTime < 1.0f && ticks < (1 << 30)) {
@@ -65,17 +65,18 @@ double LandingDelay() {
   double fallen = 0, speed = 0;
   int ticks = 0;
   while (fallen <= PrinterModel::kTriggerBelowDrop) {
-    speed += kGravity * kTick;
-    fallen += speed * kTick;
+    speed += kIncomeGravity * kIncomeTick;
+    fallen += speed * kIncomeTick;
     ++ticks;
   }
-  return PrinterController::kDeliverySeconds + ticks * kTick;
+  return PrinterController::kDeliverySeconds + ticks * kIncomeTick;
 }
 
 PrinterTimeline::PrinterTimeline(double startTime, uint64_t seed) : random_(seed) {
   // A new printer first comes down from its parking height at the template's speed while its
   // first object's go-on is pending.
-  parkedAt_ = startTime + (LegTicks(PrinterController::kReturnSpeed, GameManager::kPrinterTime) + 1) * kTick;
+  parkedAt_ =
+      startTime + (LegTicks(PrinterController::kReturnSpeed, GameManager::kPrinterTime) + 1) * kIncomeTick;
   pending_.push_back({startTime + DelayedReset(), Pending::Kind::GoOn});
 }
 
@@ -116,13 +117,13 @@ double PrinterTimeline::NextLanding(const std::function<LineLevels()>& levels) {
     Settle(now);
     if (waiting_) {
       if (pending_.empty()) return INFINITY;  // nothing will ever let it go on
-      now = std::max(now, TickAfter(pending_.front().time));
+      now = std::max(now, TickStrictlyAfter(pending_.front().time));
       continue;
     }
     if (levels().capacity < count_ + 1) {
       waiting_ = true;
       pending_.push_back({now + PrinterController::kRefillSeconds, Pending::Kind::RefillEnd});
-      now += kTick;
+      now += kIncomeTick;
       continue;
     }
     break;
@@ -132,7 +133,7 @@ double PrinterTimeline::NextLanding(const std::function<LineLevels()>& levels) {
   const LineLevels at = levels();
   const int printTicks = LegTicks(at.printingSpeed * at.boost, GameManager::kPrinterTime);
   if (printTicks >= (1 << 30)) return INFINITY;
-  const double printEnd = now + printTicks * kTick;
+  const double printEnd = now + printTicks * kIncomeTick;
   // What came during the print still counts (a refill that ends restarts the spool), but the
   // print's end makes the printer wait again.
   Settle(printEnd);
@@ -147,8 +148,13 @@ double PrinterTimeline::NextLanding(const std::function<LineLevels()>& levels) {
   pending_.push_back({landing, Pending::Kind::GoOn});
   pending_.push_back({delivered + DelayedReset(), Pending::Kind::GoOn});
   const int returnTicks = LegTicks(PrinterController::kReturnSpeed * at.boost, GameManager::kPrinterTime);
-  parkedAt_ = printEnd + (returnTicks + 2) * kTick;
+  parkedAt_ = printEnd + (returnTicks + 2) * kIncomeTick;
   return landing;
+}
+
+void PrinterTimeline::Shift(double seconds) {
+  parkedAt_ += seconds;
+  for (Pending& p : pending_) p.time += seconds;
 }
 
 double LandingsPerSecond(const LineLevels& levels) {
@@ -192,10 +198,10 @@ void IncomeLevels::SetLevel(std::string_view name, int level) {
 IncomeLevels IncomeLevelsOf(const GameManager& game, float boost) {
   IncomeLevels levels;
   levels.printers = static_cast<int>(game.SpawnedPrinters.size());
-  levels.printingSpeedLevel = LevelOf(game, upgrade_names::kPrintingSpeed);
-  levels.filamentTypeLevel = LevelOf(game, upgrade_names::kFilamentType);
-  levels.filamentLengthLevel = LevelOf(game, upgrade_names::kFilamentLength);
-  levels.profitLevel = LevelOf(game, upgrade_names::kProfit);
+  levels.printingSpeedLevel = UpgradeLevelOf(game, upgrade_names::kPrintingSpeed);
+  levels.filamentTypeLevel = UpgradeLevelOf(game, upgrade_names::kFilamentType);
+  levels.filamentLengthLevel = UpgradeLevelOf(game, upgrade_names::kFilamentLength);
+  levels.profitLevel = UpgradeLevelOf(game, upgrade_names::kProfit);
   levels.mergeLevel = ObjectMergerManager::Instance ? ObjectMergerManager::Instance->currentLevel : 1;
   levels.boost = boost;
   return levels;

@@ -45,6 +45,10 @@ class PrinterTimeline {
   PrinterTimeline(double startTime, uint64_t seed);
   // `levels` is read whenever the printer decides something.
   double NextLanding(const std::function<LineLevels()>& levels);
+  // Moves every time the timeline holds by `seconds`: a stretch of steady printing credited at
+  // the settled rate instead of landing by landing. The cycle does not depend on the clock, so
+  // the timeline goes on exactly as if it had printed through it.
+  void Shift(double seconds);
 
  private:
   struct Pending {

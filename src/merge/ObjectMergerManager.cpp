@@ -49,6 +49,7 @@ void ObjectMergerManager::IncreaseCurrentLevel() {
   if (currentLevel >= GetMaxLevel()) return;
   ++currentLevel;
   if (SaveController::Instance) SaveController::Instance->SaveGameValues();
+  OnMergeLevelRaised.Invoke();
 }
 
 void ObjectMergerManager::SetCurrentLevel(int value) {

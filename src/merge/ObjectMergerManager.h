@@ -3,6 +3,7 @@
 
 #include "merge/ObjectMerger.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/ListenerEvent.h"
 #include "platform/ui/Picture.h"
 
 namespace sh {
@@ -22,6 +23,9 @@ class ObjectMergerManager : public Component {
   // One entry per owned object, in the order added; the saved record refers to this list.
   std::vector<int> currentObjects;
   int currentLevel = 1;
+  // Fired after a merge raised the merge level (and the game was saved), for the screens that
+  // greet the new object; the load's SetCurrentLevel fires nothing.
+  ListenerEvent OnMergeLevelRaised;
 
   void Awake() override;
   void Start() override;

@@ -94,7 +94,9 @@ void ObjectMergerManagerUI::OnWindowClose() {
   ShowPage(0);
 }
 
-size_t ObjectMergerManagerUI::FirstPageSize() const { return static_cast<size_t>(std::max(SlotsPerPage(), 0)); }
+size_t ObjectMergerManagerUI::FirstPageSize() const {
+  return static_cast<size_t>(std::max(SlotsPerPage(), 0));
+}
 
 void ObjectMergerManagerUI::CreateTile(size_t slot, int level) {
   if (slot >= Slots.size() || !MergeObjectUIPrefab) return;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "goals/GoalsManager.h"
+#include "goals/GoalsState.h"
 #include "persistence/SaveController.h"
 #include "platform/storage/JsonLimits.h"
 #include "platform/storage/PreferenceStore.h"
@@ -26,8 +29,10 @@ std::string CheckPreferences(const std::string& bytes) {
   const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
   if (!root.is_object()) return "not a preference file";
   const auto isInt = [](const nlohmann::json& value) {
-    if (value.is_number_unsigned()) return value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
-    return value.is_number_integer() && value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX;
+    if (value.is_number_unsigned())
+      return value.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
+    return value.is_number_integer() && value.get<long long>() >= INT_MIN &&
+           value.get<long long>() <= INT_MAX;
   };
   std::set<std::string> keys;  // one key in both parts is skipped by the store
   for (const auto& [section, entries] : root.items()) {
@@ -36,30 +41,43 @@ std::string CheckPreferences(const std::string& bytes) {
       const bool fits = section == "ints" ? isInt(value)
                                           : value.is_string() && value.get_ref<const std::string&>().size() <=
                                                                      PreferenceStore::kMaxTextBytes;
-      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes || !keys.insert(key).second) return "a damaged entry";
+      if (!fits || key.size() > PreferenceStore::kMaxKeyBytes || !keys.insert(key).second)
+        return "a damaged entry";
     }
   }
   return keys.size() > PreferenceStore::kMaxKeys ? "too many entries" : "";
 }
 
-std::string CheckStatistics(const std::string& bytes) {
-  if (bytes.size() > StatisticsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return "too large";
+// A state file of the game's own as its owner reads it: within its size and nesting, an
+// object, and no field its reader turns down.
+std::string CheckStateFile(const std::string& bytes, size_t maxBytes, const char* notOne,
+                           const std::function<void(const nlohmann::json&, int&)>& read) {
+  if (bytes.size() > maxBytes || !JsonNestingWithin(bytes)) return "too large";
   const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
-  if (!root.is_object()) return "not a statistics file";
+  if (!root.is_object()) return notOne;
   int damaged = 0;
-  StatisticsManager::FromJson(root, damaged);
+  read(root, damaged);
   return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+}
+
+std::string CheckStatistics(const std::string& bytes) {
+  return CheckStateFile(
+      bytes, StatisticsManager::kMaxFileBytes, "not a statistics file",
+      [](const nlohmann::json& root, int& damaged) { StatisticsManager::FromJson(root, damaged); });
 }
 
 // The long game's state as the game reads it: its form and ranges (the perks' names and costs
 // are the running game's to check).
 std::string CheckWorkshop(const std::string& bytes) {
-  if (bytes.size() > workshop::kMaxStateFileBytes || !JsonNestingWithin(bytes)) return "too large";
-  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
-  if (!root.is_object()) return "not a workshop file";
-  int damaged = 0;
-  workshop::FromJson(root, nullptr, 1000, damaged);
-  return damaged == 0 ? "" : std::to_string(damaged) + " damaged field(s)";
+  return CheckStateFile(
+      bytes, workshop::kMaxStateFileBytes, "not a workshop file",
+      [](const nlohmann::json& root, int& damaged) { workshop::FromJson(root, nullptr, 1000, damaged); });
+}
+
+std::string CheckGoals(const std::string& bytes) {
+  return CheckStateFile(
+      bytes, GoalsManager::kMaxFileBytes, "not a milestones file",
+      [](const nlohmann::json& root, int& damaged) { GoalsState::FromJson(root, damaged); });
 }
 
 // One line per file of the game's own.
@@ -68,6 +86,7 @@ const std::vector<GameFile> kGameFiles = {
     {"preferences.json", GameFile::Kind::Preferences, CheckPreferences},
     {StatisticsManager::kFileName, GameFile::Kind::Plain, CheckStatistics},
     {workshop::kStateFileName, GameFile::Kind::Plain, CheckWorkshop},
+    {GoalsManager::kFileName, GameFile::Kind::Plain, CheckGoals},
 };
 
 constexpr std::string_view kDevicePreferences[] = {"WindowWidth", "WindowHeight", "renderQuality"};
@@ -77,8 +96,8 @@ constexpr std::string_view kDevicePreferences[] = {"WindowWidth", "WindowHeight"
 const std::vector<GameFile>& GameFiles() { return kGameFiles; }
 
 const GameFile* FindGameFile(std::string_view name) {
-  const auto found =
-      std::find_if(kGameFiles.begin(), kGameFiles.end(), [name](const GameFile& f) { return f.name == name; });
+  const auto found = std::find_if(kGameFiles.begin(), kGameFiles.end(),
+                                  [name](const GameFile& f) { return f.name == name; });
   return found == kGameFiles.end() ? nullptr : &*found;
 }
 

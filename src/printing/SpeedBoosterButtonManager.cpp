@@ -27,6 +27,7 @@ void SpeedBoosterButtonManager::AddSpeed() {
 
 void SpeedBoosterButtonManager::FixedUpdate() {
   if (currentSpeed > 1.0f) currentSpeed -= GetScene().FixedDeltaTime();
+  if (currentSpeed < heldFactor) currentSpeed = heldFactor;
   if (speedImage) speedImage->fillAmount = std::clamp((currentSpeed - 1.0f) * 0.5f, 0.0f, 1.0f);
 }
 

@@ -18,6 +18,9 @@ class SpeedBoosterButtonManager : public Component {
   Image* speedImage = nullptr;  // the gauge; its fill shows how far the factor stands above 1
   float currentSpeed = 1.0f;
   float addSpeedFactor = 0.3f;
+  // A factor the booster does not sink below while a turbo bought in the gem shop runs; 0
+  // while none does, as in a game that never bought one.
+  float heldFactor = 0.0f;
 
   float GetCurrentSpeed() const { return currentSpeed; }
   // The factor every printer should use this tick; 1 when the scene has no booster.

@@ -99,6 +99,26 @@ bool GoldenPrinterManager::IsPrizeOpened() const {
   return !opened.empty() && opened == prefs->GetString(kTimerKey);
 }
 
+bool GoldenPrinterManager::IsCountingDown() const {
+  const PreferenceStore* prefs = GetScene().GetServices().prefs;
+  if (!prefs || prefs->GetString(kStartedKey) != "true" || IsPrizeOpened()) return false;
+  const std::optional<DateTime> end = DateTimeText::Parse(prefs->GetString(kTimerKey));
+  return end && *end > TimeManager::Now(GetScene());
+}
+
+std::vector<std::pair<std::string, PreferenceStore::Value>> GoldenPrinterManager::ReadyNowEntries() const {
+  // The clock's now, as the poll compares it: ready at its next look.
+  const DateTime end = TimeManager::NowAsStored(GetScene());
+  return {{kTimerKey, DateTimeText::Format(end)},
+          {kStartedKey, std::string("true")},
+          {kOpenedKey, std::string()}};
+}
+
+void GoldenPrinterManager::AdoptTimer() {
+  dateOld.clear();
+  endTimeLoaded_ = false;
+}
+
 void GoldenPrinterManager::OpenPrize() {
   Scene& scene = GetScene();
   if (TimeManager::RewardsHeldBack(scene)) return;

@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/services/DateTime.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace sh {
 
@@ -52,6 +55,13 @@ class GoldenPrinterManager : public Component {
   void OpenPrize();
   // The stored timer's prize was opened and no timer has been armed since.
   bool IsPrizeOpened() const;
+  // Armed, its end still ahead, its prize not opened.
+  bool IsCountingDown() const;
+  // The preference entries of a timer that ends now, in the form StartTimer stores, for a
+  // change that records them together with other files (the gem shop ends a running wait this
+  // way); AdoptTimer() reads them again once they are stored. Nothing is scheduled.
+  std::vector<std::pair<std::string, PreferenceStore::Value>> ReadyNowEntries() const;
+  void AdoptTimer();
 
   // Whole hours unpadded, then minutes and seconds as two digits: 0:05:03.
   static std::string FormatTimeLeft(TimeSpan remaining);

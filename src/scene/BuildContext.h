@@ -48,6 +48,7 @@ void BuildRewards(BuildContext& ctx);
 void BuildQuests(BuildContext& ctx);
 void BuildSettings(BuildContext& ctx);  // settings and statistics, their windows, the gear
 void BuildSaves(BuildContext& ctx);     // export, import and backups, their windows
+void BuildGoals(BuildContext& ctx);     // milestones and the gem shop, their windows and buttons
 void BuildGuides(BuildContext& ctx);    // first-time hints, the printer dots
 void BuildWorkshopManager(BuildContext& ctx);  // the long game's state, bonuses and perks
 void BuildWorkshop(BuildContext& ctx);         // its bar button and windows

@@ -6,18 +6,20 @@
 // (tile, slot, slot holder, board panel).
 #include <string>
 
+#include "core/GameManager.h"
+#include "merge/MergeLevelUpUI.h"
+#include "merge/MergeOutlookUI.h"
 #include "merge/ObjectMergerManager.h"
 #include "merge/ObjectMergerManagerUI.h"
 #include "merge/ObjectMergerSlotUI.h"
 #include "merge/ObjectMergerUI.h"
-#include "core/GameManager.h"
 #include "platform/engine/Scene.h"
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/Burst.h"
 #include "shell/ButtonAnimation.h"
-#include "shell/ScalePop.h"
 #include "shell/QuietTaps.h"
+#include "shell/ScalePop.h"
 #include "shell/Toast.h"
 #include "shell/WindowObject.h"
 
@@ -31,7 +33,10 @@ constexpr float kSlotSize = 196.0f;
 constexpr float kTileSize = 170.0f;
 constexpr float kBadgeSize = 58.0f;
 constexpr float kPanelWidth = 960.0f;
-constexpr float kSlotsTop = 172.0f;
+// Under the title, what merging leads to; the slots below it.
+constexpr float kOutlookTop = 156.0f;
+constexpr float kOutlookHeight = 150.0f;
+constexpr float kSlotsTop = kOutlookTop + kOutlookHeight + 16.0f;
 constexpr float kFooterHeight = 150.0f;
 constexpr float kPanelHeight = kSlotsTop + kRowsPerPage * kPitch + kFooterHeight;
 
@@ -94,6 +99,73 @@ void BuildFooter(SceneObject& panel, ObjectMergerManagerUI& board) {
   pages.SetActive(false);
 }
 
+// The strip above the slots: the next object's picture in a well, its name, what it sells for
+// and brings, and what makes it.
+void BuildOutlook(SceneObject& root, SceneObject& panel) {
+  Image& strip =
+      kit::MakePanel(panel, "Next", kit::Place::TopStrip(kOutlookHeight, kOutlookTop, kit::kMargin + 8.0f),
+                     kit::color::kTeal, kit::kRadius);
+  SceneObject& card = strip.Owner();
+  MergeOutlookUI& outlook = root.AddComponent<MergeOutlookUI>();
+  const float well = kOutlookHeight - 24.0f;
+  kit::MakePanel(card, "Well", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well), Vec2(12.0f, 0.0f)),
+                 kit::color::kTealDark, well * 0.5f);
+  Image& icon = kit::MakeIcon(card, "Icon",
+                              kit::Place::At(Vec2(0.0f, 0.5f), Vec2(well - 20.0f), Vec2(22.0f, 0.0f)), "");
+  icon.preserveAspect = true;
+  outlook.icon = &icon;
+  const float left = well + 36.0f;
+  outlook.title = &kit::MakeText(card, "Title", kit::Place::Margins(left, 8.0f, 20.0f, 92.0f), "",
+                                 kit::kBodySize, kit::color::kCream, TextAlign::Left, true);
+  outlook.detail = &kit::MakeText(card, "Detail", kit::Place::Margins(left, 58.0f, 20.0f, 50.0f), "",
+                                  kit::kSmallSize, kit::color::kCoin, TextAlign::Left);
+  outlook.recipe = &kit::MakeText(card, "Recipe", kit::Place::Margins(left, 100.0f, 20.0f, 8.0f), "",
+                                  kit::kSmallSize, kit::color::kCreamMuted, TextAlign::Left);
+}
+
+// The banner of a rise of the merge level, over every window (it goes by itself), and the layer the printers'
+// bursts go to, over the workshop and under the windows.
+void BuildLevelUpBanner(BuildContext& ctx) {
+  SceneObject& bursts = kit::MakeUi(*ctx.canvas, "MergeBursts", kit::Place::Fill());
+  SceneObject& holder = kit::MakeUi(*ctx.canvas, "MergeLevelUp", kit::Place::Fill());
+  holder.AddComponent<kit::DrawOnTop>();
+  MergeLevelUpUI& ui = holder.AddComponent<MergeLevelUpUI>();
+  ui.burstLayer = &bursts;
+  ui.incomeLine = ctx.scene.Find("Canvas/TopBar/Money/Income");
+  // Low on the screen and deaf to touches, so the board under it stays in reach while it shows.
+  Image& banner = kit::MakePanel(holder, "Banner",
+                                 kit::Place::At(Vec2(0.5f, 1.0f), Vec2(980.0f, 300.0f), Vec2(0.0f, -250.0f)),
+                                 kit::color::kNavyDeep, 44.0f);
+  SceneObject& card = banner.Owner();
+  kit::MakePanel(card, "Rim", kit::Place::Fill(6.0f), kit::color::kAmberDark, 40.0f);
+  kit::MakePanel(card, "Face", kit::Place::Fill(12.0f), kit::color::kNavy, 36.0f);
+  Image& icon =
+      kit::MakeIcon(card, "Icon", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(230.0f), Vec2(30.0f, 0.0f)), "");
+  icon.preserveAspect = true;
+  ui.icon = &icon;
+  ui.title = &kit::MakeText(card, "Title", kit::Place::Margins(280.0f, 40.0f, 30.0f, 160.0f), "",
+                            kit::kTitleSize - 8.0f, kit::color::kCoin, TextAlign::Left, true);
+  ui.detail = &kit::MakeText(card, "Detail", kit::Place::Margins(280.0f, 150.0f, 30.0f, 40.0f), "",
+                             kit::kBodySize - 4.0f, kit::color::kCream, TextAlign::Left);
+  card.AddComponent<ScalePop>().peak = 0.08f;
+  Burst& sparks = card.AddComponent<Burst>();
+  sparks.color = kit::color::kCoin;
+  sparks.reach = 420.0f;
+  sparks.sparks = 20;
+  sparks.sparkSize = 32.0f;
+  card.SetActive(false);
+  ui.banner = &card;
+  ctx.AddState("mergeLevelUp", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<MergeLevelUpUI>();
+    if (!shown) return nlohmann::json(nullptr);
+    return nlohmann::json{{"banner", shown->BannerShown()},
+                          {"title", shown->title ? shown->title->text : ""},
+                          {"detail", shown->detail ? shown->detail->text : ""},
+                          {"burstsPending", shown->BurstsPending()},
+                          {"bursts", shown->BurstsPlayed()}};
+  });
+}
+
 ObjectMergerManagerUI& BuildBoard(BuildContext& ctx, Button& openButton) {
   const kit::WindowFrame frame =
       kit::MakeWindow(ctx, "MergeBoard", "Merge Objects", Vec2(kPanelWidth, kPanelHeight), &openButton);
@@ -108,6 +180,7 @@ ObjectMergerManagerUI& BuildBoard(BuildContext& ctx, Button& openButton) {
       &kit::MakeUi(*frame.panel, "Slots", kit::Place::At(Vec2(0.5f, 0.0f), gridSize, Vec2(0, kSlotsTop)));
   board.EnsureSlots(static_cast<size_t>(board.SlotsPerPage()));
   BuildFooter(*frame.panel, board);
+  BuildOutlook(*frame.root, *frame.panel);
   return board;
 }
 
@@ -121,8 +194,9 @@ bool AnswerBoardTap(const Scene& scene, const UnansweredTap& tap) {
       const std::string name = object ? object->ObjectName : "This object";
       const ObjectMergerManager* merger = ObjectMergerManager::Instance;
       const bool top = merger && tile->currentLevel >= merger->GetMaxLevel();
-      Toast::Say(scene, top ? name + ": the highest level there is"
-                            : name + ", level " + std::to_string(tile->currentLevel) + ": drag it onto its twin");
+      Toast::Say(scene,
+                 top ? name + ": the highest level there is"
+                     : name + ", level " + std::to_string(tile->currentLevel) + ": drag it onto its twin");
       return true;
     }
     if (o->GetComponent<ObjectMergerSlotUI>()) {
@@ -141,7 +215,12 @@ nlohmann::json BoardState(const Scene& scene) {
     const ObjectMergerUI* tile = slot->GetTile();
     tiles.push_back(tile ? nlohmann::json(tile->currentLevel) : nlohmann::json(nullptr));
   }
-  return {{"tiles", tiles}, {"page", board->currentPage}, {"pages", board->GetPageCount()}};
+  nlohmann::json next = nullptr;
+  if (const auto* outlook = scene.FindObjectOfType<MergeOutlookUI>())
+    next = {{"title", outlook->title ? outlook->title->text : ""},
+            {"detail", outlook->detail ? outlook->detail->text : ""},
+            {"recipe", outlook->recipe ? outlook->recipe->text : ""}};
+  return {{"tiles", tiles}, {"page", board->currentPage}, {"pages", board->GetPageCount()}, {"next", next}};
 }
 
 }  // namespace
@@ -155,6 +234,7 @@ void BuildMerge(BuildContext& ctx) {
   if (ObjectMergerManager* merger = ctx.scene.FindObjectOfType<ObjectMergerManager>())
     merger->OpenObjectsButton = &pulse;
   BuildBoard(ctx, *open.button);
+  BuildLevelUpBanner(ctx);
   if (const auto quiet = ctx.named.find("QuietTaps"); quiet != ctx.named.end())
     if (QuietTaps* taps = quiet->second->GetComponent<QuietTaps>())
       taps->AddAnswer([&scene = ctx.scene](const UnansweredTap& tap) { return AnswerBoardTap(scene, tap); });

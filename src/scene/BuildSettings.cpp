@@ -182,7 +182,7 @@ kit::WindowFrame BuildStatisticsWindow(BuildContext& ctx) {
   ui.Panel = frame.panel;
   SceneObject& rows = kit::MakeUi(*frame.body, "Rows", kit::Place::TopStrip(rowsHeight));
   rows.AddComponent<kit::LayoutStack>().spacing = kStatSpacing;
-  ui.income = &MakeStatRow(rows, "Income", "Income now");
+  ui.income = &MakeStatRow(rows, "Income", "Sales, last minute");
   ui.moneyEarned = &MakeStatRow(rows, "MoneyEarned", "Money earned");
   ui.sales = &MakeStatRow(rows, "Sales", "Sales");
   ui.biggestSale = &MakeStatRow(rows, "BiggestSale", "Biggest sale");

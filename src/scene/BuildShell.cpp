@@ -8,9 +8,11 @@
 #include "scene/BuildContext.h"
 #include "scene/UiKit.h"
 #include "shell/CameraController.h"
+#include "shell/IncomeUI.h"
 #include "shell/NoticeUI.h"
 #include "shell/QuietTaps.h"
 #include "shell/SaleLabels.h"
+#include "shell/ScalePop.h"
 #include "shell/TapAnswer.h"
 #include "shell/Toast.h"
 #include "shell/UIManager.h"
@@ -45,12 +47,35 @@ Text& MakeCounter(SceneObject& bar, const std::string& name, const std::string& 
                        kit::color::kCream, TextAlign::Left, true);
 }
 
+// The income per second as a second, smaller line under the balance, inside the money pill.
+void AddIncomeLine(SceneObject& topBar, Text& moneyText) {
+  SceneObject& pill = *moneyText.Owner().Parent();
+  // The balance keeps the upper part of the pill.
+  const kit::Place upper = kit::Place::Margins(124.0f, 0.0f, 28.0f, 40.0f);
+  kit::RectOf(moneyText.Owner()).sizeDelta = upper.size;
+  moneyText.Owner().transform.localPosition = Vec3(upper.position, 0.0f);
+  Text& income = kit::MakeText(pill, "Income", kit::Place::Margins(126.0f, 66.0f, 28.0f, 4.0f), "",
+                               kit::kSmallSize, kit::color::kCoin, TextAlign::Left, true);
+  // A rise of the merge level pops it.
+  income.Owner().AddComponent<ScalePop>().peak = 0.3f;
+  topBar.AddComponent<IncomeUI>().incomeText = &income;
+}
+
 void BuildHud(BuildContext& ctx) {
   SceneObject& topBar = kit::MakeUi(*ctx.canvas, "TopBar", kit::Place::TopStrip(kTopBarHeight));
   ctx.topBar = &topBar;
   UIManager& counters = topBar.AddComponent<UIManager>();
-  counters.moneyText = &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), [&counters] { counters.OnMoneyTap(); });
-  counters.gemsText = &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), [&counters] { counters.OnGemsTap(); });
+  counters.moneyText =
+      &MakeCounter(topBar, "Money", "coin", Vec2(0.0f, 0.0f), [&counters] { counters.OnMoneyTap(); });
+  counters.gemsText =
+      &MakeCounter(topBar, "Gems", "gem", Vec2(1.0f, 0.0f), [&counters] { counters.OnGemsTap(); });
+  AddIncomeLine(topBar, *counters.moneyText);
+  ctx.AddState("income", [](const Scene& scene) {
+    const auto* shown = scene.FindObjectOfType<IncomeUI>();
+    if (!shown) return nlohmann::json(nullptr);
+    return nlohmann::json{{"perSecond", shown->Shown()},
+                          {"text", shown->incomeText ? shown->incomeText->text : ""}};
+  });
 
   Image& bottomBar =
       kit::MakePanel(*ctx.canvas, "BottomBar", kit::Place::BottomStrip(kBottomBarHeight, 24.0f, 20.0f),
@@ -107,8 +132,9 @@ void BuildQuietTaps(BuildContext& ctx) {
   SceneObject& holder = ctx.scene.CreateObject("QuietTaps", &Managers(ctx));
   QuietTaps& taps = holder.AddComponent<QuietTaps>();
   taps.Shade = ctx.windowBackground;
-  Image& mark = kit::MakePanel(*ctx.canvas, "TapMark", kit::Place::At(Vec2(0.0f), Vec2(120.0f)),
-                               Color(kit::color::kCream.r, kit::color::kCream.g, kit::color::kCream.b, 0.55f), 60.0f);
+  Image& mark =
+      kit::MakePanel(*ctx.canvas, "TapMark", kit::Place::At(Vec2(0.0f), Vec2(120.0f)),
+                     Color(kit::color::kCream.r, kit::color::kCream.g, kit::color::kCream.b, 0.55f), 60.0f);
   mark.Owner().AddComponent<kit::DrawOnTop>();
   taps.Mark = &mark.Owner();
   ctx.named["QuietTaps"] = &holder;

@@ -47,6 +47,20 @@ constexpr kit::ListFit kListFit{kContentTop, kRowHeight,     kMinRowHeight,
 // The buy button's face when it cannot be pressed: plainly grey, never a second green.
 const Color kUnavailableFace = Rgba(168, 170, 176);
 
+// An amber label over the top edge of the buy button: the screen's best buy.
+SceneObject& MakeBestBuyTag(SceneObject& row, float buyWidth) {
+  constexpr Vec2 kSize(200.0f, 46.0f);
+  Image& tag = kit::MakePanel(
+      row, "BestBuy",
+      kit::Place::At(Vec2(1.0f, 0.0f), kSize, Vec2(-(22.0f + (buyWidth - kSize.x) * 0.5f), -12.0f)),
+      kit::color::kAmber, kSize.y * 0.5f);
+  kit::MakeIcon(tag.Owner(), "Star", kit::Place::At(Vec2(0.0f, 0.5f), Vec2(38.0f), Vec2(8.0f, 0.0f)), "star");
+  kit::MakeText(tag.Owner(), "Text", kit::Place::Margins(44.0f, 0.0f, 8.0f, 0.0f), "Best buy",
+                kit::kSmallSize - 4.0f, kit::color::kInk, TextAlign::Center, true);
+  tag.Owner().SetActive(false);
+  return tag.Owner();
+}
+
 // One upgrade row: the icon in a round well; the name, what the upgrade does now and after
 // the purchase, and the level on the left; the buy button with the price on the right.
 ObjectTemplate RowTemplate(float height) {
@@ -84,8 +98,14 @@ ObjectTemplate RowTemplate(float height) {
             // Disabled until the first refresh decides, so a row never looks buyable unchecked.
             button.button->interactable = false;
             button.face->color = kUnavailableFace;
-            row.Upgrade_Price = &kit::MakeText(*button.object, "Price", kit::Place::Fill(8), "",
-                                               kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
+            // The price over what it brings: "$96" above "+50 %/s".
+            const float face = height - 56.0f;
+            row.Upgrade_Price =
+                &kit::MakeText(*button.object, "Price", kit::Place::Margins(8.0f, 6.0f, 8.0f, face * 0.42f),
+                               "", kit::kBodySize, kit::color::kCream, TextAlign::Center, true);
+            row.Gain_Text =
+                &kit::MakeText(*button.object, "Gain", kit::Place::Margins(8.0f, face * 0.56f, 8.0f, 10.0f),
+                               "", kit::kSmallSize - 2.0f, kit::color::kCream, TextAlign::Center);
             row.Upgrade_Price->Owner().AddComponent<Shake>();
             row.LockIcon = &kit::MakeIcon(*button.object, "Lock",
                                           kit::Place::At(Vec2(0.0f), Vec2(56.0f), Vec2(-14.0f, -14.0f)), "lock");
@@ -93,6 +113,7 @@ ObjectTemplate RowTemplate(float height) {
             sparks.color = kit::color::kCoin;
             sparks.reach = 170.0f;
             button.object->AddComponent<RefusedTap>().OnRefused.AddListener([&row] { row.OnRefusedTap(); });
+            row.BestBuyTag = &MakeBestBuyTag(root, kBuyWidth);
           }};
 }
 
@@ -111,6 +132,11 @@ UpgradeButtonUI& MakeTab(SceneObject& tabs, int index, const PrinterUpgradeCateg
   button.AvailableBoostersUI = badge.object;
   button.AvailableBoostersTextUI = badge.count;
   badge.object->SetActive(false);
+  // The best buy's star inside the tab, before its name.
+  Image& mark = kit::MakeIcon(*tab.object, "BestBuy",
+                              kit::Place::At(Vec2(0.0f, 0.5f), Vec2(56.0f), Vec2(22.0f, 0.0f)), "star");
+  button.BestBuyMark = &mark.Owner();
+  mark.Owner().SetActive(false);
   return button;
 }
 
@@ -174,6 +200,8 @@ nlohmann::json ScreenState(const Scene& scene) {
                       {"effect", row->Effect_Text ? row->Effect_Text->text : ""},
                       {"level", row->Level_NumberText->text},
                       {"price", row->Upgrade_Price->text},
+                      {"gain", row->Gain_Text ? row->Gain_Text->text : ""},
+                      {"bestBuy", row == screen->BestBuy()},
                       {"buy", row->Upgrade_Button->interactable}});
     tabs.push_back(
         {{"selected", tab && tab == screen->currentSelectedUpgradesButton},
@@ -222,6 +250,7 @@ void BuildUpgradeScreen(BuildContext& ctx) {
     if (screen.UpgradeCategories.empty()) return;
     UpgradeButtonUI* tab = screen.currentSelectedUpgradesButton;
     screen.SetCurrentButton(tab ? tab : screen.UpgradeCategories.front().UpgradeCategoryButton);
+    screen.ShowBestBuy();
   });
   ctx.AddState("upgradeScreen", ScreenState);
   ctx.AddState("upgradeBuyMode", [](const Scene& scene) {

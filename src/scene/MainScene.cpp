@@ -20,6 +20,7 @@ void BuildMainScene(BuildContext& ctx) {
   BuildSettings(ctx);
   BuildSaves(ctx);
   BuildWorkshop(ctx);
+  BuildGoals(ctx);
   BuildGuides(ctx);
   ctx.scene.EndBuild();
 }

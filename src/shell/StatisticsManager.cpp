@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "core/LevelManager.h"
@@ -10,7 +9,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/services/Clock.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 
 namespace sh {
 
@@ -109,9 +108,9 @@ void StatisticsManager::Awake() {
 void StatisticsManager::Load() {
   IFileSystem* fs = GetScene().GetServices().fileSystem;
   if (!fs) return;
-  const FileRead read = ReadRetrying(*fs, path, kMaxFileBytes);
-  if (read.error == ReadError::Missing) return;
-  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+  const StateFileRead read = ReadStateFile(*fs, path, kMaxFileBytes);
+  if (read.outcome == StateFileRead::Outcome::Missing) return;
+  if (read.outcome == StateFileRead::Outcome::Unreadable) {
     // The file may be whole and only unreadable now; counts from zero written over it would
     // lose everything, so this launch keeps its counts in memory only.
     readOnly = true;
@@ -119,17 +118,10 @@ void StatisticsManager::Load() {
                   "); it is left as it is and nothing is written to it");
     return;
   }
-  nlohmann::json root;
-  if (read.content && JsonNestingWithin(*read.content))
-    root = nlohmann::json::parse(*read.content, nullptr, false);
   int damaged = 0;
-  totals = FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
+  totals = FromJson(read.root, damaged);
   if (damaged == 0) return;
-  // Kept aside before the next write replaces it, so nothing the player earned is thrown
-  // away unseen.
-  const std::string aside = KeepAside(*fs, path, std::time(nullptr));
-  DebugLog::Log("Statistics: " + std::to_string(damaged) + " unreadable field(s) in " + path +
-                (aside.empty() ? "" : "; kept as " + aside));
+  KeepDamagedStateAside(*fs, path, damaged, "Statistics");
   Changed();
 }
 

@@ -145,6 +145,55 @@ std::string List(const std::string& title, const std::string& header, const std:
   return out;
 }
 
+// What the milestones and the gem shop did in the run: how often there was one to claim and
+// something to buy, and when each was first within reach.
+std::string GoalsSection(const BalanceRun& run, const std::vector<MilestoneDefinition>& milestones,
+                         const std::vector<ShopItemDefinition>& items) {
+  if (!run.options.rewards || !run.options.goals || (milestones.empty() && items.empty())) return "";
+  const double span = run.options.hours * 3600.0;
+  std::vector<double> claims, purchases;
+  for (const MilestoneClaim& c : run.milestoneClaims) claims.push_back(c.time);
+  for (const ShopPurchase& p : run.shopPurchases) purchases.push_back(p.time);
+  int spent = 0;
+  for (const ShopPurchase& p : run.shopPurchases) spent += p.gems;
+  std::string out = "\n## Milestones and the gem shop\n\n";
+  out += fmt::format(
+      "- Milestones claimed: {} of {}; the longest run of days without one to claim: {} (the longest "
+      "stretch {})\n",
+      claims.size(), milestones.size(), LongestRunOfDaysWithout(run, claims),
+      DurationText(LongestGap(claims, 0, span)));
+  out +=
+      fmt::format("- Shop purchases: {}; the longest run of days without one: {} (the longest stretch {})\n",
+                  purchases.size(), LongestRunOfDaysWithout(run, purchases),
+                  DurationText(LongestGap(purchases, 0, span)));
+  out += fmt::format(
+      "- Gems from rewards and milestones: {}, spent in the shop: {}, held at the end: {}; the time warps "
+      "paid {}\n",
+      run.gemsEarned, spent, run.gems, Money(run.shopMoney));
+  std::map<std::string, const MilestoneClaim*> claimed;
+  for (const MilestoneClaim& c : run.milestoneClaims) claimed.emplace(c.id, &c);
+  out += "\n| Milestone | Task | Gems | Claimed |\n|---|---|---|---|\n";
+  for (const MilestoneDefinition& m : milestones) {
+    const auto found = claimed.find(m.id);
+    out += fmt::format("| {} | {} | {} | {} |\n", m.title, MilestoneTask(m, run.objectNames), m.gems,
+                       found == claimed.end() ? "not in this run" : DurationText(found->second->time));
+  }
+  std::map<std::string, int> bought;
+  std::map<std::string, double> firstBought;
+  for (const ShopPurchase& p : run.shopPurchases) ++bought[p.id], firstBought.emplace(p.id, p.time);
+  out +=
+      "\n| Shop item | Gems | First within reach of the gems earned | First bought | Bought "
+      "|\n|---|---|---|---|---|\n";
+  for (const ShopItemDefinition& item : items) {
+    const auto reach = run.firstAffordable.find(item.id);
+    const auto first = firstBought.find(item.id);
+    out += fmt::format("| {} | {} | {} | {} | {} |\n", item.title, item.gems,
+                       reach == run.firstAffordable.end() ? "never" : DurationText(reach->second),
+                       first == firstBought.end() ? "" : DurationText(first->second), bought[item.id]);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, const std::string& incomePlot,
@@ -160,6 +209,7 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
   for (const LabelledRun& other : others) runs.push_back(other.run), labels.push_back(other.label);
   out += Summary(runs, labels);
   out += "\n" + Goals(run, runs, labels);
+  out += GoalsSection(run, run.milestones, run.shopItems);
   out += fmt::format("\n![money]({})\n\n![income per second]({})\n\n", moneyPlot, incomePlot);
 
   // The time to each level of each upgrade, in the first workshop.
@@ -202,6 +252,13 @@ std::string ReportText(const BalanceRun& run, const std::string& moneyPlot, cons
                            m.raisedMergeLevel ? "yes" : "");
       },
       [](const Merge& m) { return m.time; });
+  out += List<ShopPurchase>(
+      "Gem shop purchases", "| Time | Item | Gems | Money |\n|---|---|---|---|\n", run.shopPurchases,
+      [](const ShopPurchase& p) {
+        return fmt::format("| {} | {} | {} | {} |\n", DurationText(p.time), p.id, p.gems,
+                           p.money > 0 ? Money(p.money) : "");
+      },
+      [](const ShopPurchase& p) { return p.time; });
   out += List<Visit>(
       "Visits",
       "| Start | Purchases | Merges | Rebuilt | Perks | Level-ups | Prize | Daily reward | Time away paid |\n"

@@ -24,11 +24,14 @@
 #include <limits>
 #include <queue>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/IncomeModel.h"
 #include "core/LevelManager.h"
+#include "goals/GoalsManager.h"
 #include "merge/ObjectMergerManager.h"
 #include "platform/engine/Scene.h"
 #include "platform/host/headless/HeadlessBackend.h"
@@ -152,9 +155,15 @@ class Simulation {
         merger_(ObjectMergerManager::Instance),
         daily_(DailyReward::Instance),
         random_(options.seed),
+        goals_(
+            GoalsManager::Instance ? GoalsManager::Instance->Milestones : std::vector<MilestoneDefinition>{},
+            GoalsManager::Instance ? GoalsManager::Instance->ShopItems : std::vector<ShopItemDefinition>{}),
         rules_(options.rules ? *options.rules : ReadWorkshopRules(session.Config())) {
     run_.options = options;
     run_.options.rules.reset();
+    run_.milestones = goals_.Milestones();
+    run_.shopItems = goals_.Items();
+    for (const PrinterObject& object : game_.AvailableObjects) run_.objectNames.push_back(object.ObjectName);
     end_ = options.hours * 3600.0;
     sampleEvery_ = end_ / kSamples;
     // A saved game plays on from its workshop: its blueprints, perks and opening.
@@ -198,6 +207,14 @@ class Simulation {
   void BuyPerks();
   double EarningRate(double worth);
 
+  // --- milestones and the gem shop ---
+  void UseGoals();
+  GoalFacts Facts();
+  bool ForSale(const ShopItemDefinition& item) const;
+  void Give(const ShopItemDefinition& item, ShopPurchase& purchase);
+  void GainGems(int gems) { economy_.AddGems(gems, false), run_.gemsEarned += gems; }
+  double PresentSeconds() const;
+
   void Record(double& field, double amount) { field += amount, earned_ += amount; }
   void TakeSample(std::vector<Sample>& into);
   Visit* CurrentVisit() {
@@ -213,6 +230,7 @@ class Simulation {
   DailyReward* daily_;
   std::mt19937_64 random_;
   RateCache rates_;
+  GoalsPlayer goals_;
   BalanceRun run_;
 
   double now_ = 0;
@@ -235,6 +253,8 @@ class Simulation {
   double leftAt_ = -kInf;
 
   double prizeReadyAt_ = kInf;
+  // Seconds past midnight of the clock at the start, for the days of the calendar played.
+  double startOfDay_ = 0;
   workshop::Rules rules_;
   workshop::State state_;
   double openedAt_ = 0;
@@ -344,18 +364,117 @@ void Simulation::Leave() {
 // --- the player -----------------------------------------------------------------------------
 
 // What the player does whenever something new comes while they are at the game: a ready prize
-// first, then the merges it brings, then the purchases.
+// first, then the merges it brings, the milestones reached and the gem shop, then the purchases.
 void Simulation::Turn() {
   if (!present_) return;
   if (options_.rewards && prizeReadyAt_ <= now_) {
     OpenPrize();
     MergeTwins();
   }
+  UseGoals();
   if (options_.rebuild) {
     BuyPerks();
     ConsiderRebuild();
   }
   Buy();
+}
+
+// --- milestones and the gem shop ------------------------------------------------------------
+
+double Simulation::PresentSeconds() const {
+  if (!Visiting()) return now_;
+  double present = 0;
+  for (const Visit& v : run_.visits) present += std::max(0.0, std::min(v.end, now_) - v.start);
+  return present;
+}
+
+GoalFacts Simulation::Facts() {
+  GoalFacts f;
+  f.sales = run_.sales;
+  f.moneyEarned = earned_;
+  f.merges = static_cast<double>(run_.merges.size());
+  f.levelUps = static_cast<double>(run_.levelUps.size());
+  f.secondsPlayed = PresentSeconds();
+  f.printers = PrinterCount(game_);
+  for (const PrinterUpgradeCategory& category : game_.UpgradesCategories)
+    for (const SaveablePrinterUpgrade& upgrade : category.Category_Items)
+      f.upgradeLevels.emplace(upgrade.GetUpgradeName(), upgrade.CurrentLevel);
+  f.playerLevel = levels_ ? levels_->CurrentLevel : 1;
+  if (merger_) {
+    f.mergeLevel = merger_->currentLevel;
+    f.ownedObjects = static_cast<int>(merger_->currentObjects.size());
+  }
+  f.incomePerSecond = Income();
+  f.rebuilds = state_.workshop - 1;
+  goals_.AddCounts(f);
+  return f;
+}
+
+// The golden printer's prize can be had at once only while its wait runs; the simulated player
+// never taps the boost, and comes for minutes at a time, so a turbo is not for them.
+bool Simulation::ForSale(const ShopItemDefinition& item) const {
+  switch (item.kind) {
+    case ShopItemKind::GoldenPrinterNow:
+      return options_.rewards && prizeReadyAt_ > now_;
+    case ShopItemKind::MergeObject:
+      return merger_ && item.level <= merger_->GetMaxLevel();
+    case ShopItemKind::TimeWarp:
+      return true;
+    case ShopItemKind::Turbo:
+      return false;
+  }
+  return false;
+}
+
+void Simulation::Give(const ShopItemDefinition& item, ShopPurchase& purchase) {
+  switch (item.kind) {
+    case ShopItemKind::TimeWarp:
+      // What the game pays: the income model at the current levels, at the resting factor. The
+      // row is counted from its upgrade: the scene's printers stay spawned through a rebuild
+      // here, where the game opens the new workshop from its files.
+      {
+        income::IncomeLevels levels = income::IncomeLevelsOf(game_);
+        levels.printers = PrinterCount(game_);
+        purchase.money = income::IncomePerSecond(game_, levels) * item.hours * 3600.0;
+      }
+      economy_.AddMoney(purchase.money, false);
+      Record(run_.shopMoney, purchase.money);
+      break;
+    case ShopItemKind::MergeObject:
+      merger_->AddObject(item.level, false);
+      MergeTwins();
+      break;
+    case ShopItemKind::GoldenPrinterNow:
+      OpenPrize();
+      MergeTwins();
+      break;
+    case ShopItemKind::Turbo:
+      break;
+  }
+}
+
+// Every milestone reached is claimed; then the gems go to the shop while they reach an item.
+void Simulation::UseGoals() {
+  if (!options_.rewards || !options_.goals) return;
+  goals_.SeePresent(now_, startOfDay_);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const MilestoneDefinition* m : goals_.TakeReached(Facts())) {
+      GainGems(m->gems);
+      run_.milestoneClaims.push_back({now_, m->id, m->gems});
+      changed = true;
+    }
+    goals_.SeeGems(now_, run_.gemsEarned, run_.firstAffordable);
+    const ShopItemDefinition* item =
+        goals_.Choose(economy_.currentGems, [&](const ShopItemDefinition& i) { return ForSale(i); });
+    if (!item) continue;
+    economy_.RemoveGems(item->gems);
+    goals_.Bought(*item);
+    ShopPurchase purchase{now_, item->id, item->gems, 0};
+    Give(*item, purchase);
+    run_.shopPurchases.push_back(purchase);
+    changed = true;
+  }
 }
 
 void Simulation::Buy() {
@@ -413,7 +532,7 @@ void Simulation::OpenPrize() {
   Prize prize{now_, 0, 0};
   if (coin(random_) == 1) {
     prize.gems = GoldenPrinterManager::kPrizeGems;
-    economy_.AddGems(prize.gems, false);
+    GainGems(prize.gems);
   } else {
     prize.money = GoldenPrinterManager::kPrizeMoney;
     economy_.AddMoney(prize.money, false);
@@ -425,6 +544,7 @@ void Simulation::OpenPrize() {
     for (int i = 0; i < objects; ++i) merger_->AddObject(GoldenPrinterManager::kPrizeObjectLevel, false);
   }
   run_.prizes.push_back(prize);
+  goals_.OnGoldenPrize();
   if (Visit* visit = CurrentVisit()) visit->prize = true;
   prizeReadyAt_ = now_ + PrizeWait();
 }
@@ -514,7 +634,7 @@ void Simulation::ClaimDaily() {
   DailyClaim claim{now_, day, 0, 0};
   if (reward.RewardType == DailyRewardType::Gems) {
     claim.gems = reward.Amount;
-    economy_.AddGems(reward.Amount, false);
+    GainGems(reward.Amount);
   } else {
     claim.money = reward.Amount;
     economy_.AddMoney(reward.Amount, false);
@@ -524,6 +644,7 @@ void Simulation::ClaimDaily() {
   if (Visit* visit = CurrentVisit()) visit->dailyReward = true;
   lastClaim_ = now_;
   lastDay_ = day;
+  goals_.OnDailyClaim(now_);
 }
 
 void Simulation::TakeSample(std::vector<Sample>& into) {
@@ -537,6 +658,13 @@ BalanceRun Simulation::Run() {
   Scene& scene = session_.GetScene();
   // The timed rewards as the saved game left them: a new game's first prize comes after 3.6
   // seconds, a prize already waiting at once; a day already claimed today waits for its 24 h.
+  {
+    const std::string now = FormatIsoDateTime(TimeManager::NowAsStored(scene));
+    if (now.size() >= 19)
+      startOfDay_ = std::stoi(now.substr(11, 2)) * 3600.0 + std::stoi(now.substr(14, 2)) * 60.0 +
+                    std::stoi(now.substr(17, 2));
+    run_.startOfDay = startOfDay_;
+  }
   if (options_.rewards) {
     const DateTime clock = TimeManager::NowAsStored(scene);
     const auto timer = TimeManager::ReadStored(scene, GoldenPrinterManager::kTimerKey);
@@ -643,6 +771,31 @@ double LongestIdleStretch(const BalanceRun& run, double from, double to, double*
     if (t >= from && t <= to) consider(t);
   consider(to);
   if (startsAt) *startsAt = start;
+  return longest;
+}
+
+double LongestGap(std::vector<double> times, double from, double to) {
+  std::sort(times.begin(), times.end());
+  double last = from, longest = 0;
+  for (const double t : times) {
+    if (t < from) continue;
+    if (t > to) break;
+    longest = std::max(longest, t - last);
+    last = t;
+  }
+  return std::max(longest, to - last);
+}
+
+int LongestRunOfDaysWithout(const BalanceRun& run, const std::vector<double>& times) {
+  const auto day = [&](double t) { return static_cast<long>(std::floor((t + run.startOfDay) / kDay)); };
+  const long first = day(0), last = day(std::max(run.options.hours * 3600.0 - 1, 0.0));
+  std::set<long> days;
+  for (const double t : times) days.insert(day(t));
+  int longest = 0, current = 0;
+  for (long d = first; d <= last; ++d) {
+    current = days.count(d) ? 0 : current + 1;
+    longest = std::max(longest, current);
+  }
   return longest;
 }
 
@@ -762,6 +915,19 @@ int RunBalanceCommand(const BalanceCommand& command) {
       return 1;
     }
     others.push_back({"upgrades alone, always there (the simulator before)", &*upgradesOnly});
+  }
+  // And the same player as the game was before it had milestones and the gem shop, so their
+  // share of the pace shows.
+  std::optional<BalanceRun> withoutGoals;
+  if (command.compare && command.options.rewards && command.options.goals) {
+    BalanceOptions plain = command.options;
+    plain.goals = false;
+    withoutGoals = PlayOnCopy(files, command, plain, error);
+    if (!withoutGoals) {
+      std::fprintf(stderr, "spoolhaven: %s\n", error.c_str());
+      return 1;
+    }
+    others.push_back({"without milestones and the gem shop", &*withoutGoals});
   }
 
   if (!command.reportPath) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/GoalsPlayer.h"
 #include "workshop/WorkshopRules.h"
 
 namespace sh {
@@ -48,6 +49,9 @@ struct BalanceOptions {
   // A stretch of nothing but printing longer than this many seconds is credited in one step at
   // the line's settled rate; 0 lands every object.
   double skipAbove = 120;
+  // With the rewards: the milestones claimed and the gem shop used whenever the player is at
+  // the game (tools/GoalsPlayer.h). Off: gems only gather, as before the game had them.
+  bool goals = true;
   // The long game: the player closes the workshop for a new one when that pays best (once
   // waiting for the next blueprint would take longer than each one of this workshop took on
   // average), and buys the cheapest perk level the blueprints pay for.
@@ -149,6 +153,16 @@ struct BalanceRun {
   std::vector<Rebuild> rebuilds;
   std::vector<PerkPurchase> perks;
   std::vector<Visit> visits;
+  std::vector<MilestoneClaim> milestoneClaims;
+  std::vector<ShopPurchase> shopPurchases;
+  // The first moment each shop item's price was within the gems earned so far (by the item's
+  // id): when a player who saved every gem for it could have had it.
+  std::map<std::string, double> firstAffordable;
+  // What the game offered: its milestones and shop items.
+  std::vector<MilestoneDefinition> milestones;
+  std::vector<ShopItemDefinition> shopItems;
+  std::vector<std::string> objectNames;  // the catalogue's, in order
+  double startOfDay = 0;                 // seconds past midnight by the game's clock at the start
   std::vector<Sample> samples;
   // One sample at the end of every whole day of the span.
   std::vector<Sample> daily;
@@ -157,6 +171,8 @@ struct BalanceRun {
   double levelUpMoney = 0;
   double rewardMoney = 0;   // prizes and daily rewards
   double offlineMoney = 0;  // time away
+  double shopMoney = 0;     // the gem shop's time warps
+  int gemsEarned = 0;       // from rewards and milestones, all told
   double money = 0;         // at the end
   int gems = 0;             // at the end
   double wallSeconds = 0;   // what the simulation took
@@ -171,6 +187,12 @@ std::vector<double> ActionTimes(const BalanceRun& run);
 // The longest stretch between two actions (or the window's ends) inside [from, to], in
 // seconds; for a player who is always there.
 double LongestIdleStretch(const BalanceRun& run, double from, double to, double* startsAt = nullptr);
+// The longest stretch inside [from, to] between two of `times` (or a window's end).
+double LongestGap(std::vector<double> times, double from, double to);
+// The longest run of whole days of the calendar in the run's span on none of which one of
+// `times` falls; "at least every other day" is a run of at most one.
+int LongestRunOfDaysWithout(const BalanceRun& run, const std::vector<double>& times);
+
 // What the player earned per second over the last day of each whole week: the week's end
 // income, measured over a day so that it does not depend on the hour the week ends at.
 std::vector<double> WeeklyIncome(const BalanceRun& run);

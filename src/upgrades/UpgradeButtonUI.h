@@ -15,6 +15,8 @@ class UpgradeButtonUI : public Component, public IPointerClickHandler {
   UpgradesManagerUI* upgradesManager = nullptr;
   Text* AvailableBoostersTextUI = nullptr;
   SceneObject* AvailableBoostersUI = nullptr;
+  // Shown while the best buy of the whole screen is in this tab's category; may be null.
+  SceneObject* BestBuyMark = nullptr;
 
   void OnPointerClick(PointerEventData& data) override;
   // Hides the badge at zero, otherwise shows it with the number.

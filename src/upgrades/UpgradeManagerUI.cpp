@@ -1,11 +1,15 @@
 #include "upgrades/UpgradeManagerUI.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/IncomeModel.h"
 #include "core/NumberSystem.h"
 #include "persistence/SaveController.h"
 #include "platform/engine/DebugLog.h"
@@ -104,6 +108,10 @@ void UpgradeManagerUI::UpdateInfo() {
   const Purchase purchase = PlannedPurchase();
   std::string level = "Lvl " + std::to_string(Level());
   if (Bulk() && purchase.levels > 0) level += " → " + std::to_string(Level() + purchase.levels);
+  // Max spends what the money allows on this one row: the row says how far that goes.
+  const bool max = upgradesScreen && upgradesScreen->GetBuyMode() == BuyMode::Max;
+  if (max && purchase.levels > 0)
+    level += purchase.levels == 1 ? " (1 level)" : " (" + std::to_string(purchase.levels) + " levels)";
   if (Level_NumberText) Level_NumberText->text = level;
   if (Upgrade_Price) {
     Upgrade_Price->text = Bulk() && purchase.levels > 0 ? "$" + NumberSystem::OutputTwoNumbers(purchase.price)
@@ -113,9 +121,43 @@ void UpgradeManagerUI::UpdateInfo() {
 }
 
 void UpgradeManagerUI::UpdateEffect(int levels) {
+  UpdateGain(levels);
   if (!Effect_Text || !GameManager::Instance) return;
   Effect_Text->text =
       UpgradeEffectText(*GameManager::Instance, upgradeItem->GetUpgradeName(), Level(), Level() + levels);
+}
+
+double UpgradeManagerUI::IncomeWith(int levels) const {
+  const GameManager* game = GameManager::Instance;
+  if (!game || !upgradeItem) return 0.0;
+  income::IncomeLevels at = income::IncomeLevelsOf(*game);
+  const std::string& name = upgradeItem->GetUpgradeName();
+  at.SetLevel(name, at.Level(name) + levels);
+  return income::IncomePerSecond(*game, at);
+}
+
+double UpgradeManagerUI::GainPerPrice() const {
+  if (!upgradeItem || Level() >= MaxLevel()) return 0.0;
+  const double price = upgradeItem->GetUpgradePrice();
+  const double gain = IncomeWith(1) - IncomeWith(0);
+  if (!(gain > 0.0)) return 0.0;
+  // A free level is the best buy there is.
+  return price > 0.0 ? gain / price : std::numeric_limits<double>::max();
+}
+
+std::string UpgradeManagerUI::GainText(double now, double after) {
+  if (!(now > 0.0)) return after > 0.0 ? "+$" + NumberSystem::OutputTwoNumbers(after) + "/s" : "+0 %/s";
+  const double percent = (after - now) / now * 100.0;
+  if (!(percent > 0.0)) return "+0 %/s";
+  if (percent >= 9.95) return fmt::format("+{:.0f} %/s", percent);
+  if (percent >= 0.05) return fmt::format("+{:.1f} %/s", percent);
+  return "+<0.1 %/s";
+}
+
+void UpgradeManagerUI::UpdateGain(int levels) {
+  if (!Gain_Text || !upgradeItem) return;
+  // At the maximum (or above it) nothing is for sale, so nothing is promised.
+  Gain_Text->text = levels > 0 && Level() < MaxLevel() ? GainText(IncomeWith(0), IncomeWith(levels)) : "";
 }
 
 void UpgradeManagerUI::TryToUpgrade() {
@@ -156,6 +198,9 @@ void UpgradeManagerUI::CanUpgradeUpgradeableButtonState() {
   if (level < MaxLevel()) {
     // How many levels Max offers depends on the money, so its row follows every change.
     if (upgradesScreen && upgradesScreen->GetBuyMode() == BuyMode::Max) UpdateInfo();
+    // Another upgrade's purchase changes what this one adds (more printers, a shorter refill).
+    else
+      UpdateGain(PlannedPurchase().levels);
     SetBuyable(HasMoney(PlannedPurchase().price));
   } else if (level == MaxLevel()) {
     if (Upgrade_Price) Upgrade_Price->text = kMaxLevelText;

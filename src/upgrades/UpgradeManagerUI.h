@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -6,6 +8,7 @@ namespace sh {
 
 class Button;
 class Image;
+class SceneObject;
 class SaveablePrinterUpgrade;
 class Text;
 class UpgradesManagerUI;
@@ -22,6 +25,10 @@ class UpgradeManagerUI : public Component {
   Text* Upgrade_Price = nullptr;
   // "Print time 8.0 s → 6.9 s"; may be null.
   Text* Effect_Text = nullptr;
+  // "+12 %/s": what the levels one tap buys add to the workshop's income per second; may be null.
+  Text* Gain_Text = nullptr;
+  // Shown while the screen names this row the best buy; may be null.
+  SceneObject* BestBuyTag = nullptr;
   // The screen whose buy mode the row follows; without one a tap buys one level.
   const UpgradesManagerUI* upgradesScreen = nullptr;
   // The buy button's face while it can be pressed, and while it cannot.
@@ -57,12 +64,22 @@ class UpgradeManagerUI : public Component {
   // The answer to a tap the disabled buy button ignored.
   void OnRefusedTap();
 
+  // The workshop's income per second at the resting booster factor, now and with `levels` more
+  // levels of this upgrade.
+  double IncomeWith(int levels) const;
+  // What one more level adds to the income per second for each unit of money it costs: what
+  // the best buy ranks. 0 at the maximum or when the level adds nothing.
+  double GainPerPrice() const;
+  // "+12 %/s" for an income going from `now` to `after` per second ("+$1.20/s" from nothing).
+  static std::string GainText(double now, double after);
+
  private:
   int Level() const;
   int MaxLevel() const;
   bool Bulk() const;
   void SetBuyable(bool buyable);
   void UpdateEffect(int levels);
+  void UpdateGain(int levels);
 };
 
 }  // namespace sh

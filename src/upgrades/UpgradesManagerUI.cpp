@@ -60,7 +60,37 @@ void UpgradesManagerUI::Start() {
   TintBuyModeButtons();
   if (!UpgradeCategories.empty()) SetCurrentButton(UpgradeCategories.front().UpgradeCategoryButton);
   if (EconomyManager::Instance)
-    EconomyManager::Instance->OnMoneyUpdates.AddListener([this] { GetAvailableUpgradeableUpgradesAll(); });
+    EconomyManager::Instance->OnMoneyUpdates.AddListener([this] {
+      GetAvailableUpgradeableUpgradesAll();
+      // Every purchase spends money, so the best buy is looked at again after each one.
+      ShowBestBuy();
+    });
+  ShowBestBuy();
+}
+
+UpgradeManagerUI* UpgradesManagerUI::FindBestBuy() const {
+  UpgradeManagerUI* best = nullptr;
+  double bestScore = 0.0;
+  for (const UpgradeCategoriesManagerItem& entry : UpgradeCategories)
+    for (UpgradeManagerUI* row : entry.UpgradeItems)
+      if (const double score = row->GainPerPrice(); score > bestScore) {
+        best = row;
+        bestScore = score;
+      }
+  return best;
+}
+
+void UpgradesManagerUI::ShowBestBuy() {
+  bestBuy_ = FindBestBuy();
+  for (const UpgradeCategoriesManagerItem& entry : UpgradeCategories) {
+    bool holdsBest = false;
+    for (UpgradeManagerUI* row : entry.UpgradeItems) {
+      if (row->BestBuyTag) row->BestBuyTag->SetActive(row == bestBuy_);
+      holdsBest = holdsBest || row == bestBuy_;
+    }
+    if (entry.UpgradeCategoryButton && entry.UpgradeCategoryButton->BestBuyMark)
+      entry.UpgradeCategoryButton->BestBuyMark->SetActive(holdsBest);
+  }
 }
 
 UpgradeCategoriesManagerItem* UpgradesManagerUI::Entry(int id) {

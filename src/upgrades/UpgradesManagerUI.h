@@ -16,6 +16,7 @@ class Image;
 class PrinterUpgradeCategory;
 class SceneObject;
 class UpgradeButtonUI;
+class UpgradeManagerUI;
 
 // How many levels one tap on a row's buy button buys: one, ten (fewer near the maximum), or
 // as many as the money pays for.
@@ -66,9 +67,16 @@ class UpgradesManagerUI : public Component {
   UpgradeCategoriesManagerItem* FindButtonsCategory(const UpgradeButtonUI* button);
   void HideOtherCategoriesContent(const UpgradeCategoriesManagerItem* category);
 
+  // The row whose next level adds the most income per second for its price, on any tab, or
+  // null when no level left adds any: its row shows the best-buy tag, its tab a mark.
+  UpgradeManagerUI* FindBestBuy() const;
+  void ShowBestBuy();
+  const UpgradeManagerUI* BestBuy() const { return bestBuy_; }
+
  private:
   UpgradeCategoriesManagerItem* Entry(int id);
   void TintBuyModeButtons();
+  UpgradeManagerUI* bestBuy_ = nullptr;
 };
 
 }  // namespace sh

@@ -1,7 +1,6 @@
 #include "workshop/WorkshopManager.h"
 
 #include <algorithm>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "core/EconomyManager.h"
@@ -13,7 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/storage/FileGroup.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 #include "rewards/GoldenPrinterManager.h"
 #include "rewards/OfflineEarningsUI.h"
 #include "rewards/TimeManager.h"
@@ -56,9 +55,9 @@ void WorkshopManager::OnDestroy() {
 void WorkshopManager::Load() {
   IFileSystem* fs = GetScene().GetServices().fileSystem;
   if (!fs) return;
-  const FileRead read = ReadRetrying(*fs, path_, workshop::kMaxStateFileBytes);
-  if (read.error == ReadError::Missing) return;
-  if (read.error == ReadError::Io || read.error == ReadError::NotRegular) {
+  const StateFileRead read = ReadStateFile(*fs, path_, workshop::kMaxStateFileBytes);
+  if (read.outcome == StateFileRead::Outcome::Missing) return;
+  if (read.outcome == StateFileRead::Outcome::Unreadable) {
     // The file may be whole and only unreadable now: a first workshop's state written over it
     // would take the player's blueprints, so this launch plays without them and writes none.
     readOnly_ = true;
@@ -67,18 +66,11 @@ void WorkshopManager::Load() {
     NoticeUI::Tell(kUnreadableNotice, true);
     return;
   }
-  nlohmann::json root;
-  if (read.content && JsonNestingWithin(*read.content))
-    root = nlohmann::json::parse(*read.content, nullptr, false);
   const int maxMergeLevel = game_ ? static_cast<int>(game_->AvailableObjects.size()) : 1;
   int damaged = 0;
-  state_ = workshop::FromJson(root.is_discarded() ? nlohmann::json() : root, &rules, maxMergeLevel, damaged);
+  state_ = workshop::FromJson(read.root, &rules, maxMergeLevel, damaged);
   if (damaged == 0) return;
-  // Kept aside before the next write replaces it, so nothing the player drew up is thrown
-  // away unseen.
-  const std::string aside = KeepAside(*fs, path_, std::time(nullptr));
-  DebugLog::Log("Workshop: " + std::to_string(damaged) + " unreadable field(s) in " + path_ +
-                (aside.empty() ? "" : "; kept as " + aside));
+  KeepDamagedStateAside(*fs, path_, damaged, "Workshop");
 }
 
 // A player who never rebuilt has no blueprints and no perks: every value below is the game's

@@ -30,6 +30,8 @@
 
 #include "persistence/GameValues.h"
 #include "platform/storage/DeferredSync.h"
+#include "platform/storage/FileGroup.h"
+#include "platform/storage/FileSystem.h"
 #include "storage/TempFolder.h"
 #include "support/KilledGame.h"
 #include "support/LaunchedGame.h"
@@ -57,8 +59,9 @@ std::optional<std::string> Read(const std::string& path) {
 // One data folder and the game running on it, with the folder's file events.
 class Lane {
  public:
-  explicit Lane(uint64_t seed) : rng_(seed) {
-    std::ofstream(folder_ / "LocalFileName") << test::FastWorkshopRecord(kStartCoins);
+  explicit Lane(uint64_t seed, const std::string& record = test::FastWorkshopRecord(kStartCoins))
+      : rng_(seed) {
+    std::ofstream(folder_ / "LocalFileName") << record;
     events_.Watch(folder_.Path());
   }
   ~Lane() { Stop(); }
@@ -117,15 +120,16 @@ class Lane {
     if (const auto prefs = Read(folder_ / "preferences.json")) {
       EXPECT_TRUE(nlohmann::json::parse(*prefs, nullptr, false).is_object()) << "preferences: " << *prefs;
     }
-    if (const auto statistics = Read(folder_ / "statistics.json")) {
-      EXPECT_TRUE(nlohmann::json::parse(*statistics, nullptr, false).is_object())
-          << "statistics: " << *statistics;
-    }
+    for (const char* own : {"statistics.json", "goals.json"})
+      if (const auto file = Read(folder_ / own)) {
+        EXPECT_TRUE(nlohmann::json::parse(*file, nullptr, false).is_object()) << own << ": " << *file;
+      }
     // A kill may strand the temporary file of the write it stopped; nothing else is left.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
-      if (name == "LocalFileName" || name == "LocalFileName.newer-1" || name == "LocalFileName.newer-2" || name == "preferences.json" ||
-          name == "notifications.json" || name == "statistics.json" || name == "spoolhaven.lock")
+      if (name == "LocalFileName" || name == "LocalFileName.newer-1" || name == "LocalFileName.newer-2" ||
+          name == "preferences.json" || name == "notifications.json" || name == "statistics.json" ||
+          name == "spoolhaven.lock" || name == "goals.json" || name == kCommitJournalName)
         continue;
       EXPECT_NE(name.find(".tmp-"), std::string::npos) << "unexpected file " << name;
       std::filesystem::remove(entry.path());
@@ -195,6 +199,77 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheGameNeverLosesMoreThanTheInterrup
   RecordProperty("temporaryFilesStranded", stranded);
   std::printf("kills: %d, of them after new progress: %d, temporary files stranded: %d\n", kills, raisedMoney,
               stranded);
+}
+
+// The gem shop's purchases are one change of the saved record and goals.json each: killed
+// at random moments of a script that buys merge objects again and again, the game's files,
+// once the next launch's first step has finished what a kill interrupted, always agree. The
+// gems spent are the price times the purchases goals.json counts, and the board holds one
+// object per purchase: never a purchase paid and not given, nor given and not paid.
+TEST(CrashConsistency, KilledInTheMiddleOfPurchasesTheGemsAndWhatTheyBoughtAlwaysAgree) {
+  std::ifstream assets(std::string(SPOOLHAVEN_ASSET_DIR) + "/game.json");
+  const auto game = nlohmann::json::parse(assets, nullptr, false);
+  ASSERT_TRUE(game.is_object());
+  int item = -1, price = 0;
+  for (size_t i = 0; i < game["gemShop"].size(); ++i)
+    if (game["gemShop"][i]["kind"] == "mergeObject")
+      item = static_cast<int>(i), price = game["gemShop"][i]["gems"];
+  ASSERT_GE(item, 0) << "the shop sells merge objects";
+
+  test::TempFolder scripts;
+  const std::string script = scripts / "buy.txt";
+  {
+    std::ofstream out(script);
+    // Every launch offers the day's reward first (it is never claimed here).
+    out << "tap Canvas/Windows/DailyReward/Panel/Close\ntap Canvas/SideBar/ShopButton\n";
+    for (int i = 0; i < 2000; ++i)
+      out << "tap Canvas/Windows/GemShop/Panel/Items/Item" << item << "/Buy\n"
+          << "tap Canvas/Windows/GemShop/Panel/Confirm/Buy\n";
+  }
+  constexpr int kStartGems = 1'000'000;
+  GameValues start;
+  start.upgradesLevels = {"Printing Speed:1"};
+  start.currentGems = kStartGems;
+  Lane lane(20270104, start.ToJson().dump());
+  const int kills = std::max(KillCount() / 4, 10);
+  int purchasesSeen = 0, interrupted = 0;
+  lane.Launch(0, script);
+  for (int done = 0; done < kills;) {
+    pollfd fd{lane.fd(), POLLIN, 0};
+    ::poll(&fd, 1, 50);
+    bool died = false;
+    if (!lane.Due(died)) {
+      // A script that ran to its end quits the game: launched again, it buys on.
+      if (died) lane.Launch(done, script);
+      continue;
+    }
+    lane.Kill();
+    ++done;
+    SCOPED_TRACE("kill " + std::to_string(done));
+    const std::string folder = lane.Folder().Path();
+    interrupted += std::filesystem::exists(folder + "/" + kCommitJournalName) ? 1 : 0;
+    FinishInterruptedCommit(RealFileSystem(), folder);
+    const auto record = nlohmann::ordered_json::parse(
+        ReadNewest(RealFileSystem(), folder + "/LocalFileName", 1u << 20).content.value_or(""), nullptr,
+        false);
+    std::vector<std::string> problems;
+    const GameValues values = GameValues::FromJson(record, problems);
+    ASSERT_TRUE(problems.empty());
+    const auto goals = nlohmann::json::parse(Read(folder + "/goals.json").value_or("{}"), nullptr, false);
+    ASSERT_TRUE(goals.is_object());
+    const int64_t bought = goals.value("/bought/merge-object"_json_pointer, int64_t{0});
+    ASSERT_EQ(kStartGems - values.currentGems, bought * price) << "gems spent against purchases counted";
+    ASSERT_EQ(static_cast<int64_t>(values.currentMergeObjects.size()), bought) << "objects given";
+    purchasesSeen = static_cast<int>(bought);
+    double money = 0;
+    ASSERT_NO_FATAL_FAILURE(lane.CheckFiles(money));
+    ASSERT_NO_FATAL_FAILURE(lane.Launch(done, script));
+  }
+  EXPECT_GT(purchasesSeen, 0);
+  RecordProperty("purchases", purchasesSeen);
+  RecordProperty("killsWithAChangeHalfMade", interrupted);
+  std::printf("kills: %d, purchases: %d, kills that left a change half made: %d\n", kills, purchasesSeen,
+              interrupted);
 }
 
 // A workshop closed for a new one while the game is killed at random moments around it: the

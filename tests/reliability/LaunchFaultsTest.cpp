@@ -201,7 +201,7 @@ TEST(LaunchFaults, FifosAndDevicesInTheDataFolderAreLeftAloneAndTheGameStartsAtO
   const Case cases[] = {
       {"LocalFileName", nullptr},     {"preferences.json", nullptr}, {"notifications.json", nullptr},
       {"LocalFileName", "fifo"},      {"preferences.json", "fifo"},  {"preferences.json", "/dev/urandom"},
-      {"LocalFileName", "/dev/zero"},
+      {"LocalFileName", "/dev/zero"}, {"goals.json", nullptr},       {"goals.json", "/dev/urandom"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.link ? std::string(" -> ") + c.link : " (FIFO)"));
@@ -245,6 +245,7 @@ TEST(LaunchFaults, TheStateFileIsWrittenWhateverBytesTheFilesHold) {
       {"a level line with \\xc3 cut short", "LocalFileName", "{\"upgradesLevels\":[\"Pro\xc3\"]}"},
       {"a preference file with \\xff", "preferences.json", "{\"strings\":{\"PlayDateOld\":\"\xff\"}}"},
       {"a notifications file with \\xff", "notifications.json", "[\"\xff\"]"},
+      {"a goals file with \\xff", "goals.json", "{\"claimed\":[\"\xff\"],\"lastDailyClaim\":\"\xfe\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,19 +3,20 @@
 // largest balances and with more printers than the dots have room for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/Widgets.h"
 #include "printing/PrinterModel.h"
 #include "shell/PrinterDotsUI.h"
-#include "shell/WindowObject.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Widgets.h"
 #include "shell/UIManager.h"
+#include "shell/WindowObject.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
 
@@ -85,13 +86,22 @@ TEST_F(Hud, AShownWindowCoversEveryHudButton) {
   game.Tap("Canvas/BottomBar/UpgradesButton");
   ASSERT_TRUE(WindowsManager::Instance->IsAnyWindowOpen());
   // Whatever a build put on the canvas, the shade and the windows come last, under only the
-  // toast, the tap mark and the notice banner, which take no touches.
+  // toast, the tap mark, the notice banner and the banner of a rise of the merge level, which
+  // take no touches.
   const auto& layers = At("Canvas").Children();
-  ASSERT_GE(layers.size(), 5u);
-  std::vector<std::string> top;
-  for (size_t i = layers.size() - 5; i < layers.size(); ++i) top.push_back(layers[i]->Name());
-  EXPECT_EQ(top, (std::vector<std::string>{"WindowBackground", "Windows", "Toast", "TapMark", "Notice"}));
-  for (const SceneObject* button : At("Canvas/BottomBar").Children()) {
+  const auto windows =
+      std::find_if(layers.begin(), layers.end(), [](const SceneObject* o) { return o->Name() == "Windows"; });
+  ASSERT_NE(windows, layers.end());
+  ASSERT_NE(windows, layers.begin());
+  EXPECT_EQ((*(windows - 1))->Name(), "WindowBackground");
+  const std::vector<std::string> untouchable = {"Toast", "TapMark", "Notice", "MergeLevelUp"};
+  for (auto above = windows + 1; above != layers.end(); ++above)
+    EXPECT_NE(std::find(untouchable.begin(), untouchable.end(), (*above)->Name()), untouchable.end())
+        << (*above)->Name();
+  std::vector<const SceneObject*> buttons;
+  for (const char* bar : {"Canvas/BottomBar", "Canvas/SideBar"})
+    for (const SceneObject* button : At(bar).Children()) buttons.push_back(button);
+  for (const SceneObject* button : buttons) {
     ScreenRect rect;
     ASSERT_TRUE(ui::GetScreenRect(*button, GetScene().GetInput().screenSize, rect));
     const SceneObject* hit = ui::Raycast(GetScene(), rect.Center());
@@ -179,8 +189,9 @@ class PhoneHud : public ::testing::TestWithParam<Vec2> {
 // The largest money a double holds and the largest gem count, every digit on screen and at a
 // size still read from arm's length.
 TEST_P(PhoneHud, CountersHoldTheLargestBalances) {
-  game.WriteFile("LocalFileName",
-                 R"({"upgradesLevels":["Printing Speed:1"],"currentCoins":1.7976931348623157e308,"currentGems":2147483647})");
+  game.WriteFile(
+      "LocalFileName",
+      R"({"upgradesLevels":["Printing Speed:1"],"currentCoins":1.7976931348623157e308,"currentGems":2147483647})");
   game.Launch();
   CloseLaunchWindows();
   const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
@@ -207,8 +218,8 @@ TEST_P(PhoneHud, TheRowAndTheMergeHintKeepClearOfTheEdgesAndTheCounters) {
   const Camera& camera = *GetScene().Find("Main Camera")->GetComponent<Camera>();
   const SceneObject& first = *GameManager::Instance->SpawnedPrinters.front();
   Vec2 leftFoot;
-  ASSERT_TRUE(camera.WorldToScreenPoint(first.WorldPosition() + Vec3(PrinterModel::kPrinterX - 0.85f, 0.0f, 0.75f),
-                                        screen, leftFoot));
+  ASSERT_TRUE(camera.WorldToScreenPoint(
+      first.WorldPosition() + Vec3(PrinterModel::kPrinterX - 0.85f, 0.0f, 0.75f), screen, leftFoot));
   EXPECT_GT(leftFoot.x, screen.x * 0.03f) << "the bench's front corner";
 
   // Where the hint shows over the open board (a game under way has its hints done).
@@ -233,7 +244,9 @@ TEST_P(PhoneHud, TheDotsOfALongRowShowThePrinterInView) {
   const ScreenRect screen{Vec2(0), GetScene().GetInput().screenSize};
   const ScreenRect strip = RectAt("Canvas/PrinterDots");
   EXPECT_TRUE(Inside(strip, screen));
-  const auto inView = [&] { return dots.Current() >= dots.FirstShown() && dots.Current() < dots.FirstShown() + dots.Shown(); };
+  const auto inView = [&] {
+    return dots.Current() >= dots.FirstShown() && dots.Current() < dots.FirstShown() + dots.Shown();
+  };
   EXPECT_TRUE(inView());
   for (int swipe = 0; swipe < 40 && dots.Current() < 49; ++swipe) {
     game.Session().Swipe(-300.0f);

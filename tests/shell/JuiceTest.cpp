@@ -8,11 +8,11 @@
 #include "core/EconomyManager.h"
 #include "core/LevelManager.h"
 #include "core/NumberSystem.h"
-#include "shell/Burst.h"
-#include "shell/SaleLabels.h"
-#include "platform/ui/Widgets.h"
-#include "shell/ButtonAnimation.h"
 #include "merge/ObjectMergerManager.h"
+#include "platform/ui/Widgets.h"
+#include "shell/Burst.h"
+#include "shell/ButtonAnimation.h"
+#include "shell/SaleLabels.h"
 #include "shell/ScalePop.h"
 #include "shell/Shake.h"
 #include "shell/WindowsManager.h"
@@ -98,7 +98,7 @@ TEST_F(Juice, APurchasePopsItsRowAndThrowsSparks) {
   game.Run(1.0);
   EXPECT_FALSE(At(row + "/Buy").GetComponent<Burst>()->IsPlaying());
   EXPECT_EQ(At(row).transform.localScale, Vec3(1.0f));
-  EXPECT_EQ(At(row + "/Buy").Children().size(), parts) << "only the price and the lock are left";
+  EXPECT_EQ(At(row + "/Buy").Children().size(), parts) << "only the price, the gain and the lock are left";
 }
 
 TEST_F(Juice, ALevelUpPopsTheBar) {

@@ -6,13 +6,16 @@
 // and no upgrade gets cheaper as it rises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "goals/Goals.h"
 #include "merge/ObjectMergerManager.h"
 #include "rewards/DailyReward.h"
 #include "scene/WorkshopConfig.h"
@@ -201,6 +204,33 @@ TEST(BalanceSimulator, TheLongGameRebuildsWhenItPaysAndKeepsWhatThePlayerWon) {
   EXPECT_TRUE(
       std::any_of(run.merges.begin(), run.merges.end(), [&](const auto& m) { return m.time > last; }) ||
       last > 60 * kHour);
+
+  // The rebuild milestones count the rebuilds, and a time warp pays its length of the income of
+  // the workshop it is bought in: at most that of the next sample, the income only rising
+  // within a workshop (a bought upgrade, a merge).
+  for (const MilestoneDefinition& m : run.milestones) {
+    if (m.kind != GoalKind::Rebuilds || m.target > static_cast<double>(run.rebuilds.size())) continue;
+    const double due = run.rebuilds[static_cast<size_t>(m.target) - 1].time;
+    EXPECT_TRUE(std::any_of(run.milestoneClaims.begin(), run.milestoneClaims.end(),
+                            [&](const balance::MilestoneClaim& c) { return c.id == m.id && c.time >= due; }))
+        << m.id;
+  }
+  int warps = 0;
+  for (const balance::ShopPurchase& p : run.shopPurchases) {
+    const auto item = std::find_if(run.shopItems.begin(), run.shopItems.end(),
+                                   [&](const ShopItemDefinition& i) { return i.id == p.id; });
+    ASSERT_NE(item, run.shopItems.end());
+    if (item->kind != ShopItemKind::TimeWarp) continue;
+    const auto sample = std::find_if(run.samples.begin(), run.samples.end(),
+                                     [&](const balance::Sample& s) { return s.time >= p.time; });
+    const bool rebuiltBefore = std::any_of(run.rebuilds.begin(), run.rebuilds.end(), [&](const auto& r) {
+      return r.time >= p.time && sample != run.samples.end() && r.time <= sample->time;
+    });
+    if (sample == run.samples.end() || rebuiltBefore || !(p.time > run.rebuilds.front().time)) continue;
+    EXPECT_LE(p.money, item->hours * kHour * sample->incomePerSecond * 1.001) << "at " << p.time;
+    ++warps;
+  }
+  EXPECT_GT(warps, 0) << "time warps bought in a rebuilt workshop";
 }
 
 TEST(BalanceSimulator, ASavedWorkshopPlaysOnWithItsBlueprints) {
@@ -230,10 +260,54 @@ TEST(BalanceSimulator, GoalsAreReadFromTheRunsEvents) {
     s.earned = day * day * kDay;  // the day's earnings grow by 2 a second each day
     run.daily.push_back(s);
   }
+  // Days of the calendar, from a start at nine in the morning: claims on days 0, 2 and 5 of
+  // six leave days 3 and 4 without one.
+  run.options.hours = 6 * 24;
+  run.startOfDay = 9 * kHour;
+  const std::vector<double> claims = {1 * kHour, 2 * kDay, 5 * kDay - 10 * kHour};
+  EXPECT_EQ(balance::LongestRunOfDaysWithout(run, claims), 2);
+  EXPECT_EQ(balance::LongestRunOfDaysWithout(run, {}), 7) << "the start's day and six more";
   const std::vector<double> weeks = balance::WeeklyIncome(run);
   ASSERT_EQ(weeks.size(), 2u);
   EXPECT_DOUBLE_EQ(weeks[0], 13.0);  // 49 - 36
   EXPECT_DOUBLE_EQ(weeks[1], 27.0);  // 196 - 169
+}
+
+// The milestones and the shop of assets/game.json for the player who comes twice a day for
+// three months: a milestone to claim at least every other day, something bought at least every
+// third day, each claim and purchase made in a visit and paid for by the gems held, and no
+// milestone paid twice.
+TEST(BalanceSimulator, TheShippedMilestonesAndShopKeepTheirPaceForTheTwiceDailyPlayer) {
+  balance::BalanceOptions options{90 * 24, balance::Policy::kTwiceDaily};
+  const balance::BalanceRun run = Play(options);
+  std::vector<double> claims, purchases;
+  std::set<std::string> claimed;
+  const auto inVisit = [&](double t) {
+    return std::any_of(run.visits.begin(), run.visits.end(),
+                       [&](const balance::Visit& v) { return t >= v.start && t <= v.end; });
+  };
+  for (const balance::MilestoneClaim& c : run.milestoneClaims) {
+    claims.push_back(c.time);
+    EXPECT_TRUE(claimed.insert(c.id).second) << c.id << " twice";
+    EXPECT_TRUE(inVisit(c.time)) << c.id;
+  }
+  int spent = 0;
+  for (const balance::ShopPurchase& p : run.shopPurchases) {
+    purchases.push_back(p.time);
+    spent += p.gems;
+    EXPECT_TRUE(inVisit(p.time)) << p.id;
+  }
+  EXPECT_LE(balance::LongestRunOfDaysWithout(run, claims), 1) << "a milestone at least every other day";
+  EXPECT_LE(balance::LongestRunOfDaysWithout(run, purchases), 2) << "a purchase at least every third day";
+  EXPECT_GE(claims.size(), 45u);
+  EXPECT_EQ(run.gems, run.gemsEarned - spent);
+
+  // Without them the same player gathers gems that buy nothing, as before.
+  options.goals = false;
+  const balance::BalanceRun plain = Play(options);
+  EXPECT_TRUE(plain.milestoneClaims.empty());
+  EXPECT_TRUE(plain.shopPurchases.empty());
+  EXPECT_EQ(plain.dailyClaims.size(), run.dailyClaims.size());
 }
 
 TEST(BalanceSimulator, TheCommandWritesTheReportAndPlotsAndOnlyReadsTheDataFolder) {

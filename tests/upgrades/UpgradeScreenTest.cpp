@@ -8,10 +8,12 @@
 
 #include "core/EconomyManager.h"
 #include "core/GameManager.h"
+#include "core/IncomeModel.h"
 #include "core/NumberSystem.h"
 #include "persistence/SaveController.h"
 #include "platform/ui/Widgets.h"
 #include "shell/CameraController.h"
+#include "shell/IncomeUI.h"
 #include "shell/Shake.h"
 #include "shell/WindowsManager.h"
 #include "support/GameHarness.h"
@@ -370,7 +372,12 @@ TEST_P(BuyModeCase, OffersAndBuysTheLevelsTheMoneyAndTheMaximumAllow) {
     EXPECT_EQ(Row(1, 2).Level_NumberText->text, level);
   } else if (c.offered > 0) {
     EXPECT_EQ(Price(1, 2), "$" + NumberSystem::OutputTwoNumbers(price));
-    EXPECT_EQ(Row(1, 2).Level_NumberText->text, level + " → " + std::to_string(c.savedLevel + c.offered));
+    // Max also says how many levels the money reaches on this one row.
+    const std::string reach = std::string(c.mode) != "Max" ? ""
+                              : c.offered == 1             ? " (1 level)"
+                                                           : " (" + std::to_string(c.offered) + " levels)";
+    EXPECT_EQ(Row(1, 2).Level_NumberText->text,
+              level + " → " + std::to_string(c.savedLevel + c.offered) + reach);
   } else {
     EXPECT_EQ(Price(1, 2), "Max Level");
   }
@@ -500,6 +507,69 @@ TEST_F(UpgradeScreen, AtTheMaximumTheEffectLineSaysWhereTheUpgradeStands) {
   game.Tap(TabPath(1));
   EXPECT_EQ(Row(1, 1).Effect_Text->text, "Printers 20");
   EXPECT_EQ(Price(1, 1), "Max Level");
+}
+
+// [SECTION] Income: what each purchase adds to the income per second, and the best buy.
+
+double RestingIncome() {
+  return income::IncomePerSecond(*GameManager::Instance, income::IncomeLevelsOf(*GameManager::Instance));
+}
+
+// Each row promises what its purchase adds to the income per second; after the tap the workshop
+// earns that, and the money counter's income line says so.
+TEST_F(UpgradeScreen, EachRowsGainIsWhatItsPurchaseAddsToTheIncome) {
+  Launch(
+      R"({"currentCoins":1000000,"upgradesLevels":["Printing Speed:12","Filament Length:5","Number Of Printers:3"]})");
+  Open();
+  for (int tab = 0; tab < 2; ++tab) {
+    game.Tap(TabPath(tab));
+    for (int row = 0; row < 3; ++row) {
+      const std::string promised = Row(tab, row).Gain_Text->text;
+      const double before = RestingIncome();
+      game.Tap(BuyPath(tab, row));
+      EXPECT_EQ(UpgradeManagerUI::GainText(before, RestingIncome()), promised)
+          << Row(tab, row).upgradeItem->GetUpgradeName();
+    }
+  }
+  EXPECT_EQ(Row(1, 2).Gain_Text->text, "+0 %/s") << "a shorter sale time earns no more per second";
+  game.Tap(std::string(kPanel) + "/Close");
+  game.Run(IncomeUI::kRefreshSeconds);
+  EXPECT_EQ(At("Canvas/TopBar/Money/Income").GetComponent<Text>()->text,
+            IncomeUI::IncomeText(income::IncomePerSecond(*GameManager::Instance)));
+  EXPECT_EQ(game.State()["upgradeScreen"][1]["rows"][2]["gain"], "+0 %/s");
+}
+
+// The best buy is the level that adds the most income for its price, on whichever tab it is;
+// what adds nothing is never the best buy, even when it is all that is left.
+TEST_F(UpgradeScreen, TheBestBuyIsTaggedOnItsRowAndItsTab) {
+  struct Case {
+    const char* levels;
+    const char* best;  // empty: none
+  };
+  const Case cases[] = {
+      {R"("Printing Speed:1")", "Number Of Printers"},
+      {R"("Printing Speed:30","Filament Type:15","Profit:50","Number Of Printers:20")", "Filament Length"},
+      {R"("Printing Speed:30","Filament Type:15","Filament Length:20","Profit:50","Number Of Printers:20")",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    if (game.Running()) game.Kill();
+    Launch(std::string(R"({"upgradesLevels":[)") + c.levels + "]}");
+    Open();
+    std::string tagged;
+    for (int tab = 0; tab < 2; ++tab) {
+      bool tabHolds = false;
+      for (int row = 0; row < 3; ++row)
+        if (Row(tab, row).BestBuyTag->ActiveSelf()) {
+          EXPECT_TRUE(tagged.empty()) << "one best buy at a time";
+          tagged = Row(tab, row).upgradeItem->GetUpgradeName();
+          tabHolds = true;
+        }
+      EXPECT_EQ(At(TabPath(tab)).GetComponent<UpgradeButtonUI>()->BestBuyMark->ActiveSelf(), tabHolds);
+    }
+    EXPECT_EQ(tagged, c.best);
+  }
 }
 
 }  // namespace

@@ -605,6 +605,69 @@ void PaintGoldenHours(Canvas& c) {
     c.Fill([y](Vec2 p) { return RoundBox(p, {0, y}, {0.42f, 0.06f}, 0.03f); }, Solid(Rgba(120, 70, 20)));
 }
 
+// A gold cup with two handles on a dark plinth: the milestones.
+void PaintTrophy(Canvas& c) {
+  const auto bowl = [](Vec2 p) { return Intersect(Ellipse(p, {0, 0.38f}, {0.5f, 0.62f}), p.y - 0.62f); };
+  const auto handles = [](Vec2 p) {
+    return std::min(Ring(Ellipse(p, {-0.5f, 0.32f}, {0.2f, 0.2f}), 0.055f),
+                    Ring(Ellipse(p, {0.5f, 0.32f}, {0.2f, 0.2f}), 0.055f));
+  };
+  const auto stem = [](Vec2 p) { return RoundBox(p, {0, -0.34f}, {0.09f, 0.2f}, 0.03f); };
+  const auto base = [](Vec2 p) { return RoundBox(p, {0, -0.68f}, {0.42f, 0.14f}, 0.05f); };
+  const auto cup = [=](Vec2 p) { return std::min({bowl(p), handles(p), stem(p)}); };
+  const Color gold = Rgba(255, 196, 48);
+  DropShadow(c, [=](Vec2 p) { return std::min(cup(p), base(p)); });
+  c.Fill(base, Vertical(Rgba(120, 80, 54), Rgba(78, 50, 34), -0.54f, -0.82f));
+  c.Fill(cup, Vertical(Lighten(gold, 0.35f), Darken(gold, 0.78f), 0.62f, -0.54f));
+  c.Fill(Outline(cup, 0.018f), Solid(Rgba(170, 104, 12)));
+  c.Fill(
+      [](Vec2 p) {
+        return Intersect(Ellipse(p, {-0.2f, 0.36f}, {0.09f, 0.2f}), p.y - 0.6f);
+      },
+      Solid(Color(1, 1, 1, 0.45f)), 0.03f);
+  static const std::vector<Vec2> kStar = StarPoints(5, 0.17f, 0.08f, {0.04f, 0.2f});
+  c.Fill([](Vec2 p) { return Polygon(p, kStar); }, Solid(Rgba(255, 244, 200)));
+  Sparkle(c, {0.6f, 0.72f}, 0.16f);
+}
+
+// A shopping bag with a gem on its front: the gem shop.
+void PaintShop(Canvas& c) {
+  const auto bag = [](Vec2 p) { return RoundBox(p, {0, -0.2f}, {0.62f, 0.56f}, 0.1f); };
+  const auto handle = [](Vec2 p) {
+    return Intersect(Ring(Ellipse(p, {0, 0.36f}, {0.3f, 0.32f}), 0.06f), -p.y + 0.32f);
+  };
+  const Color teal = Rgba(40, 170, 160);
+  DropShadow(c, [=](Vec2 p) { return std::min(bag(p), handle(p)); });
+  c.Fill(handle, Solid(Rgba(60, 70, 90)));
+  c.Fill(bag, Vertical(Lighten(teal, 0.2f), Darken(teal, 0.8f), 0.36f, -0.76f));
+  c.Fill(Outline(bag, 0.02f), Solid(Darken(teal, 0.55f)));
+  const std::vector<Vec2> gem = {
+      {-0.24f, 0.02f}, {0.24f, 0.02f}, {0.36f, -0.12f}, {0.0f, -0.56f}, {-0.36f, -0.12f}};
+  const auto stone = [&gem](Vec2 p) { return Polygon(p, gem); };
+  c.Fill(stone, Vertical(Rgba(170, 236, 255), Rgba(96, 96, 236), 0.02f, -0.56f));
+  c.Fill(Outline(stone, 0.016f), Solid(Color(1, 1, 1, 0.8f)));
+  Sparkle(c, {0.24f, 0.0f}, 0.14f);
+}
+
+// An hourglass with its sand running: time at once.
+void PaintHourglass(Canvas& c) {
+  static constexpr std::array<Vec2, 6> kGlass = {
+      {{-0.44f, 0.66f}, {0.44f, 0.66f}, {0.06f, 0.0f}, {0.44f, -0.66f}, {-0.44f, -0.66f}, {-0.06f, 0.0f}}};
+  const auto glass = [](Vec2 p) { return Polygon(p, kGlass) - 0.02f; };
+  const auto caps = [](Vec2 p) {
+    return std::min(RoundBox(p, {0, 0.74f}, {0.56f, 0.08f}, 0.04f),
+                    RoundBox(p, {0, -0.74f}, {0.56f, 0.08f}, 0.04f));
+  };
+  const Color sand = Rgba(255, 196, 80);
+  Badge(c, Rgba(126, 92, 214));
+  Symbol(c, glass, Solid(Color(0.9f, 0.96f, 1.0f, 0.85f)));
+  c.Fill([glass](Vec2 p) { return Intersect(glass(p), std::max(p.y - 0.38f, -p.y + 0.06f)); }, Solid(sand));
+  c.Fill([glass](Vec2 p) { return Intersect(glass(p), p.y + 0.36f); }, Solid(sand));
+  c.Fill([](Vec2 p) { return Capsule(p, {0, 0.04f}, {0, -0.4f}, 0.025f); }, Solid(sand));
+  c.Fill(Outline(glass, 0.016f), Solid(kWhite));
+  Symbol(c, caps, Vertical(Rgba(200, 140, 90), Rgba(140, 90, 56), 0.82f, -0.82f));
+}
+
 void PaintUnknown(Canvas& c) {
   const auto disc = [](Vec2 p) { return Circle(p, {0, 0}, 0.8f); };
   DropShadow(c, disc);
@@ -665,6 +728,9 @@ constexpr IconEntry kIcons[] = {
     {"blueprint", PaintBlueprint},
     {"night shift", PaintNightShift},
     {"golden hours", PaintGoldenHours},
+    {"milestones", PaintTrophy},
+    {"shop", PaintShop},
+    {"time warp", PaintHourglass},
 };
 
 struct Alias {
@@ -677,6 +743,7 @@ constexpr Alias kAliases[] = {
     {"gift", "golden printer"}, {"calendar", "daily"},   {"quest", "quests"},
     {"rocket", "boost"},        {"gear", "settings"},    {"stats", "statistics"},
     {"workshop", "blueprint"},  {"moon", "night shift"}, {"hourglass", "golden hours"},
+    {"trophy", "milestones"},   {"goals", "milestones"},
 };
 
 std::string Normalize(std::string_view kind) {

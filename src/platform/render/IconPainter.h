@@ -24,8 +24,8 @@ class IconPainter {
 // Paints a square icon of `size` pixels (clamped to IconPainter's range): straight,
 // not premultiplied, RGBA with a transparent background. Kinds: "coin", "gem", the six
 // upgrade names ("Printing Speed" ...), "boost", "merge", "golden printer", "daily",
-// "quests", "level up", "close", "check", "lock", "blueprint", "night shift", "golden hours".
-// Matching ignores case, spaces, '_' and '-'; an unknown
+// "quests", "level up", "close", "check", "lock", "blueprint", "night shift", "golden hours",
+// "milestones", "shop", "time warp". Matching ignores case, spaces, '_' and '-'; an unknown
 // kind gives a neutral grey disc.
 PicturePtr PaintIcon(std::string_view kind, int size = IconPainter::kDefaultSize);
 // The same picture, painted when its pixels are first asked for (Picture::Pixels()): the
