@@ -18,7 +18,7 @@ TEST(FramePacer, FastFramesWaitOutTheIntervalSlowOnesWaitNothing) {
       {10.0802, 0.0198}, {10.1199, 0.0},  // within the slack of the deadline
       {5.0, 0.0},                         // the clock went back
   };
-  for (const Step& s : steps) EXPECT_NEAR(pacer.WaitAfterPresent(s.now), s.wait, 1e-9) << s.now;
+  for (const Step& s : steps) EXPECT_NEAR(pacer.WaitToShow(s.now), s.wait, 1e-9) << s.now;
 }
 
 TEST(FramePacer, AnUnusableRefreshRateFallsBackToSixtyHertz) {

@@ -10,6 +10,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlRendererState.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
@@ -248,18 +249,48 @@ TEST_F(GlRendererTest, TextsShareOneDrawAndTheRoomsOfOldTextsAreTakenAgain) {
 TEST_F(GlRendererTest, OnlyWhatTheCameraSeesIsDrawnAndOnlyWhatCastsIntoItIsInTheShadowMap) {
   AddCamera(Vec3(0, 0, 6), Vec3(0, 0, 0));
   AddBox("Seen", Vec3(0));
+  // Behind the camera; the fixture's light shines along -z, so the middle one stands on the
+  // light's path to the seen box and shades the face turned to the camera.
   for (int i = 0; i < 10; ++i) AddBox("Behind" + std::to_string(i), Vec3(i * 3.0f - 15.0f, 0, 40));
-  // Out of the picture, but straight up the light's path from the seen box: its shadow falls
-  // into the view. (The default light comes down from above, a little from the side.)
   const Vec3 up = -glm::normalize(Vec3(-0.35f, -0.85f, -0.4f));
   AddBox("Overhead", up * 12.0f);
   Draw();
-  const GlRendererStats stats = renderer_->Stats();
+  GlRendererStats stats = renderer_->Stats();
   EXPECT_EQ(stats.culled, 11);
-  EXPECT_EQ(stats.shadowCasters, 2) << "the seen box and the one above it";
-  // The seen box, the overhead one into the shadow map, the seen one and the backdrop.
-  EXPECT_EQ(stats.drawCalls, 4);
-  EXPECT_TRUE(At(kWidth / 2, kHeight / 2).r > 0.3f);
+  // The seen box casts on nothing else in view: a lone box stays out of the map.
+  EXPECT_EQ(stats.shadowCasters, 1) << "the box on the light's path";
+  // That box into the shadow map, the seen one and the backdrop.
+  EXPECT_EQ(stats.drawCalls, 3);
+  const float shaded = At(kWidth / 2, kHeight / 2).r;
+  EXPECT_GT(shaded, 0.3f);
+  // Off the light's path it casts into the view no more, and the face is lit.
+  scene_.Find("Behind5")->transform.localPosition.y = 8.0f;
+  Draw();
+  EXPECT_EQ(renderer_->Stats().shadowCasters, 0);
+  EXPECT_GT(At(kWidth / 2, kHeight / 2).r, shaded + 0.05f);
+}
+
+// A closed box on the world's axes that nothing in view lies behind, along the light, darkens
+// nothing: the floor under the printers, the walls behind them. Such a slab stays out of the
+// shadow map until something in view reaches under it.
+TEST_F(GlRendererTest, ASlabWithNothingBehindItAlongTheLightStaysOutOfTheShadowMap) {
+  AddCamera(Vec3(0, 3, 7), Vec3(0, 0, 0));
+  scene_.Find("Light")->transform.localRotation =
+      glm::quatLookAt(glm::normalize(Vec3(-0.35f, -0.85f, -0.4f)), Vec3(0, 1, 0));
+  SceneObject& floor = scene_.CreateObject("Floor");
+  floor.transform.localPosition = Vec3(0, -0.8f, 0);
+  floor.AddComponent<MeshRenderer>(std::make_shared<const Mesh>(MeshBuilder::Box({12.0f, 0.6f, 12.0f})),
+                                   Material(ShaderKind::Lit, Color(0.8f, 0.8f, 0.7f, 1.0f)));
+  AddBox("OnTheFloor", Vec3(0));
+  Draw();
+  EXPECT_EQ(renderer_->Stats().shadowCasters, 1) << "the box; the floor shades nothing";
+  // The box's shadow still falls on the floor: left of the box, away from the light, the
+  // floor is darker than beside it on the right.
+  EXPECT_LT(At(kWidth * 0.33f, kHeight * 0.55f).r, At(kWidth * 0.7f, kHeight * 0.55f).r - 0.1f);
+  // A box under the floor, in the frustum: the floor now shades it and goes into the map.
+  AddBox("Under", Vec3(0, -2.5f, 0));
+  Draw();
+  EXPECT_EQ(renderer_->Stats().shadowCasters, 2) << "the box, and the floor over the one under it";
 }
 
 TEST_F(GlRendererTest, AnOpaqueFullScreenPanelHidesTheViewAndEverythingUnderIt) {
@@ -277,7 +308,10 @@ TEST_F(GlRendererTest, AnOpaqueFullScreenPanelHidesTheViewAndEverythingUnderIt) 
   // A see-through panel hides nothing.
   panel.color = Color(0, 1, 0, 0.5f);
   Draw();
-  EXPECT_GT(renderer_->Stats().drawCalls, 3);
+  // The box and the backdrop, then the badge and the panel (a lone box darkens nothing, so
+  // no shadow map is drawn).
+  EXPECT_GE(renderer_->Stats().drawCalls, 3);
+  EXPECT_EQ(renderer_->Stats().culled, 0);
   EXPECT_GT(At(kWidth / 2, kHeight / 2).b, 0.3f) << "the badge shows through";
 }
 
@@ -522,4 +556,47 @@ TEST_F(GlesRendererTest, DrawsTheSceneAndTheUi) {
 }
 
 }  // namespace
+// Where a changed shadow may fall and what the camera sees are found as the box round the part
+// two solids share: the cases where either holds the other, where they cross, and where they
+// miss, with one of them turned.
+TEST(SolidsInCommon, TheBoxRoundWhatTwoSolidsShare) {
+  struct Case {
+    const char* name;
+    Mat4 turn;  // takes the first box into the world
+    Vec3 lo, hi;  // the first box, before its turn
+    Vec3 otherLo, otherHi;  // the second, in the world
+    bool meet;
+    Vec3 wantLo, wantHi;
+  };
+  const Mat4 none(1.0f);
+  const Mat4 eighth = glm::rotate(Mat4(1.0f), glm::radians(45.0f), Vec3(0, 0, 1));
+  const float r = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"crossing", none, Vec3(0), Vec3(2), Vec3(1), Vec3(3), true, Vec3(1), Vec3(2)},
+      {"the first inside the second", none, Vec3(1), Vec3(2), Vec3(0), Vec3(5), true, Vec3(1), Vec3(2)},
+      {"the second inside the first", none, Vec3(0), Vec3(5), Vec3(1), Vec3(2), true, Vec3(1), Vec3(2)},
+      {"apart", none, Vec3(0), Vec3(1), Vec3(2), Vec3(3), false, Vec3(0), Vec3(0)},
+      // A unit square turned by 45 degrees is a diamond reaching sqrt(2) up; a slab across
+      // its top half holds only the tip of it.
+      {"a turned box's corner in a slab", eighth, Vec3(-1, -1, 0), Vec3(1, 1, 1), Vec3(-5, r * 0.5f, -1),
+       Vec3(5, 5, 2), true, Vec3(-r * 0.5f, r * 0.5f, 0), Vec3(r * 0.5f, r, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first box's planes in the world: each of its own, taken through the turn.
+    const Mat4 back = glm::inverse(c.turn);
+    std::array<Vec4, 6> planes = sh::gl::PlanesOf(c.lo, c.hi);
+    for (Vec4& p : planes) p = p * back;
+    Vec3 lo(1e30f), hi(-1e30f);
+    sh::gl::AddCommonPart(sh::gl::CornersOf(c.turn, c.lo, c.hi), planes, sh::gl::CornersOf(none, c.otherLo, c.otherHi),
+                          sh::gl::PlanesOf(c.otherLo, c.otherHi), none, lo, hi);
+    ASSERT_EQ(lo.x <= hi.x, c.meet);
+    if (!c.meet) continue;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(lo[k], c.wantLo[k], 1e-4f) << k;
+      EXPECT_NEAR(hi[k], c.wantHi[k], 1e-4f) << k;
+    }
+  }
+}
+
 }  // namespace sh

@@ -18,7 +18,7 @@ void FramePacer::SetInterval(double intervalSeconds) {
                   : 1.0 / 60.0;
 }
 
-double FramePacer::WaitAfterPresent(double now) {
+double FramePacer::WaitToShow(double now) {
   double wait = last_ < 0.0 ? 0.0 : last_ + interval_ - now;
   // A clock that went back, or a first frame, starts the count afresh.
   if (wait > interval_ || wait < kSlack) wait = 0.0;

@@ -8,10 +8,11 @@ namespace sh {
 class FramePacer {
  public:
   explicit FramePacer(double intervalSeconds);
-  // Seconds to wait at `now` (seconds on any steady clock), after a frame was presented, so
-  // that it ends no sooner than one interval after the previous one. A frame that ran late
-  // waits nothing and the next is measured from it: lateness is not made up by rushing.
-  double WaitAfterPresent(double now);
+  // Seconds to wait at `now` (seconds on any steady clock), once a frame is drawn, so that it
+  // is shown no sooner than one interval after the previous one (a pass that drew nothing
+  // waits the same, and counts as one). A frame that ran late waits nothing and the next is
+  // measured from it: lateness is not made up by rushing.
+  double WaitToShow(double now);
   double Interval() const { return interval_; }
   // From the next frame on; kept in the same bounds as the constructor's.
   void SetInterval(double intervalSeconds);

@@ -522,7 +522,25 @@ void WindowBackend::Present(const Scene& scene) {
 #endif
   // A frame that would show the same picture is neither drawn nor swapped: the window keeps
   // the last one.
-  if (renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y))) {
+  const bool drawn = renderer_->Render(scene, static_cast<int>(drawable_.x), static_cast<int>(drawable_.y));
+#ifndef __EMSCRIPTEN__
+  // Without vertical sync the frame is put on screen at the next interval, as a display's
+  // refresh would take it: a frame drawn in part comes out early and a whole one late, and
+  // shown as soon as drawn the gaps between them would wander by that much. The drawing is
+  // handed to the rasteriser's threads first, so it goes on during the wait. (The browser
+  // paces a page's frames itself; a wait there would stall the page.)
+  if (drawn) renderer_->Flush();
+  const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;
+  pacer_.SetInterval(idle ? std::max(kIdleInterval, frameInterval_) : frameInterval_);
+  if (const double wait = pacer_.WaitToShow(Seconds()); wait > 0.0) {
+    if (idle)
+      // Any event ends the wait: the frame that answers a touch comes at once.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000.0)));
+    else
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
+#endif
+  if (drawn) {
     Show();
     shown_ = {shown_.count + 1, std::chrono::steady_clock::now()};
   }
@@ -534,18 +552,6 @@ void WindowBackend::Present(const Scene& scene) {
     ReturnFreeHeap();
     heapReturned_ = now;
   }
-#ifndef __EMSCRIPTEN__
-  // The browser paces a page's frames itself; a wait there would stall the page.
-  const bool idle = batterySaver_ && Seconds() - lastInput_ > kIdleAfterSeconds;
-  pacer_.SetInterval(idle ? std::max(kIdleInterval, frameInterval_) : frameInterval_);
-  if (const double wait = pacer_.WaitAfterPresent(Seconds()); wait > 0.0) {
-    if (idle)
-      // Any event ends the wait: the frame that answers a touch comes at once.
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000.0)));
-    else
-      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-  }
-#endif
 }
 
 // The page's battery saver: the browser calls the page at its own rate, and a frame left

@@ -29,6 +29,9 @@ using namespace gl;
 constexpr size_t kMaxRects = 4;
 // A frame whose changes cover more of the screen than this is drawn whole.
 constexpr float kWholeFraction = 0.6f;
+// Screen pixels of a changed shadow's bounds on a receiver past which, where the map is not
+// read back, they are made exact.
+constexpr float kLargeShadowReach = 48.0f * 48.0f;
 
 // The screen rectangle of eight corners (a box in any frame, corners by bits x, y, z) seen
 // through `toClip`; the parts behind the camera's near plane are cut off first.
@@ -209,6 +212,7 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
   changedScreen.clear();
   changedShadow.clear();
   shadowColumns.clear();
+  shadowColumnsRead = false;
   const bool whole = redrawAll || !hasFrame || !(key == lastKey);
   redrawAll = false;
   lastKey = key;
@@ -216,7 +220,8 @@ bool GlRenderer::State::FindChanges(const FrameKey& key, const FrameView& view, 
   const auto changedBox = [&](Vec3 worldMin, Vec3 worldMax, bool opaque) {
     if (whole || !key.has3d || !(worldMin.x <= worldMax.x)) return;
     changedScreen.push_back(ScreenBoxOf(view.viewProjection, worldMin, worldMax, width, height));
-    if (!key.shadows || !opaque) return;
+    // A mesh that can darken nothing in view is not in the shadow map (FitShadow).
+    if (!key.shadows || !opaque || !MayShadeTheView(worldMin, worldMax)) return;
     // Its shadow: the texels its bounds cover in the map, and what lies under them, from
     // the mesh down to the farthest receiver along the light (narrowed once the map is
     // drawn, where the driver lets the map be read).
@@ -315,6 +320,7 @@ bool GlRenderer::State::NarrowShadowChange(const std::vector<uint16_t>& before,
   // points with a depth between a and b were shadowed and now are not, or the other way
   // round: the column narrows to the texels that changed and to those depths.
   shadowColumns.clear();
+  shadowColumnsRead = true;
   // In tiles of the map, each with the span of depths that changed in it: the shadow of a
   // bar that moved is a thin strip, and a single box round all of it would be wide.
   constexpr int kTile = 16;
@@ -391,11 +397,40 @@ void GlRenderer::State::AddShadowReach(const FrameView& view, int width, int hei
       worldLo = glm::min(worldLo, p);
       worldHi = glm::max(worldHi, p);
     }
+    bool sharp = false;
+    SolidCorners column;
+    std::array<Vec4, 6> planes;
     for (const Receiver& r : receivers) {
       if (r.lightHi.x < lo.x || r.lightLo.x > hi.x || r.lightHi.y < lo.y || r.lightLo.y > hi.y ||
           r.lightHi.z < lo.z || r.lightLo.z > hi.z)
         continue;
-      const Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
+      Vec3 meetLo = glm::max(worldLo, r.worldLo), meetHi = glm::min(worldHi, r.worldHi);
+      if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
+      // The column is a slanted box in the world, long along the light, and its bounds on a
+      // receiver hold more than the patch it crosses (on a floor or a wall, far more): what
+      // the two have in common, exactly. Where the map cannot be read back (a page) there are
+      // many columns, each down to the farthest receiver, and a GPU draws pixels cheaply:
+      // only bounds that cover much of the screen are worth the work there.
+      if (!shadowColumnsRead) {
+        const PixelBox box = ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height);
+        if (box.Area() <= kLargeShadowReach) {
+          changedScreen.push_back(box);
+          continue;
+        }
+      }
+      if (!sharp) {
+        column = CornersOf(toWorld, lo, hi);
+        for (int k = 0; k < 3; ++k) {
+          const Vec3 axis(lightView[0][k], lightView[1][k], lightView[2][k]);
+          planes[2 * k] = Vec4(axis, lightView[3][k] - lo[k]);
+          planes[2 * k + 1] = Vec4(-axis, hi[k] - lightView[3][k]);
+        }
+        sharp = true;
+      }
+      meetLo = Vec3(1e30f);
+      meetHi = Vec3(-1e30f);
+      AddCommonPart(column, planes, CornersOf(Mat4(1.0f), r.worldLo, r.worldHi), PlanesOf(r.worldLo, r.worldHi),
+                    Mat4(1.0f), meetLo, meetHi);
       if (meetLo.x > meetHi.x || meetLo.y > meetHi.y || meetLo.z > meetHi.z) continue;
       changedScreen.push_back(ScreenBoxOf(view.viewProjection, meetLo, meetHi, width, height));
     }

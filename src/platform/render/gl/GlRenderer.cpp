@@ -283,6 +283,11 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
       s.EnsureShadowMap(std::min(size, s.quality.shadowMapSize));
     }
     key.shadows = s.FitShadow(view, light.direction, lightViewProjection);
+    key.castersLeftOut = key.shadows ? s.castersLeftOut : 0;
+    if (key.shadows) {
+      key.seenLo = s.seenLightLo;
+      key.seenHi = s.seenLightHi;
+    }
     key.has3d = view.has3d;
     key.samples = view.has3d ? s.quality.msaaSamples : 0;
     key.width3d = w;
@@ -424,6 +429,8 @@ bool GlRenderer::Render(const Scene& scene, int width, int height) {
 }
 
 void GlRenderer::RedrawAll() { state_->redrawAll = true; }
+
+void GlRenderer::Flush() { glFlush(); }
 
 void GlRenderer::State::Copy(const Target& from, GLuint to, int toWidth, int toHeight) {
   if (!from.texture || !programs.copy.id) {

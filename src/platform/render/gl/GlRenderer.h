@@ -77,6 +77,8 @@ class GlRenderer : public IRenderer {
   bool Render(const Scene& scene, int width, int height) override;
   // Draws the next frame whole, as after a window was uncovered.
   void RedrawAll();
+  // Hands what was drawn so far to the driver (a software rasteriser's threads start on it).
+  void Flush();
   // With pacedByDisplay: the time since the previous frame began, once per frame.
   void FrameInterval(double seconds);
   // With drawIntoWindow, after a frame was drawn: what of the window it changed, as

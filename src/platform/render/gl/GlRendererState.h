@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,10 @@ struct GpuMesh {
   // Up to 32 boxes that hold its triangles: far tighter than its bounds for a frame of bars
   // or an L-shaped slab, where a shadow that changed may fall (GlChanges.cpp).
   std::vector<MeshPart> parts;
+  // The mesh is the closed surface of a box (a slab, a wall), lo to hi in its own coordinates:
+  // the shadow pass can tell where such a caster can darken anything (GlShadowPass.cpp).
+  bool closedBox = false;
+  Vec3 boxLo{0.0f}, boxHi{0.0f};
 };
 
 struct GpuTexture {
@@ -213,6 +218,22 @@ struct PixelBox {
   bool Overlaps(const PixelBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
 };
 
+// The six planes of a view-projection's frustum, normals pointing in (GlScenePass.cpp).
+std::array<Vec4, 6> FrustumPlanes(const Mat4& viewProjection);
+
+// A solid of six flat faces (a box, a frustum, a box turned into another space): corner i
+// at the x, y and z ends that bits 1, 2 and 4 of i pick (GlShadowPass.cpp).
+using SolidCorners = std::array<Vec3, 8>;
+// The corners of the box lo..hi taken through `m`.
+SolidCorners CornersOf(const Mat4& m, Vec3 lo, Vec3 hi);
+// The planes of the box lo..hi, normals pointing in.
+std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi);
+// Grows lo..hi (in the space `into` takes the points to) round the common part of `solid`
+// and the solid inside all of `planes` (`inside` its corners): that part's corners are the
+// ends of the edges of each of the two, cut to the other. Left as it is when they do not meet.
+void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
+                   const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi);
+
 // The screen rectangle (y down) of a world box seen through `viewProjection`, cut to the
 // screen; the parts behind the camera's near plane are cut off first (GlChanges.cpp).
 PixelBox ScreenBoxOf(const Mat4& viewProjection, Vec3 lo, Vec3 hi, int width, int height);
@@ -284,6 +305,8 @@ struct FrameKey {
   Vec3 eye{0.0f};
   Color clear{0.0f};
   FrameLight light;
+  uint64_t castersLeftOut = 0;  // which casters the shadow map goes without (FitShadow)
+  Vec3 seenLo{0.0f}, seenHi{0.0f};  // what the camera sees, in the light's view (FitShadow)
   bool operator==(const FrameKey&) const = default;
 };
 
@@ -359,6 +382,10 @@ struct GlRenderer::State {
   // map's corner in the light's view, the farthest receiver (light-view z).
   Mat4 lightView{1.0f}, shadowProjection{1.0f};
   float shadowTexelSize = 1.0f, shadowFarthest = 0.0f, shadowDepthNear = 0.0f, shadowDepthFar = 1.0f;
+  uint64_t castersLeftOut = 0;  // a hash of the meshes FitShadow left out of the map, 0 for none
+  // What the camera can see (the visible meshes' box cut by the frustum) in the light's view.
+  Vec3 seenLightLo{0.0f}, seenLightHi{0.0f};
+  float seenReach = 0.0f;  // how far a shadow lookup reaches about its point (light's view)
   Vec2 shadowCorner{0.0f};
   // This frame's quads in the painter's order (what GlChanges compares), and as drawn: in
   // batches, each quad moved back to an earlier batch of its kind when it overlaps nothing
@@ -381,6 +408,7 @@ struct GlRenderer::State {
   // This frame's parts to draw again: screen rectangles and shadow-map rectangles.
   std::vector<gl::PixelBox> changedScreen, changedShadow, uiChanged;
   std::vector<gl::ShadowColumn> shadowColumns;
+  bool shadowColumnsRead = false;  // narrowed to the texels and depths read back from the map
   std::vector<gl::Receiver> receivers;
   // The shadow map's depths as stored (16 bits; as floats a whole 1024-texel map read twice
   // took 8 MB).
@@ -432,6 +460,12 @@ struct GlRenderer::State {
   // nothing visible receives one or the box is unusable. `lightViewProjection` maps the
   // world into the map's [0,1] cube.
   bool FitShadow(const gl::FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection);
+  // Takes out of `casters` those that can darken nothing in view (texel: the map's, in the
+  // world), noting them in castersLeftOut.
+  void LeaveOutHarmlessCasters(Vec3 lightDirection, float texel);
+  // Whether a mesh within the world box can darken anything the camera sees: its footprint in
+  // the light's view meets what the camera sees there, and it does not lie wholly beyond it.
+  bool MayShadeTheView(Vec3 worldMin, Vec3 worldMax) const;
   // Draws the casters into the map, only inside `rects` (texels) unless `all`.
   void DrawShadowMap(const std::vector<gl::PixelBox>& rects, bool all);
   // The casters that reach `inside` (texels; null: all of them).

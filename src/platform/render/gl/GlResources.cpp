@@ -293,6 +293,54 @@ void SplitParts(const std::vector<Vec3>& positions, const std::vector<uint32_t>&
 
 }  // namespace
 
+namespace {
+
+// True when the triangles are exactly the six faces of the box round the positions, each
+// face covered once (a slab or a wall of twelve triangles): such a mesh is that solid box.
+bool IsClosedBox(const std::vector<Vec3>& positions, const std::vector<uint32_t>& indices, Vec3& lo, Vec3& hi) {
+  constexpr size_t kMostTriangles = 64;
+  if (indices.empty() || indices.size() / 3 > kMostTriangles) return false;
+  lo = Vec3(1e30f);
+  hi = Vec3(-1e30f);
+  for (const uint32_t i : indices) {
+    lo = glm::min(lo, positions[i]);
+    hi = glm::max(hi, positions[i]);
+  }
+  const Vec3 size = hi - lo;
+  if (!(size.x > 0.0f && size.y > 0.0f && size.z > 0.0f) || !std::isfinite(size.x + size.y + size.z)) return false;
+  const float tolerance = 1e-5f * std::max({size.x, size.y, size.z, 1.0f});
+  // On which face of the box a point lies along each axis: -1 at lo, 1 at hi, 0 neither.
+  const auto side = [&](const Vec3& p, int axis) {
+    if (std::abs(p[axis] - lo[axis]) <= tolerance) return -1;
+    if (std::abs(p[axis] - hi[axis]) <= tolerance) return 1;
+    return 0;
+  };
+  float area[3][2] = {};
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const Vec3 &a = positions[indices[t]], &b = positions[indices[t + 1]], &c = positions[indices[t + 2]];
+    const Vec3 n = glm::cross(b - a, c - a);
+    int axis = -1;
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(n[k]) > 0.0f && std::abs(n[(k + 1) % 3]) <= tolerance * std::abs(n[k]) &&
+          std::abs(n[(k + 2) % 3]) <= tolerance * std::abs(n[k]))
+        axis = k;
+    if (axis < 0) return false;  // a slanted or degenerate triangle
+    const int face = side(a, axis);
+    if (face == 0 || side(b, axis) != face || side(c, axis) != face) return false;
+    // Facing out of the box.
+    if ((n[axis] > 0.0f) != (face > 0)) return false;
+    area[axis][face > 0] += std::abs(n[axis]) * 0.5f;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const float faceArea = size[(k + 1) % 3] * size[(k + 2) % 3];
+    for (const float covered : area[k])
+      if (std::abs(covered - faceArea) > 1e-3f * faceArea) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
   if (const auto it = meshes.find(m.id); it != meshes.end()) {
     it->second.lastUsed = frameNumber;
@@ -318,6 +366,7 @@ const GpuMesh* GlRenderer::State::UploadMesh(const Mesh& m) {
   std::vector<uint32_t> order(indices.size() / 3);
   for (uint32_t t = 0; t < order.size(); ++t) order[t] = t;
   SplitParts(m.positions, indices, order, 0, order.size(), 5, gpu.parts);
+  gpu.closedBox = IsClosedBox(m.positions, indices, gpu.boxLo, gpu.boxHi);
   glGenVertexArrays(1, &gpu.vao);
   glBindVertexArray(gpu.vao);
   glGenBuffers(1, &gpu.vbo);

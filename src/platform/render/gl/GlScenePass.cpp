@@ -20,17 +20,6 @@ namespace {
 
 using namespace gl;
 
-// The six planes of a view-projection's frustum, normals pointing in.
-std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
-  const Mat4 t = glm::transpose(m);
-  std::array<Vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (Vec4& p : planes) {
-    const float length = glm::length(Vec3(p));
-    if (length > 0.0f) p /= length;
-  }
-  return planes;
-}
-
 bool BoxOutside(const std::array<Vec4, 6>& planes, Vec3 lo, Vec3 hi) {
   for (const Vec4& p : planes) {
     // The box corner farthest along the plane's normal.
@@ -46,6 +35,20 @@ MeshProgram ProgramOf(ShaderKind kind) {
 }
 
 }  // namespace
+
+namespace gl {
+
+std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
+  const Mat4 t = glm::transpose(m);
+  std::array<Vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : planes) {
+    const float length = glm::length(Vec3(p));
+    if (length > 0.0f) p /= length;
+  }
+  return planes;
+}
+
+}  // namespace gl
 
 void GlRenderer::State::Gather(const Scene& scene, const FrameView& view) {
   opaque.clear();

@@ -2,7 +2,10 @@
 // distance (not to the whole workshop), so its texels are small and shadows sharp; only
 // meshes whose light-space footprint reaches that box, on its light side, are drawn into it.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Scene.h"
@@ -47,7 +50,154 @@ Box ViewBox(const FrameView& view, float distance) {
   return b;
 }
 
+// The box, in the light's view, round the part of the world box `b` inside the frustum of
+// `viewProjection`. Empty when no part of the box is inside.
+Box SeenPart(const Mat4& viewProjection, const Box& b, const Mat4& lightView) {
+  Box out;
+  AddCommonPart(CornersOf(Mat4(1.0f), b.lo, b.hi), PlanesOf(b.lo, b.hi), CornersOf(glm::inverse(viewProjection), Vec3(-1.0f), Vec3(1.0f)),
+                FrustumPlanes(viewProjection), lightView, out.lo, out.hi);
+  return out;
+}
+
+// A solid box B (world axes) darkens only points behind it along the light: those reached
+// from B by going along the light's travel. Going that way only ever lowers (or raises, or
+// keeps) each coordinate, so every such point lies in the box swept from B that reaches to
+// infinity on the light's far side of each axis. A receiver box (grown by how far its shadow
+// lookups reach) whose part in that swept box lies inside B itself has no point behind B
+// outside it, and nothing lies inside a solid box: B darkens nothing of it.
+bool CanDarken(const Box& b, Vec3 travel, const Box& receiver) {
+  bool outside = false;
+  for (int k = 0; k < 3; ++k) {
+    const float lo = travel[k] < 0.0f ? -1e30f : b.lo[k], hi = travel[k] > 0.0f ? 1e30f : b.hi[k];
+    const float meetLo = std::max(lo, receiver.lo[k]), meetHi = std::min(hi, receiver.hi[k]);
+    // No part of the receiver in the swept box.
+    if (meetLo > meetHi) return false;
+    // A part outside B along this axis: it may lie behind B.
+    outside = outside || meetLo < b.lo[k] || meetHi > b.hi[k];
+  }
+  return outside;
+}
+
+// Whether a model matrix keeps a box's faces on the world axes (turns by right angles,
+// scales, mirrors), so the box it places is exactly its world bounds.
+bool KeepsAxes(const Mat4& m) {
+  for (int c = 0; c < 3; ++c) {
+    int nonZero = 0;
+    for (int r = 0; r < 3; ++r) nonZero += m[c][r] != 0.0f;
+    if (nonZero != 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+namespace gl {
+
+SolidCorners CornersOf(const Mat4& m, Vec3 lo, Vec3 hi) {
+  SolidCorners c;
+  for (int i = 0; i < 8; ++i) {
+    const Vec4 p = m * Vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f);
+    c[i] = Vec3(p) / p.w;
+  }
+  return c;
+}
+
+std::array<Vec4, 6> PlanesOf(Vec3 lo, Vec3 hi) {
+  return {Vec4(1, 0, 0, -lo.x), Vec4(-1, 0, 0, hi.x), Vec4(0, 1, 0, -lo.y),
+          Vec4(0, -1, 0, hi.y), Vec4(0, 0, 1, -lo.z), Vec4(0, 0, -1, hi.z)};
+}
+
+namespace {
+
+// Grows lo..hi round the parts of the solid's edges inside every plane: with the other
+// solid's edges cut the same way, their ends are the corners of the part the two share
+// (each corner of it is a corner of one inside the other, or where an edge of one passes
+// through a face of the other).
+void AddEdgesInside(const SolidCorners& solid, const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo,
+                    Vec3& hi) {
+  std::array<float, 8 * 6> side;  // each corner's signed distance to each plane
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 6; ++k) side[i * 6 + k] = glm::dot(Vec3(planes[k]), solid[i]) + planes[k].w;
+  const auto add = [&](const Vec3& p) {
+    const Vec3 q(into * Vec4(p, 1.0f));
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  };
+  for (int a = 0; a < 8; ++a)
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (a & bit) continue;
+      const int b = a | bit;
+      // The part of the edge a..b, a + t (b - a), on the inner side of every plane.
+      float t0 = 0.0f, t1 = 1.0f;
+      for (int k = 0; k < 6 && t0 <= t1; ++k) {
+        const float da = side[a * 6 + k], db = side[b * 6 + k];
+        if (da < 0.0f && db < 0.0f) {
+          t0 = 1.0f;
+          t1 = 0.0f;
+        } else if (da < 0.0f) {
+          t0 = std::max(t0, da / (da - db));
+        } else if (db < 0.0f) {
+          t1 = std::min(t1, da / (da - db));
+        }
+      }
+      if (t0 > t1) continue;
+      const Vec3 d = solid[b] - solid[a];
+      add(solid[a] + d * t0);
+      add(solid[a] + d * t1);
+    }
+}
+
+}  // namespace
+
+void AddCommonPart(const SolidCorners& solid, const std::array<Vec4, 6>& solidPlanes, const SolidCorners& inside,
+                   const std::array<Vec4, 6>& planes, const Mat4& into, Vec3& lo, Vec3& hi) {
+  AddEdgesInside(solid, planes, into, lo, hi);
+  AddEdgesInside(inside, solidPlanes, into, lo, hi);
+}
+
+}  // namespace gl
+
+bool GlRenderer::State::MayShadeTheView(Vec3 worldMin, Vec3 worldMax) const {
+  const Box c = Transformed(lightView, worldMin, worldMax);
+  const float reach = seenReach;
+  return !(c.hi.x < seenLightLo.x - reach || c.lo.x > seenLightHi.x + reach || c.hi.y < seenLightLo.y - reach ||
+           c.lo.y > seenLightHi.y + reach || c.hi.z < seenLightLo.z - reach);
+}
+
+// The room's floor and walls are solid boxes that cover the whole map, and nothing in view
+// lies under the floor or behind the walls along the light: drawn into the map they would
+// cost its whole area several times over and darken nothing. A caster that is a closed box on
+// the world's axes, where no visible mesh (its own box excepted) reaches behind it, is left
+// out. Every shadow is the same; only a lookup that strays into the slab itself, within a few
+// texels of the foot of something standing on it, no longer finds the slab's top in front of
+// it and can come out a little lighter. Which casters are left out
+// is part of what a frame is compared by (castersLeftOut), so a change of it draws all again.
+void GlRenderer::State::LeaveOutHarmlessCasters(Vec3 lightDirection, float texel) {
+  castersLeftOut = 0;
+  // A receiver's shadow lookup is taken a couple of texels off its surface and filtered over
+  // the texels about it.
+  const float reach = texel * 4.0f + 1e-3f;
+  const auto harmless = [&](const Caster& c) {
+    const DrawEntry& e = *c.entry;
+    if (!e.mesh->closedBox || !KeepsAxes(e.model)) return false;
+    const Box b = Transformed(e.model, e.mesh->boxLo, e.mesh->boxHi);
+    for (const std::vector<DrawEntry>* list : {&opaque, &transparent})
+      for (const DrawEntry& r : *list) {
+        if (!r.visible || &r == &e) continue;
+        Box grown;
+        grown.lo = r.worldMin - reach;
+        grown.hi = r.worldMax + reach;
+        if (CanDarken(b, lightDirection, grown)) return false;
+      }
+    return true;
+  };
+  const auto kept = std::remove_if(casters.begin(), casters.end(), [&](const Caster& c) {
+    if (!harmless(c)) return false;
+    castersLeftOut = castersLeftOut * 1099511628211ull + reinterpret_cast<uintptr_t>(c.entry->renderer) + 1;
+    return true;
+  });
+  casters.erase(kept, casters.end());
+}
 
 bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Mat4& lightViewProjection) {
   lightViewProjection = Mat4(1.0f);
@@ -83,23 +233,41 @@ bool GlRenderer::State::FitShadow(const FrameView& view, Vec3 lightDirection, Ma
 
   // Casters: every opaque mesh whose footprint reaches the box and that is not wholly
   // beyond the farthest receiver. The near end moves out to the nearest of them.
+  // What the camera can see lies in the visible meshes' box and in the frustum: a mesh
+  // whose footprint misses that part of the map, or that lies wholly beyond it, darkens
+  // nothing on screen (the printers beside the one in view), though it may lie in the map.
+  Box visible;
+  for (const std::vector<DrawEntry>* list : {&opaque, &transparent})
+    for (const DrawEntry& e : *list)
+      if (e.visible) {
+        visible.Add(e.worldMin);
+        visible.Add(e.worldMax);
+      }
+  const Box inView = SeenPart(view.viewProjection, visible, lightView);
+  if (inView.Empty()) return false;
+  this->lightView = lightView;
+  seenLightLo = inView.lo;
+  seenLightHi = inView.hi;
+  // A lookup is taken a couple of texels off the surface and filtered over its neighbours.
+  seenReach = texel * 4.0f + 1e-3f;
   float nearest = r.hi.z;  // light view looks down -z: larger z is nearer the light
   for (const DrawEntry& e : opaque) {
     const Box c = Transformed(lightView, e.worldMin, e.worldMax);
     if (c.hi.x < lo.x || c.lo.x > hi.x || c.hi.y < lo.y || c.lo.y > hi.y || c.hi.z < r.lo.z) continue;
+    if (!MayShadeTheView(e.worldMin, e.worldMax)) continue;
     nearest = std::max(nearest, c.hi.z);
     PixelBox texels;
     texels.Add((c.lo.x - lo.x) / texel, (c.lo.y - lo.y) / texel);
     texels.Add((c.hi.x - lo.x) / texel, (c.hi.y - lo.y) / texel);
     casters.push_back({&e, texels});
   }
+  LeaveOutHarmlessCasters(lightDirection, texel);
   if (casters.empty()) return false;
   // The map keeps the nearest depth whatever the order, so the casters go by program: each
   // change of program between draws costs a software rasteriser a copy of its state.
   std::stable_partition(casters.begin(), casters.end(), [](const Caster& c) {
     return c.entry->renderer->material.Shader() != ShaderKind::Printing;
   });
-  this->lightView = lightView;
   shadowTexelSize = texel;
   shadowCorner = lo;
   shadowFarthest = r.lo.z - 0.5f;
