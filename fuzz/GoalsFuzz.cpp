@@ -6,17 +6,17 @@
 #include "FuzzSupport.h"
 #include "goals/GoalsManager.h"
 #include "goals/GoalsState.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 
 using namespace sh;
 
 namespace {
 
 void Check(const std::string& bytes) {
-  if (bytes.size() > GoalsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return;
-  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  // As the game reads the file: too large, too deep or not JSON reads as null.
+  const nlohmann::json root = ParseStateText(bytes, GoalsManager::kMaxFileBytes);
   int damaged = 0;
-  const GoalsState first = GoalsState::FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
+  const GoalsState first = GoalsState::FromJson(root, damaged);
   FUZZ_CHECK(damaged >= 0);
   FUZZ_CHECK(first.claimed.size() <= GoalsState::kMaxIds && first.reached.size() <= GoalsState::kMaxIds);
   FUZZ_CHECK(first.turboSeconds >= 0 && first.turboSeconds <= GoalsState::kMaxTurboSeconds);

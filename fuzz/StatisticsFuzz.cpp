@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 #include "shell/StatisticsManager.h"
 
 using namespace sh;
@@ -11,11 +11,10 @@ using namespace sh;
 namespace {
 
 void Check(const std::string& bytes) {
-  if (bytes.size() > StatisticsManager::kMaxFileBytes || !JsonNestingWithin(bytes)) return;
-  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  // As the game reads the file: too large, too deep or not JSON reads as null.
+  const nlohmann::json root = ParseStateText(bytes, StatisticsManager::kMaxFileBytes);
   int damaged = 0;
-  const StatisticsManager::Totals first =
-      StatisticsManager::FromJson(root.is_discarded() ? nlohmann::json() : root, damaged);
+  const StatisticsManager::Totals first = StatisticsManager::FromJson(root, damaged);
   FUZZ_CHECK(damaged >= 0);
   const std::string written = StatisticsManager::ToJson(first).dump();
   FUZZ_CHECK(written.size() <= StatisticsManager::kMaxFileBytes);

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "platform/storage/JsonLimits.h"
+#include "platform/storage/StateFile.h"
 #include "scene/WorkshopConfig.h"
 #include "workshop/WorkshopState.h"
 
@@ -18,11 +18,11 @@ const workshop::Rules& ShippedRules() {
 }
 
 void Check(const std::string& bytes) {
-  if (bytes.size() > workshop::kMaxStateFileBytes || !JsonNestingWithin(bytes)) return;
   const workshop::Rules& rules = ShippedRules();
-  const nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  // As the game reads the file: too large, too deep or not JSON reads as null.
+  const nlohmann::json root = ParseStateText(bytes, workshop::kMaxStateFileBytes);
   int damaged = 0;
-  const workshop::State first = workshop::FromJson(root.is_discarded() ? nlohmann::json() : root, &rules, 8, damaged);
+  const workshop::State first = workshop::FromJson(root, &rules, 8, damaged);
   FUZZ_CHECK(damaged >= 0);
   FUZZ_CHECK(first.workshop >= 1 && first.blueprints >= 0);
   FUZZ_CHECK(first.Spent(rules) <= first.blueprints);

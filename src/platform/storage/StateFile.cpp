@@ -24,11 +24,14 @@ StateFileRead ReadStateFile(IFileSystem& fs, const std::string& path, size_t max
       break;
   }
   out.outcome = StateFileRead::Outcome::Read;
-  if (read.content && JsonNestingWithin(*read.content)) {
-    nlohmann::json root = nlohmann::json::parse(*read.content, nullptr, false);
-    if (!root.is_discarded()) out.root = std::move(root);
-  }
+  if (read.content) out.root = ParseStateText(*read.content, maxBytes);
   return out;
+}
+
+nlohmann::json ParseStateText(const std::string& bytes, size_t maxBytes) {
+  if (bytes.size() > maxBytes || !JsonNestingWithin(bytes)) return nullptr;
+  nlohmann::json root = nlohmann::json::parse(bytes, nullptr, false);
+  return root.is_discarded() ? nlohmann::json() : root;
 }
 
 void KeepDamagedStateAside(IFileSystem& fs, const std::string& path, int damaged, const std::string& owner) {

@@ -24,6 +24,9 @@ struct StateFileRead {
 };
 
 StateFileRead ReadStateFile(IFileSystem& fs, const std::string& path, size_t maxBytes);
+// What ReadStateFile makes of a file's bytes: the parsed text, or null where it is not JSON
+// within the limits.
+nlohmann::json ParseStateText(const std::string& bytes, size_t maxBytes);
 
 // After its owner found `damaged` unreadable fields in the file: keeps the file as it was aside
 // before the next write replaces it, so nothing the player won is thrown away unseen, and says
