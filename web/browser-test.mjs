@@ -306,27 +306,7 @@ async function run() {
     // 5. A damaged save in IndexedDB (its bytes cut short, put there from another page of the
     //    same site while the game is not running): the game starts and keeps a copy of the
     //    damaged file aside in its data folder.
-    await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const damaged = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
-      new Promise((resolve, reject) => {
-        const open = indexedDB.open("/data");
-        open.onerror = () => reject(String(open.error));
-        open.onsuccess = () => {
-          const t = open.result.transaction(["FILE_DATA"], "readwrite");
-          const store = t.objectStore("FILE_DATA"), key = "/data/spoolhaven/LocalFileName";
-          const read = store.get(key);
-          read.onsuccess = () => {
-            const entry = read.result;
-            if (!entry) return reject("no save file in IndexedDB");
-            entry.contents = entry.contents.slice(0, Math.floor(entry.contents.length / 2));
-            entry.timestamp = new Date();
-            store.put(entry, key);
-          };
-          t.oncomplete = () => resolve(open.result.objectStoreNames.length);
-          t.onerror = () => reject(String(t.error));
-        };
-      })` });
+    const damaged = await replaceSaveInIndexedDB(tab, "entry.contents.slice(0, Math.floor(entry.contents.length / 2))");
     check(!damaged.exceptionDetails, "the save file in IndexedDB was cut short");
     await tab.open({ now: "2026-03-02T10:25:00", script: script("wait 1", "state") });
     await tab.waitFor((l) => l.startsWith("page: script-done"), 60, "the visit with the damaged save");
@@ -410,13 +390,13 @@ async function run() {
   console.log("browser test: all checks passed");
 }
 
-async function rebuildInThePage(tab) {
+// Replaces the saved record in the page's IndexedDB while the game is not running (from another
+// page of the same site) with what `contents` (a JavaScript expression of the stored `entry`)
+// makes of it.
+async function replaceSaveInIndexedDB(tab, contents) {
   await tab.send("Page.navigate", { url: new URL("manifest.webmanifest", baseUrl).href });
   await new Promise((resolve) => setTimeout(resolve, 500));
-  const record = JSON.stringify({ musicVolume: 1.0, vibration: true,
-    upgradesLevels: ["Printing Speed:10", "Number Of Printers:8", "Profit:12"], currentLevel: 20,
-    currentCoins: 1e8, currentGems: 40, currentMergeObjects: [2, 1], currentMergeLevel: 2 });
-  const put = await tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
+  return tab.send("Runtime.evaluate", { awaitPromise: true, returnByValue: true, expression: `
     new Promise((resolve, reject) => {
       const open = indexedDB.open("/data");
       open.onerror = () => reject(String(open.error));
@@ -427,7 +407,7 @@ async function rebuildInThePage(tab) {
         read.onsuccess = () => {
           const entry = read.result;
           if (!entry) return reject("no save file in IndexedDB");
-          entry.contents = new TextEncoder().encode(${JSON.stringify(record)});
+          entry.contents = ${contents};
           entry.timestamp = new Date();
           store.put(entry, key);
         };
@@ -435,6 +415,13 @@ async function rebuildInThePage(tab) {
         t.onerror = () => reject(String(t.error));
       };
     })` });
+}
+
+async function rebuildInThePage(tab) {
+  const record = JSON.stringify({ musicVolume: 1.0, vibration: true,
+    upgradesLevels: ["Printing Speed:10", "Number Of Printers:8", "Profit:12"], currentLevel: 20,
+    currentCoins: 1e8, currentGems: 40, currentMergeObjects: [2, 1], currentMergeLevel: 2 });
+  const put = await replaceSaveInIndexedDB(tab, `new TextEncoder().encode(${JSON.stringify(record)})`);
   check(!put.exceptionDetails, "a rich first workshop was put into IndexedDB");
   // The windows a launch shows first (the day's reward, time away) are closed as a player would.
   // The first visit after two days may show time away, which a visit a minute later does not:
